@@ -1,0 +1,35 @@
+#include "platform/Clock.h"
+
+#include <atomic>
+#include <chrono>
+
+namespace pallix::platform {
+
+std::uint64_t SystemClock::NowMs() {
+    using namespace std::chrono;
+    return static_cast<std::uint64_t>(
+        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+void SystemClock::SleepMs(std::uint64_t ms) {
+    const std::uint64_t end = NowMs() + ms;
+    while (NowMs() < end) {
+    }
+}
+
+std::uint64_t VirtualClock::NowMs() {
+    const std::uint64_t t = now_;
+    now_ += step_;
+    return t;
+}
+
+namespace {
+SystemClock systemClock;
+std::atomic<Clock*> current{&systemClock};
+}  // namespace
+
+Clock& CurrentClock() { return *current.load(); }
+
+void SetCurrentClock(Clock* clock) { current.store(clock ? clock : &systemClock); }
+
+}  // namespace pallix::platform

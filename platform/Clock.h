@@ -1,0 +1,60 @@
+// Millisecond clock that every link times its waits against. Tests install a
+// virtual clock so that a slow serial protocol runs at memory speed.
+#pragma once
+
+#include <cstdint>
+
+namespace pallix::platform {
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+    // Milliseconds on a monotonic scale; only differences mean anything.
+    virtual std::uint64_t NowMs() = 0;
+    // Waits at least ms milliseconds.
+    virtual void SleepMs(std::uint64_t ms) = 0;
+};
+
+// Real time from the monotonic system clock. Sleeps spin, as the links expect
+// precise pacing rather than a yielded time slice.
+class SystemClock final : public Clock {
+public:
+    std::uint64_t NowMs() override;
+    void SleepMs(std::uint64_t ms) override;
+};
+
+// Time that only moves when told to: by Advance, by a sleep, or by a fixed
+// step on every reading so that busy waits always make progress.
+class VirtualClock final : public Clock {
+public:
+    explicit VirtualClock(std::uint64_t start = 0, std::uint64_t stepPerReading = 0)
+        : now_(start), step_(stepPerReading) {}
+    std::uint64_t NowMs() override;
+    void SleepMs(std::uint64_t ms) override { now_ += ms; }
+    void Advance(std::uint64_t ms) { now_ += ms; }
+    void SetStepPerReading(std::uint64_t step) { step_ = step; }
+    std::uint64_t Peek() const { return now_; }
+
+private:
+    std::uint64_t now_;
+    std::uint64_t step_;
+};
+
+// The clock in force for the process; the system clock unless a test set another.
+Clock& CurrentClock();
+// Installs a clock (not owned) or, with nullptr, goes back to the system clock.
+void SetCurrentClock(Clock* clock);
+
+// Installs a clock for the lifetime of a scope.
+class ScopedClock {
+public:
+    explicit ScopedClock(Clock& clock) : previous_(&CurrentClock()) { SetCurrentClock(&clock); }
+    ~ScopedClock() { SetCurrentClock(previous_); }
+    ScopedClock(const ScopedClock&) = delete;
+    ScopedClock& operator=(const ScopedClock&) = delete;
+
+private:
+    Clock* previous_;
+};
+
+}  // namespace pallix::platform
