@@ -12,8 +12,11 @@ std::uint64_t SystemClock::NowMs() {
 }
 
 void SystemClock::SleepMs(std::uint64_t ms) {
-    const std::uint64_t end = NowMs() + ms;
-    while (NowMs() < end) {
+    // Timed at the clock's full resolution: whole milliseconds would end the wait up to
+    // one millisecond early.
+    using namespace std::chrono;
+    const auto end = steady_clock::now() + milliseconds(ms);
+    while (steady_clock::now() < end) {
     }
 }
 
