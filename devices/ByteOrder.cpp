@@ -6,11 +6,16 @@ namespace pallix {
 
 std::uint32_t GetUIntBE(unsigned size, const std::uint8_t* p) {
     switch (size) {
-        case 1: return GetU8(p);
-        case 2: return GetU16BE(p);
-        case 3: return GetU24BE(p);
-        case 4: return GetU32BE(p);
-        default: return 0;
+        case 1:
+            return GetU8(p);
+        case 2:
+            return GetU16BE(p);
+        case 3:
+            return GetU24BE(p);
+        case 4:
+            return GetU32BE(p);
+        default:
+            return 0;
     }
 }
 

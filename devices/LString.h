@@ -8,7 +8,7 @@
 namespace pallix {
 
 class LString {
-public:
+  public:
     LString();
     LString(const char* text);  // NOLINT: converts like the texts it holds
     LString(const LString& other);
@@ -19,7 +19,7 @@ public:
     const char* Text() const { return buffer_.get(); }
     operator const char*() const { return buffer_.get(); }  // NOLINT
 
-private:
+  private:
     void Assign(const char* text, std::uint32_t length);
 
     std::uint32_t length_ = 0;

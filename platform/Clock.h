@@ -7,7 +7,7 @@
 namespace pallix::platform {
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     // Milliseconds on a monotonic scale; only differences mean anything.
     virtual std::uint64_t NowMs() = 0;
@@ -18,7 +18,7 @@ public:
 // Real time from the monotonic system clock. Sleeps spin, as the links expect
 // precise pacing rather than a yielded time slice.
 class SystemClock final : public Clock {
-public:
+  public:
     std::uint64_t NowMs() override;
     void SleepMs(std::uint64_t ms) override;
 };
@@ -26,7 +26,7 @@ public:
 // Time that only moves when told to: by Advance, by a sleep, or by a fixed
 // step on every reading so that busy waits always make progress.
 class VirtualClock final : public Clock {
-public:
+  public:
     explicit VirtualClock(std::uint64_t start = 0, std::uint64_t stepPerReading = 0)
         : now_(start), step_(stepPerReading) {}
     std::uint64_t NowMs() override;
@@ -35,7 +35,7 @@ public:
     void SetStepPerReading(std::uint64_t step) { step_ = step; }
     std::uint64_t Peek() const { return now_; }
 
-private:
+  private:
     std::uint64_t now_;
     std::uint64_t step_;
 };
@@ -47,13 +47,13 @@ void SetCurrentClock(Clock* clock);
 
 // Installs a clock for the lifetime of a scope.
 class ScopedClock {
-public:
+  public:
     explicit ScopedClock(Clock& clock) : previous_(&CurrentClock()) { SetCurrentClock(&clock); }
     ~ScopedClock() { SetCurrentClock(previous_); }
     ScopedClock(const ScopedClock&) = delete;
     ScopedClock& operator=(const ScopedClock&) = delete;
 
-private:
+  private:
     Clock* previous_;
 };
 

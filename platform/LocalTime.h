@@ -1,8 +1,8 @@
 // Local-time services on the C library: the process's TZ decides the zone.
 #pragma once
 
-#include <ctime>
 #include <cstdint>
+#include <ctime>
 
 namespace pallix::platform {
 

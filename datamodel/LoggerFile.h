@@ -1,0 +1,102 @@
+// Base of every logger memory image: the raw bytes exactly as the logger holds
+// them, the count of bytes that are logger memory, and the time base that turns
+// the logger's clock readings into calendar time.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "devices/ByteOrder.h"
+
+namespace pallix {
+
+// Image parse results beyond 0. They are device error codes, shown through the
+// logger error dialog.
+enum ParseResult : int {
+    kParseOk = 0,
+    kParseChecksum = 7,
+    kParseWrongType = 10,
+    kParseMultipleMarkers = 12,
+    kParseBadVersion = 25,
+    // Also the code for an image shorter than its header, or one that ends before
+    // its end marker: the bytes cannot be a whole logger memory.
+    kParseCorrupt = 26,
+};
+
+// A duration in half-second ticks, broken down.
+struct DurationRecord {
+    std::uint16_t half = 0;
+    std::uint16_t seconds = 0;
+    std::uint16_t minutes = 0;
+    std::uint16_t hours = 0;
+    std::uint16_t days = 0;
+    bool operator==(const DurationRecord&) const = default;
+};
+
+class LoggerFile {
+  public:
+    LoggerFile();
+    virtual ~LoggerFile();
+    LoggerFile(const LoggerFile&) = delete;
+    LoggerFile& operator=(const LoggerFile&) = delete;
+
+    virtual std::uint8_t GetRawSample(std::uint32_t i) const;
+    // Calendar time of sample i; half is 1 when it falls on a half second (t truncated).
+    virtual void GetSampleTime(std::uint32_t i, CalTime& t, std::uint8_t& half) const;
+    // Half-second ticks since the launch.
+    virtual std::uint64_t GetSampleRelTime(std::uint32_t i) const;
+    virtual float GetValue(std::uint32_t i, int channel) const;
+    virtual void GetMinMaxRaw(std::uint32_t first, std::uint32_t last, int channel, float& min,
+                              float& max, std::uint8_t& minRaw, std::uint8_t& maxRaw) const;
+    virtual void GetMinMax(std::uint32_t first, std::uint32_t last, int channel, float& min,
+                           float& max) const;
+    virtual std::uint32_t GetSampleCount() const;
+    virtual std::uint32_t GetSampleCapacity() const;
+    // Position of the end marker, 0 when none was found.
+    virtual std::uint32_t GetWrapIndex() const;
+    virtual CalTime GetLaunchTime() const;
+    virtual std::uint16_t GetWrapCount() const;
+    virtual bool IsWrapEnabled() const;
+    virtual std::string GetDescription();
+    virtual std::string GetModelName();
+
+    // Checks a raw image from a logger or a data file. On success returns 0 and
+    // takes the bytes (the vector is left empty); on failure returns a result code
+    // and leaves the bytes with the caller.
+    virtual int ParseImage(std::vector<std::uint8_t>& bytes) = 0;
+    virtual std::uint32_t GetSerialNumber() const = 0;
+    virtual std::uint16_t GetVersion() const = 0;
+    virtual std::uint16_t GetLoggerType() const = 0;
+
+    CalTime InitTimeBase();
+    CalTime AdjustTimeBase(CalTime t);
+    CalTime GetTimeBase() const { return timeBase_; }
+    // Gives the image a zeroed buffer of the logger's memory size for a link to fill.
+    virtual int AllocateImage();
+    virtual std::uint32_t GetMemorySize() const = 0;
+    std::uint32_t GetImageLength() const { return imageLength_; }
+    void SetImageLength(std::uint32_t length);
+
+    bool HasImage() const { return !buffer_.empty(); }
+    const std::vector<std::uint8_t>& GetImage() const { return buffer_; }
+    std::vector<std::uint8_t>& GetImage() { return buffer_; }
+
+    static std::uint32_t EncodeDuration(const DurationRecord& r);
+    static DurationRecord DecodeDuration(std::uint32_t code);
+    // Type (byte 7) and version (byte 5) of a raw header; false when it is too short.
+    static bool GetHeaderTypeAndVersion(const std::uint8_t* raw, std::size_t length,
+                                        std::uint16_t& type, std::uint16_t& version);
+
+  protected:
+    void TakeImage(std::vector<std::uint8_t>& bytes) { buffer_.swap(bytes), bytes.clear(); }
+    void ReleaseImage() { std::vector<std::uint8_t>().swap(buffer_); }
+    void SetTimeBase(CalTime t) { timeBase_ = t; }
+
+  private:
+    std::vector<std::uint8_t> buffer_;
+    CalTime timeBase_ = 0;
+    std::uint32_t imageLength_ = 0;
+};
+
+}  // namespace pallix

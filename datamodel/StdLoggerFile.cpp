@@ -1,0 +1,308 @@
+#include "datamodel/StdLoggerFile.h"
+
+#include <charconv>
+#include <cstring>
+
+namespace pallix {
+
+namespace {
+
+constexpr std::uint32_t kFirstSample = StdLoggerFile::kHeaderSize;  // 247
+constexpr std::uint32_t kMemorySizes[4] = {2048, 8192, 16384, 32768};
+
+// Copies at most a field's bytes, zero-padded; a text that fills the field loses
+// its last character to the terminator.
+void PutText(std::uint8_t* field, std::uint32_t size, const char* text) {
+    if (!text) text = "";
+    std::strncpy(reinterpret_cast<char*>(field), text, size);
+    if (std::memchr(field, 0, size) == nullptr) field[size - 1] = 0;
+}
+
+std::string GetText(const std::uint8_t* field, std::uint32_t size) {
+    const void* end = std::memchr(field, 0, size);
+    const std::size_t n = end ? static_cast<const std::uint8_t*>(end) - field : size - 1;
+    return std::string(reinterpret_cast<const char*>(field), n);
+}
+
+}  // namespace
+
+StdLoggerFile::StdLoggerFile(const FamilyLayout& layout) : layout_(layout) {}
+
+StdLoggerFile::~StdLoggerFile() = default;
+
+std::uint32_t StdLoggerFile::GetMemorySize() const { return kMemorySizes[(header_[8] >> 3) & 3]; }
+
+std::uint32_t StdLoggerFile::GetSampleCount() const {
+    return GetImageLength() > kFirstSample ? GetImageLength() - (kFirstSample + 1) : 0;
+}
+
+std::uint32_t StdLoggerFile::GetSampleCapacity() const { return GetMemorySize() - 248; }
+
+std::uint32_t StdLoggerFile::PositionOf(std::uint32_t i) const {
+    if (!IsWrapped()) return kFirstSample + i;
+    std::uint64_t p = std::uint64_t{wrapIndex_} + 1 + i;
+    if (p >= memorySize_) p = p - memorySize_ + kFirstSample;
+    return static_cast<std::uint32_t>(p);
+}
+
+std::uint8_t StdLoggerFile::GetRawSample(std::uint32_t i) const {
+    const std::uint32_t p = PositionOf(i);
+    const auto& image = GetImage();
+    return p < image.size() ? image[p] : 0;
+}
+
+void StdLoggerFile::GetSampleTime(std::uint32_t i, CalTime& t, std::uint8_t& half) const {
+    const std::uint64_t iv = GetInterval();
+    const std::uint64_t a = iv * i;
+    const std::uint64_t b = iv * skipped_;
+    t = static_cast<CalTime>(a / 2 + b / 2) + GetLaunchTime();
+    const bool aOdd = a & 1, bOdd = b & 1;
+    half = 0;
+    if (aOdd && bOdd)
+        t += 1;
+    else if (aOdd != bOdd)
+        half = 1;
+}
+
+std::uint64_t StdLoggerFile::GetSampleRelTime(std::uint32_t i) const {
+    const std::uint64_t iv = GetInterval();
+    return iv * (i + skipped_) + (GetMultipleSampling() != 0 ? iv : 0);
+}
+
+float StdLoggerFile::GetValue(std::uint32_t i, int channel) const {
+    return ConvertRaw(channel, GetRawSample(i));
+}
+
+float StdLoggerFile::ConvertRaw(int channel, std::uint8_t raw) const {
+    if (channel < 0 || channel >= kMaxChannels || !channels_[channel].values) return 0.0f;
+    return channels_[channel].values[raw];
+}
+
+std::int16_t StdLoggerFile::GetDecimals(int channel, std::uint8_t raw) const {
+    if (channel < 0 || channel >= kMaxChannels || !channels_[channel].decimals) return 0;
+    return channels_[channel].decimals[raw];
+}
+
+std::int16_t StdLoggerFile::GetSampleDecimals(int channel, std::uint32_t i) const {
+    return GetDecimals(channel, GetRawSample(i));
+}
+
+bool StdLoggerFile::IsDescending(int channel) const {
+    return ConvertRaw(channel, 0) >= ConvertRaw(channel, 255);
+}
+
+std::string StdLoggerFile::FormatRaw(int channel, std::uint8_t raw) const {
+    char text[64];
+    const int decimals = GetDecimals(channel, raw);
+    const auto r = std::to_chars(text, text + sizeof text, double{ConvertRaw(channel, raw)},
+                                 std::chars_format::fixed, decimals > 0 ? decimals : 0);
+    return std::string(text, r.ptr);
+}
+
+void StdLoggerFile::GetMinMaxRaw(std::uint32_t first, std::uint32_t last, int channel, float& min,
+                                 float& max, std::uint8_t& minRaw, std::uint8_t& maxRaw) const {
+    // Start from the opposite ends of the table so that any sample replaces them.
+    if (IsDescending(channel)) {
+        max = ConvertRaw(channel, 255), min = ConvertRaw(channel, 0);
+        maxRaw = 255, minRaw = 0;
+    } else {
+        max = ConvertRaw(channel, 0), min = ConvertRaw(channel, 255);
+        maxRaw = 0, minRaw = 255;
+    }
+    for (std::uint64_t i = first; i <= last; ++i) {
+        const std::uint8_t raw = GetRawSample(static_cast<std::uint32_t>(i));
+        const float x = ConvertRaw(channel, raw);
+        if (x > max) max = x, maxRaw = raw;
+        if (x < min) min = x, minRaw = raw;
+    }
+}
+
+void StdLoggerFile::GetMinMax(std::uint32_t first, std::uint32_t last, int channel, float& min,
+                              float& max) const {
+    std::uint8_t minRaw, maxRaw;
+    GetMinMaxRaw(first, last, channel, min, max, minRaw, maxRaw);
+}
+
+CalTime StdLoggerFile::GetLaunchTime() const { return GetTimeBase() + GetRawLaunchTime(); }
+
+CalTime StdLoggerFile::SetLaunchTime(CalTime t) {
+    PutU32BE(static_cast<std::uint32_t>(t - GetTimeBase()), &header_[layout_.launchTime]);
+    return GetLaunchTime();
+}
+
+std::uint16_t StdLoggerFile::GetWrapCount() const {
+    return static_cast<std::uint16_t>(
+        GetUIntBE(layout_.wrapCountSize, &header_[layout_.wrapCount]));
+}
+
+std::uint16_t StdLoggerFile::SetWrapCount(std::uint16_t count) {
+    if (layout_.wrapCountSize == 1)
+        header_[layout_.wrapCount] = static_cast<std::uint8_t>(count);
+    else
+        PutU16BE(count, &header_[layout_.wrapCount]);
+    return GetWrapCount();
+}
+
+std::uint8_t StdLoggerFile::SetLaunchFlags(std::uint8_t flags) {
+    return header_[layout_.flags] = flags;
+}
+
+bool StdLoggerFile::IsWrapEnabled() const { return GetLaunchFlags() & 1; }
+
+bool StdLoggerFile::SetWrapEnabled(bool on) {
+    SetLaunchFlags(static_cast<std::uint8_t>((GetLaunchFlags() & ~1u) | (on ? 1u : 0u)));
+    return IsWrapEnabled();
+}
+
+bool StdLoggerFile::IsTriggeredStart() const { return (GetLaunchFlags() >> 3) & 1; }
+
+bool StdLoggerFile::SetTriggeredStart(bool on) {
+    SetLaunchFlags(static_cast<std::uint8_t>((GetLaunchFlags() & ~0x08u) | (on ? 0x08u : 0u)));
+    return IsTriggeredStart();
+}
+
+std::uint8_t StdLoggerFile::GetMultipleSampling() const { return (GetLaunchFlags() >> 1) & 3; }
+
+std::uint8_t StdLoggerFile::SetMultipleSampling(std::uint8_t mode) {
+    if (mode > 3) mode = 0;
+    SetLaunchFlags(static_cast<std::uint8_t>((GetLaunchFlags() & ~0x06u) | (mode << 1)));
+    return GetMultipleSampling();
+}
+
+std::uint8_t StdLoggerFile::GetUnitChoice() const {
+    // C's remainder keeps the dividend's sign: a stored 0 reads as -1, that is 255.
+    const int stored = GetLaunchFlags() >> 4;
+    return static_cast<std::uint8_t>((stored - 1) % 15);
+}
+
+std::uint8_t StdLoggerFile::SetUnitChoice(std::uint8_t choice) {
+    const unsigned nibble = (choice + 1u) % 15u;
+    SetLaunchFlags(static_cast<std::uint8_t>((GetLaunchFlags() & 0x0Fu) | (nibble << 4)));
+    return GetUnitChoice();
+}
+
+std::uint32_t StdLoggerFile::GetInterval() const {
+    const std::uint32_t s = GetU16BE(&header_[layout_.interval]);
+    if (s == 0) return 65535;
+    if ((s & 0xFF) == 0) return s + 256;
+    return s;
+}
+
+std::uint32_t StdLoggerFile::SetInterval(std::uint32_t v) {
+    std::uint16_t s;
+    if (v == 0)
+        s = 65535;
+    else if ((v & 0xFF) == 0)
+        s = static_cast<std::uint16_t>(v - 256);
+    else
+        s = static_cast<std::uint16_t>(v);
+    PutU16BE(s, &header_[layout_.interval]);
+    return GetInterval();
+}
+
+std::string StdLoggerFile::GetDescription() {
+    header_[kHeaderSize - 1] = 0;
+    return GetText(&header_[kDescriptionOffset], kTextField);
+}
+
+std::string StdLoggerFile::SetDescription(const char* text) {
+    PutText(&header_[kDescriptionOffset], kTextField, text);
+    return GetDescription();
+}
+
+std::string StdLoggerFile::GetModelName() { return GetText(&header_[kModelOffset], kTextField); }
+
+void StdLoggerFile::SetModelName(const char* text) {
+    PutText(&header_[kModelOffset], kTextField, text);
+}
+
+std::uint32_t StdLoggerFile::GetSerialNumber() const { return GetU32BE(&header_[0]); }
+std::uint16_t StdLoggerFile::GetVersion() const { return GetU16BE(&header_[4]); }
+std::uint16_t StdLoggerFile::GetLoggerType() const { return GetU16BE(&header_[6]); }
+
+std::uint32_t StdLoggerFile::ComputeChecksum() const {
+    std::uint32_t sum = 0;
+    for (std::uint32_t i = 0; i < kChecksumOffset; ++i) sum += header_[i];
+    return sum;
+}
+
+void StdLoggerFile::StoreChecksum() {
+    PutU16BE(static_cast<std::uint16_t>(ComputeChecksum()), &header_[kChecksumOffset]);
+}
+
+int StdLoggerFile::SetConversionProgram(const std::uint8_t* program) {
+    std::memcpy(&header_[kProgramOffset], program, kProgramSize);
+    SetUnitChoice(0);
+    return BuildConversionTables();
+}
+
+int StdLoggerFile::BuildConversionTables() {
+    for (auto& c : channels_) {
+        c.values.reset();
+        c.decimals.reset();
+    }
+    channelCount_ = 0;
+    LiteLanguage interpreter;
+    if (const int code = interpreter.Run(header_.data(), channels_, channelCount_); code != 0)
+        return code;
+    if (channelCount_ < GetUnitChoice() + 1) SetUnitChoice(0);
+    wrapped_ = GetWrapCount() != 0 && IsWrapEnabled();
+    memorySize_ = GetMemorySize();
+    capacity_ = GetSampleCapacity();
+    // The daylight state at the launch decides the time base. The launch instant is
+    // taken from the standard epoch, so the result does not depend on today's date.
+    SetTimeBase(GetStandardLoggerEpoch());
+    AdjustTimeBase(GetLaunchTime());
+    return 0;
+}
+
+void StdLoggerFile::ComputeSkippedSamples() {
+    if (!wrapped_) {
+        skipped_ = 0;
+        return;
+    }
+    // A wrapped image always has its marker and the whole memory, so this is never
+    // negative.
+    skipped_ = std::uint64_t{GetWrapCount()} * (capacity_ + 1) + wrapIndex_ + 1 - GetImageLength();
+}
+
+int StdLoggerFile::ParseStandard(std::vector<std::uint8_t>& bytes) {
+    const std::uint32_t size =
+        static_cast<std::uint32_t>(std::min<std::size_t>(bytes.size(), 1u << 31));
+    if (size <= kFirstSample) return kParseCorrupt;
+    std::memcpy(header_.data(), bytes.data(), kHeaderSize);
+    if (GetStoredChecksum() != static_cast<std::uint16_t>(ComputeChecksum())) return kParseChecksum;
+    if (const int code = BuildConversionTables(); code != 0) return code;
+
+    const std::uint32_t memorySize = GetMemorySize();
+    // A wrapped memory is held whole; its samples run round to the marker.
+    if (wrapped_ && size < memorySize) return kParseCorrupt;
+    const std::uint32_t end = std::min(size, memorySize);
+    std::uint32_t marker = 0;
+    std::uint32_t p = kFirstSample;
+    for (; p < end; ++p) {
+        const std::uint8_t byte = bytes[p];
+        if (p < kHeaderCopySize) header_[p] = byte;
+        if (byte != 0) continue;
+        if (marker != 0) return kParseMultipleMarkers;
+        marker = p;
+        if (!wrapped_) break;
+    }
+    if (marker == 0) {
+        // A memory holds exactly one marker; without one, a wrapped image has no
+        // place to start and a short unwrapped one has lost its tail.
+        if (wrapped_ || size < memorySize) return kParseCorrupt;
+        p = memorySize - 1;
+    } else if (!wrapped_) {
+        p = marker;
+    } else {
+        p = memorySize - 1;
+    }
+    wrapIndex_ = marker;
+    TakeImage(bytes);
+    SetImageLength(p + 1);
+    ComputeSkippedSamples();
+    return kParseOk;
+}
+
+}  // namespace pallix

@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "datamodel/LiteLanguage.h"
+#include "tests/support/ClassicImage.h"
+#include "tests/support/Golden.h"
+#include "tests/support/TzGuard.h"
+#include "tests/tools/DtfDump.h"
+
+namespace pallix {
+namespace {
+
+// Temp in *C from a raw byte: (raw - 40) / 2 with one decimal; a battery label in
+// the second section.
+const std::vector<std::uint8_t> kProgram = {
+    0x88, 'T',  'e',  'm',        'p' | 0x80, 0x9A,       0x01,       0x8E, 0x00,
+    0x28, 0x90, 0x00, 0x05,       0x89,       '*',        'C' | 0x80, 0xFF, 0x88,
+    'B',  'a',  't',  't' | 0x80, 0x89,       'V' | 0x80, 0xFF};
+
+std::string Dump(const std::vector<std::uint8_t>& bytes) {
+    std::ostringstream out;
+    tools::DumpImage(bytes, out, 6);
+    return out.str();
+}
+
+TEST(DtfDump, HandMadeImages) {
+    test::TzGuard tz(test::kEastern);
+    struct Case {
+        const char* golden;
+        test::ClassicImage image;
+    };
+    // Launched 2024-03-10 01:59:00 EST, 60 s before the change to daylight time.
+    const std::uint32_t launch = 1710053940 - 315550800;
+    const Case cases[] = {
+        {"dtfdump_vexo.txt", test::ClassicImage(1)
+                                 .Serial(4100123)
+                                 .Version(3)
+                                 .Model("Vexo Temp 2K")
+                                 .Description("Walk-in cooler")
+                                 .Program(kProgram)
+                                 .StoredInterval(61)
+                                 .LaunchSeconds(launch)
+                                 .Samples({40, 41, 60, 255, 1})},
+        {"dtfdump_lurkit_wrapped.txt", test::ClassicImage(5)
+                                           .Serial(77)
+                                           .Model("Lurkit Optic")
+                                           .Description("Truck 12")
+                                           .Program(kProgram)
+                                           .StoredInterval(20)
+                                           .LaunchSeconds(launch)
+                                           .StartDelay(4)
+                                           .Alarms(200, 10)
+                                           .Wrapped(2, 2040)},
+        {"dtfdump_refused.txt", test::ClassicImage(2).Samples({1}).BreakChecksum()},
+    };
+    for (const auto& c : cases) {
+        LiteLanguage::ResetState();
+        const std::string text = Dump(c.image.Build());
+        EXPECT_EQ(test::CompareWithGolden(c.golden, text), "") << c.golden;
+    }
+}
+
+}  // namespace
+}  // namespace pallix
