@@ -1,0 +1,135 @@
+#include "platform/SettingsStore.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace pallix::platform {
+
+namespace {
+
+QString ToQt(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// A registry path ("Preferences\Export\DateTime") as QSettings groups, without empty parts.
+QString KeyPath(std::string_view path) {
+    QString key = ToQt(path);
+    key.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QStringList parts = key.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    return parts.join(QLatin1Char('/'));
+}
+
+QString Join(const QString& a, const QString& b) {
+    if (a.isEmpty()) return b;
+    if (b.isEmpty()) return a;
+    return a + QLatin1Char('/') + b;
+}
+
+QString FileIn(const QString& folder) {
+    return QDir(folder).filePath(QString::fromLatin1(SettingsStore::kOrganisation) +
+                                 QStringLiteral(".conf"));
+}
+
+std::unique_ptr<SettingsStore>& ProfileSlot() {
+    static std::unique_ptr<SettingsStore> profile;
+    return profile;
+}
+
+}  // namespace
+
+SettingsStore::SettingsStore(std::string applicationKey)
+    : applicationKey_(std::move(applicationKey)) {
+    const QString folder = qEnvironmentVariable("PALLIX_SETTINGS_FOLDER");
+    if (!folder.isEmpty()) {
+        settings_ = std::make_unique<QSettings>(FileIn(folder), QSettings::IniFormat);
+        dataRoot_ = folder;
+        return;
+    }
+#ifdef Q_OS_WIN
+    settings_ = std::make_unique<QSettings>(
+        QStringLiteral("HKEY_CURRENT_USER\\Software\\") + QString::fromLatin1(kOrganisation),
+        QSettings::NativeFormat);
+#else
+    settings_ = std::make_unique<QSettings>(
+        FileIn(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)),
+        QSettings::IniFormat);
+#endif
+    dataRoot_ = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+                    .filePath(QString::fromLatin1(kOrganisation));
+}
+
+SettingsStore::SettingsStore(const QString& folder, std::string applicationKey)
+    : applicationKey_(std::move(applicationKey)),
+      dataRoot_(folder),
+      settings_(std::make_unique<QSettings>(FileIn(folder), QSettings::IniFormat)) {}
+
+SettingsStore::~SettingsStore() = default;
+
+QString SettingsStore::Location() const { return settings_->fileName(); }
+
+QString SettingsStore::ProfileKey(std::string_view section, std::string_view entry) const {
+    return Join(Join(KeyPath(applicationKey_), KeyPath(section)), ToQt(entry));
+}
+
+bool SettingsStore::Write(const QString& key, const QVariant& value) {
+    if (!settings_->isWritable()) return false;
+    settings_->setValue(key, value);
+    settings_->sync();
+    return settings_->status() == QSettings::NoError;
+}
+
+int SettingsStore::GetProfileInt(std::string_view section, std::string_view entry,
+                                 int defaultValue) const {
+    const QVariant value = settings_->value(ProfileKey(section, entry));
+    if (!value.isValid()) return defaultValue;
+    bool ok = false;
+    const int number = value.toInt(&ok);
+    return ok ? number : defaultValue;
+}
+
+bool SettingsStore::WriteProfileInt(std::string_view section, std::string_view entry, int value) {
+    return Write(ProfileKey(section, entry), value);
+}
+
+std::string SettingsStore::GetProfileString(std::string_view section, std::string_view entry,
+                                            const std::string& defaultValue) const {
+    const QVariant value = settings_->value(ProfileKey(section, entry));
+    if (!value.isValid()) return defaultValue;
+    return value.toString().toStdString();
+}
+
+bool SettingsStore::WriteProfileString(std::string_view section, std::string_view entry,
+                                       const std::string& value) {
+    return Write(ProfileKey(section, entry), QString::fromStdString(value));
+}
+
+std::optional<std::string> SettingsStore::GetSharedString(std::string_view keyPath,
+                                                          std::string_view entry) const {
+    const QVariant value = settings_->value(Join(KeyPath(keyPath), ToQt(entry)));
+    if (!value.isValid()) return std::nullopt;
+    return value.toString().toStdString();
+}
+
+bool SettingsStore::WriteSharedString(std::string_view keyPath, std::string_view entry,
+                                      const std::string& value) {
+    return Write(Join(KeyPath(keyPath), ToQt(entry)), QString::fromStdString(value));
+}
+
+QString SettingsStore::ProgramDataFolder() const {
+    const QString folder = QDir(dataRoot_).filePath(ToQt(applicationKey_));
+    QDir().mkpath(folder);
+    return folder;
+}
+
+SettingsStore& SettingsStore::Profile() {
+    auto& slot = ProfileSlot();
+    if (!slot) slot = std::make_unique<SettingsStore>();
+    return *slot;
+}
+
+void SettingsStore::SetProfile(std::unique_ptr<SettingsStore> store) {
+    ProfileSlot() = std::move(store);
+}
+
+}  // namespace pallix::platform
