@@ -2,14 +2,38 @@
 
 #include <cstdio>
 #include <ctime>
-#include <memory>
 
+#include "datamodel/HeritageBuilders.h"
 #include "datamodel/LurkitFile.h"
-#include "datamodel/VexoFile.h"
+#include "datamodel/NAryTree.h"
+#include "datamodel/SeriesHeritageText.h"
+#include "datamodel/TimeStampEventFile.h"
+#include "datamodel/TimeStampStateFile.h"
+#include "devices/LoggerDatafile.h"
 
 namespace pallix::tools {
 
 namespace {
+
+const char* FamilyName(DatafileFamily family) {
+    switch (family) {
+        case DatafileFamily::kTagged:
+            return "tagged";
+        case DatafileFamily::kVexo:
+            return "classic";
+        case DatafileFamily::kLurkit:
+            return "Lurkit";
+        case DatafileFamily::kState:
+            return "state";
+        case DatafileFamily::kEvent:
+            return "event";
+        case DatafileFamily::kPlus:
+            return "multichannel";
+        case DatafileFamily::kNone:
+            break;
+    }
+    return "unknown";
+}
 
 std::string LocalText(CalTime t, std::uint8_t half) {
     std::tm tm{};
@@ -27,43 +51,56 @@ std::string DurationText(std::uint64_t halfSeconds) {
     return text;
 }
 
-void DumpStd(StdLoggerFile& image, const char* family, std::uint32_t edgeRows, std::ostream& out) {
-    out << "family: " << family << " (type " << image.GetLoggerType() << ")\n"
+// What every family answers through the common image interface.
+void DumpCommon(CLoggerDatafile& file, std::ostream& out) {
+    LoggerFile& image = *file.GetLoggerFile();
+    out << "family: " << file.GetModelName() << " (type " << image.GetLoggerType() << ")\n"
         << "version: " << image.GetVersion() << "\n"
         << "model: " << image.GetModelName() << "\n"
         << "serial: " << image.GetSerialNumber() << "\n"
         << "description: " << image.GetDescription() << "\n"
+        << "deployment: " << file.GetDeployment() << "\n"
         << "memory size: " << image.GetMemorySize() << "\n"
         << "capacity: " << image.GetSampleCapacity() << "\n"
         << "wrap-around: " << (image.IsWrapEnabled() ? "on" : "off") << "\n"
         << "wrap count: " << image.GetWrapCount() << "\n"
-        << "wrapped: " << (image.IsWrapped() ? "yes" : "no") << "\n"
-        << "skipped samples: " << image.GetSkippedSamples() << "\n"
-        << "interval: " << DurationText(image.GetInterval()) << " (" << image.GetInterval()
-        << " half-seconds)\n"
-        << "multiple sampling: " << int{image.GetMultipleSampling()} << "\n"
-        << "unit choice: " << int{image.GetUnitChoice()} << "\n"
-        << "launch: " << LocalText(image.GetLaunchTime(), 0) << "\n";
-    if (auto* lurkit = dynamic_cast<LurkitFile*>(&image)) {
-        out << "start delay: " << DurationText(lurkit->GetStartDelay()) << "\n"
-            << "alarm high: " << int{lurkit->GetAlarmHigh()} << "\n"
-            << "alarm low: " << int{lurkit->GetAlarmLow()} << "\n";
-    }
-    out << "end position: " << image.GetWrapIndex() << "\n"
+        << "launch: " << LocalText(image.GetLaunchTime(), 0) << "\n"
+        << "end position: " << image.GetWrapIndex() << "\n"
         << "image length: " << image.GetImageLength() << "\n"
-        << "samples: " << image.GetSampleCount() << "\n"
-        << "channels: " << image.GetChannelCount() << "\n";
-    for (int c = 0; c < kMaxChannels && image.GetChannelInfo(c).label[0]; ++c)
-        out << "label " << c << ": " << image.GetChannelInfo(c).label << "\n";
-    out << "index\ttime\traw";
-    for (int c = 0; c < image.GetChannelCount(); ++c) out << "\t" << image.GetChannelInfo(c).label;
-    out << "\n";
-    const std::uint32_t count = image.GetSampleCount();
+        << "samples: " << image.GetSampleCount() << "\n";
+}
+
+// Lists samples, or only edgeRows at each end.
+template <typename Row>
+void DumpRows(std::uint32_t count, std::uint32_t edgeRows, std::ostream& out, Row row) {
     for (std::uint32_t i = 0; i < count; ++i) {
         if (edgeRows && i == edgeRows && count > 2 * edgeRows) {
             out << "...\n";
             i = count - edgeRows;
         }
+        row(i);
+    }
+}
+
+void DumpStd(StdLoggerFile& image, std::uint32_t edgeRows, std::ostream& out) {
+    out << "wrapped: " << (image.IsWrapped() ? "yes" : "no") << "\n"
+        << "skipped samples: " << image.GetSkippedSamples() << "\n"
+        << "interval: " << DurationText(image.GetInterval()) << " (" << image.GetInterval()
+        << " half-seconds)\n"
+        << "multiple sampling: " << int{image.GetMultipleSampling()} << "\n"
+        << "unit choice: " << int{image.GetUnitChoice()} << "\n";
+    if (auto* lurkit = dynamic_cast<LurkitFile*>(&image)) {
+        out << "start delay: " << DurationText(lurkit->GetStartDelay()) << "\n"
+            << "alarm high: " << int{lurkit->GetAlarmHigh()} << "\n"
+            << "alarm low: " << int{lurkit->GetAlarmLow()} << "\n";
+    }
+    out << "channels: " << image.GetChannelCount() << "\n";
+    for (int c = 0; c < kMaxChannels && image.GetChannelInfo(c).label[0]; ++c)
+        out << "label " << c << ": " << image.GetChannelInfo(c).label << "\n";
+    out << "index\ttime\traw";
+    for (int c = 0; c < image.GetChannelCount(); ++c) out << "\t" << image.GetChannelInfo(c).label;
+    out << "\n";
+    DumpRows(image.GetSampleCount(), edgeRows, out, [&](std::uint32_t i) {
         CalTime t;
         std::uint8_t half;
         image.GetSampleTime(i, t, half);
@@ -71,35 +108,51 @@ void DumpStd(StdLoggerFile& image, const char* family, std::uint32_t edgeRows, s
         out << i << "\t" << LocalText(t, half) << "\t" << int{raw};
         for (int c = 0; c < image.GetChannelCount(); ++c) out << "\t" << image.FormatRaw(c, raw);
         out << "\n";
+    });
+}
+
+void DumpTimeStamp(TimeStampFile& image, std::uint32_t edgeRows, std::ostream& out) {
+    out << "wrapped: " << (image.IsWrapped() ? "yes" : "no") << "\n"
+        << "skipped samples: " << image.GetSkippedSamples() << "\n"
+        << "start delay: " << DurationText(image.GetStartDelay()) << "\n"
+        << "stealth mode: " << (image.IsStealthMode() ? "on" : "off") << "\n";
+    if (auto* state = dynamic_cast<TimeStampStateFile*>(&image)) {
+        out << "open text: " << state->GetOpenText() << "\n"
+            << "close text: " << state->GetCloseText() << "\n";
     }
+    if (auto* event = dynamic_cast<TimeStampEventFile*>(&image)) {
+        out << "event name: " << event->GetEventName() << "\n"
+            << "event value: " << event->GetEventValue() << "\n"
+            << "lockout: " << DurationText(event->GetLockout()) << "\n";
+    }
+    out << "index\ttime\tstate\tcount\n";
+    DumpRows(image.GetSampleCount(), edgeRows, out, [&](std::uint32_t i) {
+        CalTime t;
+        std::uint8_t half;
+        image.GetSampleTime(i, t, half);
+        out << i << "\t" << LocalText(t, half) << "\t" << image.GetStateFlag(i) << "\t"
+            << image.GetCumulativeCount(i) << "\n";
+    });
 }
 
 }  // namespace
 
 int DumpImage(std::vector<std::uint8_t> bytes, std::ostream& out, std::uint32_t edgeRows) {
-    std::uint16_t type = 0, version = 0;
-    if (!LoggerFile::GetHeaderTypeAndVersion(bytes.data(), bytes.size(), type, version)) {
-        out << "error: " << bytes.size() << " bytes are too few for a header\n";
-        return 26;
+    const DatafileFamily family = CLoggerDatafile::Recognize(bytes);
+    CLoggerDatafile file;
+    if (!file.SetFromBytes(bytes)) {
+        out << "recognised as: " << FamilyName(family) << "\n"
+            << "error: refused with code " << file.GetParseError() << "\n";
+        return file.GetParseError() ? file.GetParseError() : kParseCorrupt;
     }
-    std::unique_ptr<StdLoggerFile> image;
-    const char* family = "";
-    if (type == VexoFile::kType) {
-        image = std::make_unique<VexoFile>();
-        family = "Vexo";
-    } else if (LurkitFile::IsLurkitType(type)) {
-        image = std::make_unique<LurkitFile>();
-        family = "Lurkit";
-    } else {
-        out << "error: unsupported logger type " << type << " (code 10)\n";
-        return 10;
-    }
-    const int code = image->ParseImage(bytes);
-    if (code != 0) {
-        out << "error: " << family << " image refused with code " << code << "\n";
-        return code;
-    }
-    DumpStd(*image, family, edgeRows, out);
+    DumpCommon(file, out);
+    LoggerFile& image = *file.GetLoggerFile();
+    if (auto* classic = dynamic_cast<StdLoggerFile*>(&image)) DumpStd(*classic, edgeRows, out);
+    if (auto* stamps = dynamic_cast<TimeStampFile*>(&image)) DumpTimeStamp(*stamps, edgeRows, out);
+
+    CNAryNode root(CSeriesHeritageData{});
+    BuildHeritageTree(root, image, 0);
+    out << "description tree:\n" << DescribeTree(root);
     return 0;
 }
 

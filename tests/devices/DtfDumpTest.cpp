@@ -5,6 +5,7 @@
 #include "datamodel/LiteLanguage.h"
 #include "tests/support/ClassicImage.h"
 #include "tests/support/Golden.h"
+#include "tests/support/TimeStampImage.h"
 #include "tests/support/TzGuard.h"
 #include "tests/tools/DtfDump.h"
 
@@ -18,6 +19,10 @@ const std::vector<std::uint8_t> kProgram = {
     0x28, 0x90, 0x00, 0x05,       0x89,       '*',        'C' | 0x80, 0xFF, 0x88,
     'B',  'a',  't',  't' | 0x80, 0x89,       'V' | 0x80, 0xFF};
 
+std::uint32_t Record(std::uint32_t ticks, bool state = false) {
+    return test::TimeStampImage::Record(ticks, state);
+}
+
 std::string Dump(const std::vector<std::uint8_t>& bytes) {
     std::ostringstream out;
     tools::DumpImage(bytes, out, 6);
@@ -28,7 +33,7 @@ TEST(DtfDump, HandMadeImages) {
     test::TzGuard tz(test::kEastern);
     struct Case {
         const char* golden;
-        test::ClassicImage image;
+        std::vector<std::uint8_t> bytes;
     };
     // Launched 2024-03-10 01:59:00 EST, 60 s before the change to daylight time.
     const std::uint32_t launch = 1710053940 - 315550800;
@@ -41,7 +46,8 @@ TEST(DtfDump, HandMadeImages) {
                                  .Program(kProgram)
                                  .StoredInterval(61)
                                  .LaunchSeconds(launch)
-                                 .Samples({40, 41, 60, 255, 1})},
+                                 .Samples({40, 41, 60, 255, 1})
+                                 .Build()},
         {"dtfdump_lurkit_wrapped.txt", test::ClassicImage(5)
                                            .Serial(77)
                                            .Model("Lurkit Optic")
@@ -51,12 +57,36 @@ TEST(DtfDump, HandMadeImages) {
                                            .LaunchSeconds(launch)
                                            .StartDelay(4)
                                            .Alarms(200, 10)
-                                           .Wrapped(2, 2040)},
-        {"dtfdump_refused.txt", test::ClassicImage(2).Samples({1}).BreakChecksum()},
+                                           .Wrapped(2, 2040)
+                                           .Build()},
+        {"dtfdump_refused.txt", test::ClassicImage(2).Samples({1}).BreakChecksum().Build()},
+        {"dtfdump_state.txt",
+         test::TimeStampImage(6)
+             .Serial(600123)
+             .Model("M29 State")
+             .Description("Freezer door")
+             .Deployment(7)
+             .LaunchSeconds(launch)
+             .OpenText("Open")
+             .CloseText("Closed")
+             .Records({Record(0), Record(61, true), Record(7300), Record(7301, true)})
+             .Build()},
+        {"dtfdump_event.txt",
+         test::TimeStampImage(7)
+             .Serial(700456)
+             .Model("Event Rain")
+             .Description("Rain gauge")
+             .LaunchSeconds(launch)
+             .EventName("Tip")
+             .EventValue(0.25f)
+             .Lockout(4)
+             .Records({Record(0), Record(10, true), Record(11, true), Record(200, true)})
+             .Build()},
+        {"dtfdump_tagged.txt", {'V', 'E', 'X', 'O', 1, 2, 3, 4}},
     };
     for (const auto& c : cases) {
         LiteLanguage::ResetState();
-        const std::string text = Dump(c.image.Build());
+        const std::string text = Dump(c.bytes);
         EXPECT_EQ(test::CompareWithGolden(c.golden, text), "") << c.golden;
     }
 }
