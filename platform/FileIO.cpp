@@ -5,16 +5,22 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
-#include <memory>
 
 namespace pallix::platform {
 
 namespace {
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+bool Fail(int* error, int code) {
+    if (error) *error = code ? code : EIO;
+    return false;
+}
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 }  // namespace
 
 bool ReadToEnd(std::FILE* file, std::vector<std::uint8_t>& bytes) {
@@ -28,15 +34,35 @@ bool ReadToEnd(std::FILE* file, std::vector<std::uint8_t>& bytes) {
     }
 }
 
-bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
+bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, int* error) {
     bytes.clear();
-    FilePtr file(std::fopen(path.c_str(), "rb"));
-    if (!file) return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return Fail(error, errno);
     struct stat st {};
-    if (fstat(fileno(file.get()), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    if (!ReadToEnd(file.get(), bytes)) return false;
-    // Fewer bytes than the file holds is a failed read, not a short file.
-    return bytes.size() >= static_cast<std::size_t>(st.st_size);
+    int code = 0;
+    if (::fstat(fd, &st) != 0) {
+        code = errno;
+    } else if (S_ISDIR(st.st_mode)) {
+        code = EISDIR;
+    } else {
+        std::uint8_t chunk[65536];
+        for (;;) {
+            const ssize_t n = ::read(fd, chunk, sizeof chunk);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) code = errno;
+            if (n <= 0) break;
+            bytes.insert(bytes.end(), chunk, chunk + n);
+        }
+        // Fewer bytes than the file holds is a failed read, not a short file.
+        if (code == 0 && S_ISREG(st.st_mode) && bytes.size() < static_cast<std::size_t>(st.st_size))
+            code = EIO;
+    }
+    ::close(fd);
+    if (code != 0) {
+        bytes.clear();
+        return Fail(error, code);
+    }
+    return true;
 }
 
 bool WriteAll(std::FILE* file, const std::uint8_t* data, std::size_t size) {
@@ -45,36 +71,45 @@ bool WriteAll(std::FILE* file, const std::uint8_t* data, std::size_t size) {
     return std::fflush(file) == 0;
 }
 
-bool WriteFileAtomically(const std::string& path, const std::uint8_t* data, std::size_t size) {
+bool WriteFileAtomically(const std::string& path, const std::uint8_t* data, std::size_t size,
+                         int* error) {
     std::string temp = path + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0) return false;
-    bool ok = true;
-    std::size_t done = 0;
-    while (ok && done < size) {
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) return Fail(error, errno);
+    int code = 0;
+    // The new file keeps the target's access rights, or gets those a plain create gives.
+    struct stat st {};
+    mode_t mode;
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        mode = st.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    if (::fchmod(fd, mode) != 0) code = errno;
+    for (std::size_t done = 0; code == 0 && done < size;) {
         const ssize_t n = ::write(fd, data + done, size - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0)
-            ok = false;
+            code = n < 0 ? errno : EIO;
         else
             done += static_cast<std::size_t>(n);
     }
-    // The new file keeps the target's permissions, or gets those a plain create gives.
-    struct stat st {};
-    mode_t mode;
-    if (::stat(path.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
+    if (code == 0 && ::fsync(fd) != 0) code = errno;
+    if (::close(fd) != 0 && code == 0) code = errno;
+    if (code == 0 && std::rename(temp.c_str(), path.c_str()) != 0) code = errno;
+    if (code != 0) {
+        ::unlink(temp.c_str());
+        return Fail(error, code);
     }
-    ok = ok && fchmod(fd, mode) == 0;
-    ok = ok && fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) ::unlink(temp.c_str());
-    return ok;
+    // Makes the rename itself durable; the file is already in place if this fails.
+    const int dir = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
 }
 
 }  // namespace pallix::platform
