@@ -165,8 +165,12 @@ bool CDontAskAgainDlg::Fire(int event) const {
 }
 
 void CDontAskAgainDlg::Prepare() {
-    findChild<QLabel*>(QString::number(kIdDescription))->setText(description_);
-    findChild<QLabel*>(QString::number(kIdMessage))->setText(message_);
+    auto* description = findChild<QLabel*>(QString::number(kIdDescription));
+    auto* message = findChild<QLabel*>(QString::number(kIdMessage));
+    description->setText(description_);
+    description->setVisible(!description_.isEmpty());
+    message->setText(message_);
+    message->setVisible(!message_.isEmpty());
     extraControl_->setText(extra_);
     check_->setChecked(false);
     if (!Fire(kEventFilled)) return;

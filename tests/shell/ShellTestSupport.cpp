@@ -8,11 +8,21 @@ namespace pallix::test {
 
 namespace {
 
+// Pictures go under the folder the tests started in (the build tree), whatever a test does
+// with the current directory.
+QString& ScreenshotFolder() {
+    static QString folder;
+    return folder;
+}
+
 // One QApplication for the whole program; widgets need it.
 class QtEnvironment : public ::testing::Environment {
   public:
     void SetUp() override {
+        // Nothing here may need a display.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         QStandardPaths::setTestModeEnabled(true);
+        ScreenshotFolder() = QDir::current().filePath(QStringLiteral("screenshots"));
         static int argc = 1;
         static char name[] = "shell_tests";
         static char* argv[] = {name, nullptr};
@@ -83,10 +93,10 @@ void ShellTest::Put(const std::string& section, const std::string& entry, const 
 }
 
 void SaveScreenshot(QWidget& widget, const QString& name) {
-    QDir().mkpath(QStringLiteral("screenshots"));
+    QDir().mkpath(ScreenshotFolder());
     widget.show();
     QApplication::processEvents();
-    const QString path = QStringLiteral("screenshots/") + name + QStringLiteral(".png");
+    const QString path = ScreenshotFolder() + QLatin1Char('/') + name + QStringLiteral(".png");
     EXPECT_TRUE(widget.grab().save(path)) << path.toStdString();
     widget.hide();
 }
