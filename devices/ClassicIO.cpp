@@ -1,0 +1,268 @@
+#include "devices/ClassicIO.h"
+
+#include <array>
+#include <cstring>
+#include <new>
+
+#include "datamodel/LurkitFile.h"
+#include "datamodel/VexoFile.h"
+
+namespace pallix {
+
+namespace {
+
+constexpr std::uint32_t kCommandPause = 30;
+constexpr std::uint32_t kReplyTimeout = 300;
+constexpr std::uint32_t kLaunchTimeout = 1000;
+constexpr std::uint32_t kFinishTimeout = 1500;
+constexpr int kWakeRounds = 60;
+constexpr int kWakeBytes = 20;
+constexpr std::uint32_t kFirstSample = StdLoggerFile::kHeaderSize;  // 247
+constexpr int kMaxLiveBytes = 11;
+
+}  // namespace
+
+ClassicIO::ClassicIO(std::unique_ptr<IOPort> port) : LoggerIO(std::move(port)) {}
+
+ClassicIO::~ClassicIO() = default;
+
+void ClassicIO::Pause() { port_->Sleep(kCommandPause); }
+
+int ClassicIO::Connect() {
+    IOPort& port = *port_;
+    if (port.Open(portNumber_, 8192, 512) != IOPort::kOk) return kPortError;
+    if (port.SetParams(1200, 8, 0, 2) != IOPort::kOk) {
+        port.Close();
+        return kPortError;
+    }
+    port.SetTimeout(kReplyTimeout);
+
+    // A logger locked in launch mode echoes every wake-up byte; a sleeping one needs a
+    // string of them before it answers.
+    int i = 1;
+    for (int round = 0; round < kWakeRounds; ++round) {
+        port.WriteByte(kWake);
+        if (port.ReadByte() != kWake) break;
+        Pause();
+        ++i;
+    }
+    for (; i < kWakeBytes; ++i) {
+        port.WriteByte(kWake);
+        Pause();
+    }
+    if (!port.WaitQuiet(50, 300)) return kExtraBytes;
+
+    port.WriteByte(kWake);
+    Pause();
+    const int r = port.ReadByte();
+    if (r == 0x00) {
+        if (!port.WaitQuiet(50, 300)) return kExtraBytes;
+        port.WriteByte(kWake);
+        if (port.ReadByte() != 0x00) {
+            port.Close();
+            return kInvalidByte;
+        }
+    } else if (r == kWake) {
+        if (!port.WaitQuiet(50, 300)) return kExtraBytes;
+        port.WriteByte(kWake);
+        const int r2 = port.ReadByte();
+        port.Close();
+        return r2 == kWake ? kLockedInLaunchMode : kInvalidByte;
+    } else {
+        port.Close();
+        return r < 0 ? kLoggerNotFound : kInvalidByte;
+    }
+
+    Pause();
+    port.WriteByte(kIdentify);
+    Pause();
+    const int n = port.ReadByte();
+    if (n < 4 || n > 50) {
+        port.Close();
+        return n < 0 ? kLoggerNotFound : kInvalidByte;
+    }
+    std::array<std::uint8_t, 50> reply{};
+    for (int k = 0; k < n; ++k) {
+        const int byte = port.ReadByte();
+        if (byte < 0) {
+            port.Close();
+            return kLoggerNotFound;
+        }
+        reply[k] = static_cast<std::uint8_t>(byte);
+    }
+    typeCode_ = reply[3];
+
+    image_.reset();
+    try {
+        if (typeCode_ == VexoFile::kType)
+            image_ = std::make_unique<VexoFile>();
+        else if (typeCode_ == 2)
+            image_ = std::make_unique<LurkitFile>();
+        else
+            return kUnsupportedModel;
+    } catch (const std::bad_alloc&) {
+        return kOutOfMemory;
+    }
+    return port.WaitQuiet(100, 300) ? kDeviceOk : kExtraBytes;
+}
+
+int ClassicIO::GetHeaderBlock() {
+    StdLoggerFile* image = StdImage();
+    if (!image) return kOutOfMemory;
+    Pause();
+    port_->WriteByte(kNextBlock);
+    Pause();
+    std::array<std::uint8_t, kBlockSize> block{};
+    for (auto& b : block) {
+        const int byte = port_->ReadByte();
+        if (byte < 0) return kNoByteReturned;
+        b = static_cast<std::uint8_t>(byte);
+    }
+    std::memcpy(image->GetHeader(), block.data(), block.size());
+    if (block[7] != typeCode_) return kModelChanged;
+    if (image->GetStoredChecksum() != static_cast<std::uint16_t>(image->ComputeChecksum()))
+        return kHeaderChecksum;
+    return image->BuildConversionTables();
+}
+
+int ClassicIO::BeginReadout() {
+    StdLoggerFile* image = StdImage();
+    if (!image) return kOutOfMemory;
+    bytesTotal_ = bytesLeft_ = image->GetMemorySize();
+    blockCountdown_ = kBlockSize;
+    if (image->AllocateImage() != 0) return kOutOfMemory;
+    image->SetImageLength(0);
+    image->SetWrapIndex(0);
+    port_->SetTimeout(kReplyTimeout);
+    return kDeviceOk;
+}
+
+int ClassicIO::ReadoutNext() { return MoveByte(true); }
+
+int ClassicIO::ReadoutNextRaw() { return MoveByte(false); }
+
+int ClassicIO::MoveByte(bool applyEndRules) {
+    StdLoggerFile* image = StdImage();
+    if (!image || image->GetImage().size() < bytesTotal_) return kOutOfMemory;
+    if (bytesLeft_ == 0) return kDeviceOk;
+    const std::uint32_t p = bytesTotal_ - bytesLeft_;
+    std::uint8_t byte;
+    if (p < kBlockSize) {
+        // The header block came with the header; no wire traffic for it.
+        byte = image->GetHeader()[p];
+    } else {
+        if (blockCountdown_ == 0) {
+            if (CancelRequested()) return kUserCancelled;
+            Pause();
+            port_->WriteByte(kNextBlock);
+            Pause();
+            blockCountdown_ = kBlockSize;
+        }
+        const int r = port_->ReadByte();
+        if (r < 0) return kNoByteReturned;
+        byte = static_cast<std::uint8_t>(r);
+    }
+    image->GetImage()[p] = byte;
+    --bytesLeft_;
+    --blockCountdown_;
+    image->SetImageLength(p + 1);
+
+    if (!applyEndRules || byte != 0x00 || p < kFirstSample) {
+        ReportProgress();
+        return kDeviceOk;
+    }
+    // The end mark: an unwrapped memory ends here; the rest of the block it came in is
+    // still on its way and is taken off the line.
+    if (!image->IsWrapped()) bytesLeft_ = 0;
+    if (bytesLeft_ == 0 && blockCountdown_ != 0 && p >= kBlockSize) {
+        for (; blockCountdown_ > 0; --blockCountdown_) {
+            if (port_->ReadByte() < 0) return kNoByteReturned;
+        }
+    }
+    ReportProgress();
+    if (image->GetWrapIndex() != 0) return kMultipleNulls;
+    image->SetWrapIndex(p);
+    return kDeviceOk;
+}
+
+int ClassicIO::EndReadout() {
+    // A wrapped memory without its end mark has no oldest sample to count from; the data
+    // file refuses such an image anyway.
+    if (StdLoggerFile* image = StdImage(); image && (!image->IsWrapped() || image->GetWrapIndex()))
+        image->ComputeSkippedSamples();
+    return Disconnect();
+}
+
+int ClassicIO::BeginLaunch(int mode) {
+    StdLoggerFile* image = StdImage();
+    if (!image) return kOutOfMemory;
+    bytesTotal_ = bytesLeft_ = kLaunchBytes;
+    port_->WaitQuiet(50, 300);
+    image->PrepareLaunch(static_cast<std::int16_t>(mode));
+    port_->SetTimeout(kLaunchTimeout);
+    port_->WriteByte(kWake);
+    port_->ReadByte();
+    Pause();
+    port_->WriteByte(kBeginHeader);
+    Pause();
+    port_->WriteByte(static_cast<std::uint8_t>(kLaunchBytes));
+    Pause();
+    return kDeviceOk;
+}
+
+int ClassicIO::LaunchNext() {
+    StdLoggerFile* image = StdImage();
+    if (!image) return kOutOfMemory;
+    if (bytesLeft_ == 0 || bytesLeft_ > kLaunchBytes) return kDeviceOk;
+    const std::uint8_t byte = image->GetHeader()[kFirstSample - bytesLeft_];
+    port_->WriteByte(byte);
+    Pause();
+    const int r = port_->ReadByte();
+    if (r < 0) return kNoByteReturned;
+    // The logger returns a written 0 as 0xFF.
+    if (r != byte && !(byte == 0x00 && r == 0xFF)) return kNoEchoByte;
+    Pause();
+    --bytesLeft_;
+    ReportProgress();
+    return kDeviceOk;
+}
+
+int ClassicIO::EndLaunch() {
+    port_->WriteByte(kFinishLaunch);
+    port_->SetTimeout(kFinishTimeout);
+    const int r = port_->ReadByte();
+    const int hook = OnLaunchComplete();
+    return r < 0 ? kNotLaunched : hook;
+}
+
+int ClassicIO::Disconnect() {
+    if (!port_->WaitQuiet(500, 1000)) return kExtraBytes;
+    Pause();
+    port_->WriteByte(kSleep);
+    Pause();
+    return kDeviceOk;
+}
+
+int ClassicIO::ReadLive(std::uint8_t& reading) {
+    reading = 0;
+    port_->SetTimeout(0);
+    if (port_->GetBytesAvailable() == 0) {
+        port_->WriteByte(kLiveReading);
+        return kNoByteReturned;
+    }
+    int last = -1;
+    for (int n = 0; port_->GetBytesAvailable() > 0;) {
+        if (++n > kMaxLiveBytes) return kExtraBytes;
+        last = port_->ReadByte();
+    }
+    if (last < 0) return kNoByteReturned;
+    if (last == 0x00) {
+        if (typeCode_ != VexoFile::kType) return kInvalidByte;
+        last = 1;
+    }
+    port_->WriteByte(kLiveReading);
+    reading = static_cast<std::uint8_t>(last);
+    return kDeviceOk;
+}
+
+}  // namespace pallix

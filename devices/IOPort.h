@@ -1,0 +1,98 @@
+// The byte port every logger link talks through: single bytes, millisecond timeouts,
+// quiet-line checks and busy pauses. All waiting happens on the calling thread by
+// polling the input count against the clock; byte-paced protocols at 1200 baud need
+// that predictability more than they need an idle processor.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace pallix {
+
+// Line settings as a port definition text states them.
+struct LineSettings {
+    std::uint32_t baud = 1200;
+    int dataBits = 8;
+    char parity = 'N';  // 'N', 'O' or 'E'
+    int stopBits = 2;
+
+    // Start bit, data, parity and stop bits: the time one byte holds the line.
+    int BitsPerByte() const { return 1 + dataBits + (parity != 'N' ? 1 : 0) + stopBits; }
+    bool operator==(const LineSettings&) const = default;
+};
+
+// Reads a definition such as "COM1: baud=1200 parity=N data=8 stop=2"; the "COMn:" part
+// is optional, keys may come in any order and any left out keep their defaults. Nothing
+// when the text holds anything else.
+std::optional<LineSettings> ParseLineDefinition(std::string_view text);
+
+class IOPort {
+  public:
+    static constexpr int kOk = 0;
+    static constexpr int kFailed = -1;
+    // Drain's answer when bytes kept coming until its limit.
+    static constexpr int kNotQuiet = -2;
+    // No pause is shorter: the coarsest clock step the protocols were timed against.
+    static constexpr std::uint32_t kMinPause = 17;
+    static constexpr std::uint32_t kDefaultTimeout = 1000;
+
+    IOPort() = default;
+    virtual ~IOPort();
+    IOPort(const IOPort&) = delete;
+    IOPort& operator=(const IOPort&) = delete;
+
+    // Queue sizes are accepted for the callers' sake and not applied.
+    virtual int Open(int port, std::uint32_t inQueue, std::uint32_t outQueue);
+    virtual int Close();
+    // Applies a definition text; null gives 1200 baud, 8 data bits, no parity, 2 stop bits.
+    virtual int Configure(const char* definition, int reserved = 0) = 0;
+    // Data bits 7 or 8, parity code 0 (none) or 1 (odd), stop bits 1 or 2; anything else
+    // fails without touching the line.
+    virtual int SetParams(std::uint32_t baud, int dataBits, int parity, int stopBits);
+    virtual void SetTimeout(std::uint32_t ms) { timeout_ = ms; }
+    virtual std::uint32_t GetTimeout() const { return timeout_; }
+    // Discards input until a pause passes without new bytes. Returns the last byte
+    // discarded, -1 when there was none, or kNotQuiet when bytes still came at the limit.
+    virtual int Drain(std::uint32_t pause, std::uint32_t limit);
+    // True once a pause passes without input; false when bytes kept coming past the limit.
+    virtual bool WaitQuiet(std::uint32_t pause, std::uint32_t limit);
+    virtual int Purge() = 0;
+    // Busy wait of at least kMinPause.
+    virtual void Sleep(std::uint32_t ms);
+    // Milliseconds on the process clock; the first reading is 1.
+    virtual std::uint64_t GetMilliseconds();
+    // Reads exactly count bytes within the timeout. On a timeout count becomes 0 and the
+    // bytes already waiting stay queued.
+    virtual int Read(std::uint32_t& count, std::uint8_t* buffer) = 0;
+    // One byte 0..255, or -1 when none came within the timeout.
+    virtual int ReadByte();
+    virtual std::uint32_t GetBytesAvailable() = 0;
+    virtual int Write(std::uint32_t& count, const std::uint8_t* buffer) = 0;
+    virtual int WriteByte(std::uint8_t byte);
+    // Writes the bytes that follow a leading count byte (0 to 255).
+    virtual int WriteCounted(const std::uint8_t* buffer);
+    virtual int WriteString(const char* text);
+    // A break of ms milliseconds; 0 leaves it on until ClearBreak.
+    virtual int SendBreak(std::uint32_t ms) = 0;
+    virtual int ClearBreak() = 0;
+
+    // The COM number while open, -1 otherwise.
+    int GetPortNumber() const { return port_; }
+    bool IsOpen() const { return open_; }
+
+    // Starts the millisecond count afresh; tests that swap clocks call it.
+    static void ResetMilliseconds();
+
+  protected:
+    // Polls the input count until count bytes wait; false when the timeout passes first.
+    bool WaitForInput(std::uint32_t count);
+
+  private:
+    int port_ = -1;
+    bool open_ = false;
+    std::uint32_t timeout_ = kDefaultTimeout;
+};
+
+}  // namespace pallix

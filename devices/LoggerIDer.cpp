@@ -1,0 +1,181 @@
+#include "devices/LoggerIDer.h"
+
+#include <atomic>
+#include <bit>
+#include <vector>
+
+#include "devices/LoggerIO.h"
+#include "devices/RS232Port.h"
+
+namespace pallix {
+
+namespace {
+
+std::atomic<int> rememberedDialect{LoggerIDer::kClassic};
+
+constexpr std::uint32_t kReplyTimeout = 300;
+constexpr std::uint32_t kCommandPause = 30;
+constexpr int kEchoRounds = 260;
+// More echoes than this in a row is a line that returns what it is sent.
+constexpr int kLoopBackEchoes = 256;
+constexpr int kWakeBytes = 20;
+
+}  // namespace
+
+LoggerIDer::LoggerIDer(std::unique_ptr<IOPort> port)
+    : port_(port ? std::move(port) : RS232Port::Create()) {}
+
+LoggerIDer::~LoggerIDer() = default;
+
+LoggerIDer::Dialect LoggerIDer::GetRememberedDialect() {
+    return static_cast<Dialect>(rememberedDialect.load());
+}
+
+void LoggerIDer::ResetRememberedDialect() { rememberedDialect.store(kClassic); }
+
+void LoggerIDer::SendCommand(std::uint8_t command) {
+    port_->WriteByte(command);
+    port_->Sleep(kCommandPause);
+}
+
+int LoggerIDer::Finish(int code) {
+    port_->Close();
+    return code;
+}
+
+int LoggerIDer::SendWithReply(std::uint8_t command) {
+    port_->WriteByte(command);
+    const int r = port_->ReadByte();
+    if (r < 0) return kNoByteReturned;
+    if (r == command) return port_->ReadByte() == 0xFF ? kLockedInLaunchMode : kInvalidByte;
+    const int expected = command == kWake ? 0x00 : 255 - command;
+    if (r != expected) return kInvalidByte;
+    return port_->ReadByte() == 0xFF ? kDeviceOk : kInvalidByte;
+}
+
+int LoggerIDer::ProbeClassic() {
+    SendCommand(kWake);
+    int echoes = 1;
+    for (int round = 0; round < kEchoRounds; ++round) {
+        SendCommand(kWake);
+        if (port_->ReadByte() != kWake) break;
+        ++echoes;
+    }
+    if (echoes > kLoopBackEchoes) return kExtraBytes;
+    port_->Sleep(kCommandPause);
+    if (echoes <= 5) {
+        for (int k = 0; k < kWakeBytes - echoes; ++k) SendCommand(kWake);
+    }
+    if (!port_->WaitQuiet(50, 300)) return kExtraBytes;
+
+    SendCommand(kWake);
+    const int r = port_->ReadByte();
+    port_->Sleep(kCommandPause);
+    if (port_->GetBytesAvailable() > 0) return kExtraBytes;
+    if (r == 0x00) {
+        SendCommand(kWake);
+        return port_->ReadByte() == 0x00 ? kDeviceOk : kInvalidByte;
+    }
+    if (r == kWake) {
+        SendCommand(kWake);
+        return port_->ReadByte() == kWake ? kLockedInLaunchMode : kInvalidByte;
+    }
+    return r < 0 ? kLoggerNotFound : kInvalidByte;
+}
+
+int LoggerIDer::ProbeAcknowledged() {
+    SendWithReply(kWake);
+    int rounds = 1;
+    for (int round = 0; round < kEchoRounds; ++round) {
+        const int r = SendWithReply(kWake);
+        if (r == kDeviceOk) return kDeviceOk;
+        if (r != kLockedInLaunchMode) break;
+        ++rounds;
+    }
+    if (rounds > kLoopBackEchoes) return kExtraBytes;
+    if (SendWithReply(kWake) != kDeviceOk) {
+        // A long break resets a device that has lost track of the conversation.
+        port_->SendBreak(3000);
+        if (!port_->WaitQuiet(100, 300)) return kExtraBytes;
+    }
+    const int r = SendWithReply(kWake);
+    return r == kNoByteReturned ? kLoggerNotFound : r;
+}
+
+int LoggerIDer::Identify(int port, std::uint16_t& type, std::uint16_t& model) {
+    Identity identity;
+    const int code = Identify(port, identity);
+    type = identity.type;
+    model = identity.model;
+    return code;
+}
+
+int LoggerIDer::Identify(int port, Identity& identity) {
+    identity = Identity{};
+    if (port_->Open(port, 8192, 512) != IOPort::kOk) return kPortError;
+    if (port_->SetParams(1200, 8, 0, 2) != IOPort::kOk) return Finish(kPortError);
+    port_->SetTimeout(kReplyTimeout);
+
+    const std::vector<Dialect> order =
+        GetRememberedDialect() == kClassic
+            ? std::vector<Dialect>{kClassic, kAcknowledged}
+            : std::vector<Dialect>{kAcknowledged, kClassic, kAcknowledged};
+    int lastAcknowledged = kLoggerNotFound;
+    for (const Dialect dialect : order) {
+        if (!port_->WaitQuiet(100, 300)) return Finish(kExtraBytes);
+        if (dialect == kClassic) {
+            if (ProbeClassic() == kDeviceOk) return IdentifyClassic(identity);
+        } else {
+            lastAcknowledged = ProbeAcknowledged();
+            if (lastAcknowledged == kDeviceOk) return IdentifyAcknowledged(identity);
+        }
+    }
+    return Finish(lastAcknowledged);
+}
+
+int LoggerIDer::IdentifyClassic(Identity& identity) {
+    port_->Sleep(kCommandPause);
+    SendCommand(kIdentify);
+    const int n = port_->ReadByte();
+    if (n < 0) return Finish(kLoggerNotFound);
+    if (n < 4 || n > 50) return Finish(kInvalidByte);
+    std::uint8_t reply[50];
+    for (int i = 0; i < n; ++i) {
+        const int byte = port_->ReadByte();
+        if (byte < 0) return Finish(kLoggerNotFound);
+        reply[i] = static_cast<std::uint8_t>(byte);
+    }
+    identity.model = reply[1];
+    identity.type = reply[3];
+    if (!port_->WaitQuiet(100, 300)) return Finish(kExtraBytes);
+    rememberedDialect.store(kClassic);
+    return Finish(kDeviceOk);
+}
+
+int LoggerIDer::IdentifyAcknowledged(Identity& identity) {
+    if (const int r = SendWithReply(kIdentify); r != kDeviceOk) return Finish(r);
+    const int n = port_->ReadByte();
+    if (n < 0) return Finish(kLoggerNotFound);
+    // Model, type and flag byte are the least a reply must hold.
+    if (n < 3) return Finish(kInvalidByte);
+    std::uint8_t reply[255];
+    for (int i = 0; i < n; ++i) {
+        const int byte = port_->ReadByte();
+        if (byte < 0) return Finish(kLoggerNotFound);
+        reply[i] = static_cast<std::uint8_t>(byte);
+    }
+    identity.model = reply[0];
+    identity.type = reply[1];
+    const std::uint8_t flagByte = reply[2];
+    if (identity.type == 8)
+        identity.channels =
+            static_cast<std::uint16_t>(std::popcount(static_cast<unsigned>(flagByte & 0x0F)));
+    if (identity.type >= 6 && identity.type <= 10)
+        identity.flags = static_cast<std::uint8_t>((flagByte >> 6) & 3);
+    if (port_->ReadByte() != 0xFF) return Finish(kInvalidByte);
+    if (!port_->WaitQuiet(100, 300)) return Finish(kExtraBytes);
+    rememberedDialect.store(kAcknowledged);
+    return Finish(kDeviceOk);
+}
+
+}  // namespace pallix

@@ -1,0 +1,99 @@
+// The link between a device object and one logger family's byte protocol on a COM port.
+// A link owns its port and the memory image that a readout fills or a launch writes, and
+// moves one byte per call so that the caller can show progress and honour Cancel.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "datamodel/LoggerFile.h"
+#include "devices/IOPort.h"
+
+namespace pallix {
+
+// Device error codes that the links give; each has its text in the logger error dialog.
+enum DeviceError : int {
+    kDeviceOk = 0,
+    kNoEchoByte = 1,
+    kNotLaunched = 2,
+    kPortError = 3,
+    kLoggerNotFound = 4,
+    kOutOfMemory = 5,
+    kNoByteReturned = 6,
+    kHeaderChecksum = 7,
+    kLockedInLaunchMode = 8,
+    kInvalidByte = 9,
+    kUnsupportedModel = 10,
+    kModelChanged = 11,
+    kMultipleNulls = 12,
+    kExtraBytes = 14,
+    kUserCancelled = 16,
+};
+
+class LoggerIO {
+  public:
+    // Asked between blocks of a readout; true ends it with kUserCancelled.
+    using CancelCheck = std::function<bool()>;
+    // Told the bytes moved so far and the bytes of the whole transfer.
+    using ProgressReport = std::function<void(std::uint32_t done, std::uint32_t total)>;
+
+    explicit LoggerIO(std::unique_ptr<IOPort> port);
+    virtual ~LoggerIO();
+    LoggerIO(const LoggerIO&) = delete;
+    LoggerIO& operator=(const LoggerIO&) = delete;
+
+    // Hands the held image to the caller; null when none is held.
+    virtual std::unique_ptr<LoggerFile> ExtractFile();
+    // Takes an image, dropping any held before; type and model come from its header.
+    virtual int InsertFile(std::unique_ptr<LoggerFile> image);
+    virtual int BeginLaunch(int mode) = 0;
+    virtual int LaunchNext() = 0;
+    virtual int EndLaunch() = 0;
+    virtual int BeginReadout() = 0;
+    virtual int ReadoutNext() = 0;
+    virtual int ReadoutNextRaw() = 0;
+    virtual int EndReadout() = 0;
+    virtual int SetPort(int port);
+    virtual int GetPort() const { return portNumber_; }
+    virtual int Connect() = 0;
+    virtual int OnLaunchComplete() { return kDeviceOk; }
+    virtual int Disconnect() = 0;
+    virtual int GetHeaderBlock() = 0;
+    // (total - left) * 100 / total; 100 before any transfer.
+    virtual double GetPercentDone() const;
+    virtual std::uint32_t GetBytesLeft() const { return bytesLeft_; }
+    virtual std::uint32_t GetBytesTotal() const { return bytesTotal_; }
+    virtual std::uint32_t GetReadoutSize() const { return bytesTotal_; }
+    virtual std::uint16_t GetLoggerType() const { return typeCode_; }
+    virtual std::uint16_t GetLoggerModel() const { return modelCode_; }
+    // A pause hook before a readout worker starts.
+    virtual int Settle() { return 30; }
+
+    // Optional hooks for the transfer loop; either may be empty.
+    void SetCancelCheck(CancelCheck check) { cancelCheck_ = std::move(check); }
+    void SetProgressReport(ProgressReport report) { progressReport_ = std::move(report); }
+
+    IOPort& Port() { return *port_; }
+    LoggerFile* GetImage() const { return image_.get(); }
+
+  protected:
+    bool CancelRequested() const { return cancelCheck_ && cancelCheck_(); }
+    void ReportProgress() const {
+        if (progressReport_) progressReport_(bytesTotal_ - bytesLeft_, bytesTotal_);
+    }
+
+    std::unique_ptr<IOPort> port_;
+    std::unique_ptr<LoggerFile> image_;
+    int portNumber_ = 0;
+    std::uint16_t modelCode_ = 0;
+    std::uint16_t typeCode_ = 0;
+    std::uint32_t bytesLeft_ = 0;
+    std::uint32_t bytesTotal_ = 0;
+
+  private:
+    CancelCheck cancelCheck_;
+    ProgressReport progressReport_;
+};
+
+}  // namespace pallix

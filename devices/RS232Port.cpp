@@ -1,0 +1,215 @@
+#include "devices/RS232Port.h"
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <mutex>
+
+#include "platform/DevicePaths.h"
+
+namespace pallix {
+
+namespace {
+
+std::mutex makerMutex;
+RS232Port::Maker maker;
+
+std::optional<speed_t> SpeedFor(std::uint32_t baud) {
+    switch (baud) {
+        case 110:
+            return B110;
+        case 300:
+            return B300;
+        case 600:
+            return B600;
+        case 1200:
+            return B1200;
+        case 2400:
+            return B2400;
+        case 4800:
+            return B4800;
+        case 9600:
+            return B9600;
+        case 19200:
+            return B19200;
+        case 38400:
+            return B38400;
+        case 57600:
+            return B57600;
+        case 115200:
+            return B115200;
+        case 230400:
+            return B230400;
+        default:
+            return std::nullopt;
+    }
+}
+
+}  // namespace
+
+RS232Port::~RS232Port() {
+    if (IsOpen()) Close();
+}
+
+int RS232Port::Open(int port, std::uint32_t inQueue, std::uint32_t outQueue) {
+    if (IsOpen()) Close();
+    if (port < 1 || port > kLastPort) return kFailed;
+    const std::string path = platform::DevicePathForPort(port);
+    // Not blocking on the open itself: a line without carrier would hold it forever.
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return kFailed;
+    if (!::isatty(fd)) {
+        ::close(fd);
+        return kFailed;
+    }
+    // The port is ours alone while open, as nobody else can talk to a logger mid-transfer.
+    ::ioctl(fd, TIOCEXCL);
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
+        ::close(fd);
+        return kFailed;
+    }
+    fd_ = fd;
+    return IOPort::Open(port, inQueue, outQueue);
+}
+
+int RS232Port::Close() {
+    if (fd_ >= 0) {
+        ::ioctl(fd_, TIOCNXCL);
+        ::close(fd_);
+        fd_ = -1;
+    }
+    return IOPort::Close();
+}
+
+int RS232Port::Configure(const char* definition, int) {
+    if (fd_ < 0) return kFailed;
+    LineSettings settings;
+    if (definition) {
+        const std::optional<LineSettings> parsed = ParseLineDefinition(definition);
+        if (!parsed) return kFailed;
+        settings = *parsed;
+    }
+    termios t{};
+    const std::optional<speed_t> speed = SpeedFor(settings.baud);
+    if (!speed || ::tcgetattr(fd_, &t) != 0) {
+        Close();
+        return kFailed;
+    }
+    // Raw bytes both ways, no flow control of any kind, and a line error never stops the
+    // port: a damaged byte shows up as a missing or wrong byte, and a break as nothing.
+    ::cfmakeraw(&t);
+    t.c_iflag &= ~(IXON | IXOFF | IXANY | INPCK | BRKINT | PARMRK);
+    t.c_iflag |= IGNBRK;
+    t.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
+    t.c_cflag |= CLOCAL | CREAD;
+    switch (settings.dataBits) {
+        case 5:
+            t.c_cflag |= CS5;
+            break;
+        case 6:
+            t.c_cflag |= CS6;
+            break;
+        case 7:
+            t.c_cflag |= CS7;
+            break;
+        default:
+            t.c_cflag |= CS8;
+            break;
+    }
+    if (settings.parity != 'N') t.c_cflag |= PARENB;
+    if (settings.parity == 'O') t.c_cflag |= PARODD;
+    if (settings.stopBits == 2) t.c_cflag |= CSTOPB;
+    t.c_cc[VMIN] = 0;
+    t.c_cc[VTIME] = 0;
+    if (::cfsetispeed(&t, *speed) != 0 || ::cfsetospeed(&t, *speed) != 0 ||
+        ::tcsetattr(fd_, TCSANOW, &t) != 0) {
+        Close();
+        return kFailed;
+    }
+    return kOk;
+}
+
+int RS232Port::Purge() {
+    if (fd_ < 0) return kFailed;
+    return ::tcflush(fd_, TCIOFLUSH) == 0 ? kOk : kFailed;
+}
+
+std::uint32_t RS232Port::GetBytesAvailable() {
+    int n = 0;
+    if (fd_ < 0 || ::ioctl(fd_, FIONREAD, &n) != 0 || n < 0) return 0;
+    return static_cast<std::uint32_t>(n);
+}
+
+int RS232Port::Read(std::uint32_t& count, std::uint8_t* buffer) {
+    if (fd_ < 0 || !WaitForInput(count)) {
+        count = 0;
+        return kFailed;
+    }
+    std::uint32_t got = 0;
+    while (got < count) {
+        const ssize_t n = ::read(fd_, buffer + got, count - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return kFailed;
+        got += static_cast<std::uint32_t>(n);
+    }
+    return kOk;
+}
+
+int RS232Port::Write(std::uint32_t& count, const std::uint8_t* buffer) {
+    if (fd_ < 0) return kFailed;
+    std::uint32_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::write(fd_, buffer + done, count - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return kFailed;
+        done += static_cast<std::uint32_t>(n);
+    }
+    return kOk;
+}
+
+int RS232Port::SendBreak(std::uint32_t ms) {
+    if (fd_ < 0 || ::ioctl(fd_, TIOCSBRK) != 0) return kFailed;
+    if (ms != 0) {
+        Sleep(ms);
+        return ClearBreak();
+    }
+    return kOk;
+}
+
+int RS232Port::ClearBreak() {
+    if (fd_ < 0 || ::ioctl(fd_, TIOCCBRK) != 0) return kFailed;
+    return kOk;
+}
+
+void RS232Port::ModemLine(unsigned long request, int line, const char* diagnostic) {
+    if (fd_ >= 0 && ::ioctl(fd_, request, &line) == 0) return;
+    std::fputs(diagnostic, stdout);
+    std::fflush(stdout);
+}
+
+void RS232Port::SetDTR() { ModemLine(TIOCMBIS, TIOCM_DTR, "PROBSDTR\n"); }
+void RS232Port::ClearDTR() { ModemLine(TIOCMBIC, TIOCM_DTR, "PROBCDTR\n"); }
+void RS232Port::SetRTS() { ModemLine(TIOCMBIS, TIOCM_RTS, "PROBSRTS\n"); }
+void RS232Port::ClearRTS() { ModemLine(TIOCMBIC, TIOCM_RTS, "PROBCRTS\n"); }
+
+std::unique_ptr<IOPort> RS232Port::Create() {
+    Maker current;
+    {
+        std::lock_guard lock(makerMutex);
+        current = maker;
+    }
+    if (current) return current();
+    return std::make_unique<RS232Port>();
+}
+
+void RS232Port::SetMaker(Maker m) {
+    std::lock_guard lock(makerMutex);
+    maker = std::move(m);
+}
+
+}  // namespace pallix

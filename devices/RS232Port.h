@@ -1,0 +1,48 @@
+// A serial port on the system's terminal interface. COMn opens the device path the
+// settings give for it (platform/DevicePaths.h); only COM1 to COM9 exist for the links.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "devices/IOPort.h"
+
+namespace pallix {
+
+class RS232Port : public IOPort {
+  public:
+    static constexpr int kLastPort = 9;
+
+    RS232Port() = default;
+    ~RS232Port() override;
+
+    int Open(int port, std::uint32_t inQueue, std::uint32_t outQueue) override;
+    int Close() override;
+    int Configure(const char* definition, int reserved = 0) override;
+    int Purge() override;
+    int Read(std::uint32_t& count, std::uint8_t* buffer) override;
+    std::uint32_t GetBytesAvailable() override;
+    int Write(std::uint32_t& count, const std::uint8_t* buffer) override;
+    int SendBreak(std::uint32_t ms) override;
+    int ClearBreak() override;
+
+    // Modem lines. A line the device refuses is reported on the standard output only.
+    void SetDTR();
+    void ClearDTR();
+    void SetRTS();
+    void ClearRTS();
+
+    // The port a link creates for itself: an RS232Port, unless a test installed a maker
+    // that puts a simulated line behind the links. An empty maker restores the default.
+    using Maker = std::function<std::unique_ptr<IOPort>()>;
+    static std::unique_ptr<IOPort> Create();
+    static void SetMaker(Maker maker);
+
+  private:
+    void ModemLine(unsigned long request, int line, const char* diagnostic);
+
+    // One descriptor serves reading, writing, configuring and line control.
+    int fd_ = -1;
+};
+
+}  // namespace pallix

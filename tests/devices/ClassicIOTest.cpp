@@ -1,0 +1,388 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "datamodel/LurkitFile.h"
+#include "datamodel/VexoFile.h"
+#include "devices/ClassicIO.h"
+#include "platform/Clock.h"
+#include "tests/sim/ClassicLogger.h"
+#include "tests/sim/LinkDriver.h"
+#include "tests/sim/SimPort.h"
+#include "tests/support/ClassicImage.h"
+#include "tests/support/TzGuard.h"
+
+namespace pallix {
+namespace {
+
+using sim::ClassicFaults;
+using sim::ClassicLogger;
+using test::ClassicImage;
+
+constexpr double kByteMs = 11.0 * 1000.0 / 1200.0;
+
+// A classic link talking to a simulated logger over a simulated line on a virtual clock.
+class ClassicRig {
+  public:
+    explicit ClassicRig(const std::vector<std::uint8_t>& memory, ClassicFaults faults = {})
+        : logger(memory, faults) {
+        IOPort::ResetMilliseconds();
+        auto simPort = std::make_unique<sim::SimPort>(clock, logger);
+        port = simPort.get();
+        link = std::make_unique<ClassicIO>(std::move(simPort));
+        link->SetPort(1);
+    }
+    StdLoggerFile& Image() const { return dynamic_cast<StdLoggerFile&>(*link->GetImage()); }
+    // The readout's bytes, as far as the image length goes.
+    std::vector<std::uint8_t> ReadBytes() const {
+        const auto& image = Image().GetImage();
+        return {image.begin(), image.begin() + Image().GetImageLength()};
+    }
+    std::vector<std::uint8_t> MemoryPrefix(std::size_t n) const {
+        return {logger.Memory().begin(), logger.Memory().begin() + n};
+    }
+
+    platform::VirtualClock clock{1000, 1};
+    platform::ScopedClock useClock{clock};
+    ClassicLogger logger;
+    sim::SimPort* port = nullptr;
+    std::unique_ptr<ClassicIO> link;
+};
+
+std::uint8_t Ramp(std::uint32_t position) { return static_cast<std::uint8_t>(1 + position % 251); }
+
+std::vector<std::uint8_t> RampSamples(std::uint32_t n) {
+    std::vector<std::uint8_t> samples(n);
+    for (std::uint32_t i = 0; i < n; ++i) samples[i] = Ramp(i);
+    return samples;
+}
+
+// Least time for a readout of n blocks: the pause before each "E", "E" and its answer on
+// the line, then the quiet pause and the pauses around "H".
+double LeastReadoutMs(std::uint32_t blocks) {
+    return blocks * (30.0 + (ClassicIO::kBlockSize + 1) * kByteMs) + 560.0;
+}
+
+struct Memory {
+    std::uint8_t code;
+    bool wrapped;
+};
+
+class ClassicReadout : public ::testing::TestWithParam<Memory> {};
+
+TEST_P(ClassicReadout, ImageEqualsTheLoggersMemory) {
+    test::TzGuard tz("UTC0");
+    const auto [code, wrapped] = GetParam();
+    ClassicImage builder(1, code);
+    const std::uint32_t size = builder.MemorySize();
+    const std::uint32_t marker = wrapped ? size / 2 + 3 : size - 101;
+    if (wrapped)
+        builder.Wrapped(4, marker, Ramp);
+    else
+        builder.Samples(RampSamples(marker - 247));
+    ClassicRig rig(builder.Serial(4242).Version(0x0107).Build());
+
+    ASSERT_EQ(rig.link->Connect(), kDeviceOk);
+    EXPECT_EQ(rig.link->GetLoggerType(), 1);
+    ASSERT_EQ(rig.link->GetHeaderBlock(), kDeviceOk);
+    const std::uint64_t start = rig.clock.Peek();
+    ASSERT_EQ(sim::DriveReadout(*rig.link), kDeviceOk);
+    const double elapsed = static_cast<double>(rig.clock.Peek() - start);
+
+    const std::uint32_t length = wrapped ? size : marker + 1;
+    EXPECT_EQ(rig.Image().GetImageLength(), length);
+    EXPECT_EQ(rig.ReadBytes(), rig.MemoryPrefix(length));
+    EXPECT_EQ(rig.Image().GetWrapIndex(), marker);
+    rig.port->Deliver();
+    EXPECT_TRUE(rig.logger.IsAsleep());
+
+    // The data file's own parse agrees with what the link built.
+    std::vector<std::uint8_t> copy = rig.ReadBytes();
+    VexoFile parsed;
+    ASSERT_EQ(parsed.ParseImage(copy), kParseOk);
+    EXPECT_EQ(parsed.GetSampleCount(), rig.Image().GetSampleCount());
+    EXPECT_EQ(parsed.GetSkippedSamples(), rig.Image().GetSkippedSamples());
+    EXPECT_EQ(parsed.GetWrapIndex(), marker);
+
+    // Paced by the line: the header block is already in, so the readout asks for the rest.
+    const std::uint32_t blocks = (length + 255) / 256 - 1;
+    EXPECT_GE(elapsed + 1.0, LeastReadoutMs(blocks));
+    EXPECT_LE(elapsed, LeastReadoutMs(blocks) * 1.02);
+}
+
+std::string MemoryName(const ::testing::TestParamInfo<Memory>& info) {
+    static const char* const sizes[] = {"2K", "8K", "16K", "32K"};
+    return std::string(sizes[info.param.code]) + (info.param.wrapped ? "Wrapped" : "Unwrapped");
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryMemorySize, ClassicReadout,
+                         ::testing::Values(Memory{0, false}, Memory{0, true}, Memory{1, false},
+                                           Memory{1, true}, Memory{2, false}, Memory{2, true},
+                                           Memory{3, false}, Memory{3, true}),
+                         MemoryName);
+
+TEST(ClassicLink, ReadsALurkitMemory) {
+    test::TzGuard tz("UTC0");
+    ClassicRig rig(ClassicImage(2, 0).Samples(RampSamples(600)).Build());
+    ASSERT_EQ(rig.link->Connect(), kDeviceOk);
+    EXPECT_NE(dynamic_cast<LurkitFile*>(rig.link->GetImage()), nullptr);
+    ASSERT_EQ(rig.link->GetHeaderBlock(), kDeviceOk);
+    ASSERT_EQ(sim::DriveReadout(*rig.link), kDeviceOk);
+    EXPECT_EQ(rig.ReadBytes(), rig.MemoryPrefix(247 + 600 + 1));
+}
+
+TEST(ClassicLink, EndMarkOfAnUnwrappedMemoryEndsTheReadout) {
+    test::TzGuard tz("UTC0");
+    struct Case {
+        std::uint32_t marker;
+        std::uint32_t length;
+        std::size_t blocksAsked;
+    };
+    // A mark inside the header block needs no further block; one in a later block ends
+    // after that block has been taken off the line.
+    for (const Case c :
+         {Case{250, 251, 1}, Case{300, 301, 2}, Case{511, 512, 2}, Case{512, 513, 3}}) {
+        ClassicRig rig(ClassicImage(1, 1).Samples(RampSamples(c.marker - 247)).Build());
+        ASSERT_EQ(rig.link->Connect(), kDeviceOk);
+        ASSERT_EQ(rig.link->GetHeaderBlock(), kDeviceOk);
+        ASSERT_EQ(sim::DriveReadout(*rig.link), kDeviceOk) << c.marker;
+        EXPECT_EQ(rig.Image().GetImageLength(), c.length) << c.marker;
+        EXPECT_EQ(rig.ReadBytes(), rig.MemoryPrefix(c.length)) << c.marker;
+        EXPECT_EQ(rig.logger.CountHeard('E'), c.blocksAsked) << c.marker;
+        rig.port->Deliver();
+        EXPECT_EQ(rig.port->GetBytesAvailable(), 0u) << c.marker;
+        EXPECT_EQ(rig.logger.Heard().back(), 'H');
+    }
+}
+
+TEST(ClassicLink, WrappedMemoryReadsWholeAndRefusesASecondEndMark) {
+    test::TzGuard tz("UTC0");
+    const auto memory = ClassicImage(1, 0).Wrapped(1, 1000, Ramp).Build();
+    {
+        ClassicRig rig(memory);
+        ASSERT_EQ(rig.link->Connect(), kDeviceOk);
+        ASSERT_EQ(rig.link->GetHeaderBlock(), kDeviceOk);
+        ASSERT_EQ(sim::DriveReadout(*rig.link), kDeviceOk);
+        EXPECT_EQ(rig.Image().GetWrapIndex(), 1000u);
+        EXPECT_EQ(rig.Image().GetImageLength(), 2048u);
+    }
+    for (const std::uint32_t second : {1500u, 600u}) {
+        ClassicFaults faults;
+        faults.secondEndMark = second;
+        ClassicRig rig(memory, faults);
+        ASSERT_EQ(rig.link->Connect(), kDeviceOk);
+        ASSERT_EQ(rig.link->GetHeaderBlock(), kDeviceOk);
+        EXPECT_EQ(sim::DriveReadout(*rig.link), kMultipleNulls) << second;
+    }
+}
+
+TEST(ClassicLink, LaunchWritesTheHeaderTheLoggerThenHolds) {
+    test::TzGuard tz("UTC0");
+    ClassicRig rig(ClassicImage(1, 2).Description("old").Samples(RampSamples(50)).Build());
+    ASSERT_EQ(rig.link->Connect(), kDeviceOk);
+    ASSERT_EQ(rig.link->GetHeaderBlock(), kDeviceOk);
+
+    std::unique_ptr<LoggerFile> image = rig.link->ExtractFile();
+    auto& header = dynamic_cast<VexoFile&>(*image);
+    header.SetDescription("Cold room 4");
+    header.SetInterval(120);
+    header.SetWrapEnabled(true);
+    ASSERT_EQ(rig.link->InsertFile(std::move(image)), kDeviceOk);
+
+    ASSERT_EQ(sim::DriveLaunch(*rig.link, 7), kDeviceOk);
+    EXPECT_EQ(rig.logger.Launches(), 1);
+    const std::uint8_t* written = rig.Image().GetHeader();
+    EXPECT_TRUE(std::equal(written + 193, written + 247, rig.logger.Memory().begin() + 193));
+    ASSERT_EQ(rig.link->Disconnect(), kDeviceOk);
+
+    // Read back, the logger's header carries the launch and still passes its checksum.
+    ClassicRig again(rig.logger.Memory());
+    ASSERT_EQ(again.link->Connect(), kDeviceOk);
+    ASSERT_EQ(again.link->GetHeaderBlock(), kDeviceOk);
+    EXPECT_EQ(again.Image().GetDescription(), "Cold room 4");
+    EXPECT_EQ(again.Image().GetInterval(), 120u);
+    EXPECT_EQ(again.Image().GetWrapCount(), 0u);
+    EXPECT_EQ(again.Image().GetRawLaunchTime(), rig.Image().GetRawLaunchTime());
+}
+
+TEST(ClassicLink, LaunchAcceptsAZeroEchoedAsFFAndNothingElse) {
+    test::TzGuard tz("UTC0");
+    // The description's padding sends many zero bytes.
+    for (const bool asFF : {true, false}) {
+        ClassicRig rig(ClassicImage(1, 0).Description("x").Samples({}).Build());
+        rig.logger.SetEchoZeroAsFF(asFF);
+        ASSERT_EQ(rig.link->Connect(), kDeviceOk);
+        ASSERT_EQ(rig.link->GetHeaderBlock(), kDeviceOk);
+        EXPECT_EQ(sim::DriveLaunch(*rig.link, 7), kDeviceOk) << asFF;
+    }
+}
+
+// What each misbehaviour of the logger or the line gives, and where.
+enum class Stage { kConnect, kHeader, kReadout, kLaunch };
+enum class PortFault { kNone, kOpen, kConfigure };
+
+struct FaultCase {
+    const char* name;
+    Stage stage;
+    int code;
+    void (*inject)(ClassicFaults&, ClassicImage&);
+    PortFault portFault = PortFault::kNone;
+};
+
+void NoFault(ClassicFaults&, ClassicImage&) {}
+
+TEST(ClassicLink, EveryFaultGivesItsCodeWithoutHanging) {
+    test::TzGuard tz("UTC0");
+    const FaultCase cases[] = {
+        {"port missing", Stage::kConnect, kPortError, NoFault, PortFault::kOpen},
+        {"settings refused", Stage::kConnect, kPortError, NoFault, PortFault::kConfigure},
+        {"silent", Stage::kConnect, kLoggerNotFound,
+         [](ClassicFaults& f, ClassicImage&) { f.silent = true; }},
+        {"locked in launch mode", Stage::kConnect, kLockedInLaunchMode,
+         [](ClassicFaults& f, ClassicImage&) { f.lockedInLaunchMode = true; }},
+        {"wrong wake-up answer", Stage::kConnect, kInvalidByte,
+         [](ClassicFaults& f, ClassicImage&) { f.wakeAnswer = 0x55; }},
+        {"identity count 3", Stage::kConnect, kInvalidByte,
+         [](ClassicFaults& f, ClassicImage&) { f.identityCount = 3; }},
+        {"identity count 51", Stage::kConnect, kInvalidByte,
+         [](ClassicFaults& f, ClassicImage&) { f.identityCount = 51; }},
+        {"unsupported type", Stage::kConnect, kUnsupportedModel,
+         [](ClassicFaults&, ClassicImage& m) { m.HeaderByte(7, 5); }},
+        {"chattering line", Stage::kConnect, kExtraBytes,
+         [](ClassicFaults& f, ClassicImage&) { f.chatter = 100; }},
+        {"header checksum", Stage::kHeader, kHeaderChecksum,
+         [](ClassicFaults& f, ClassicImage&) { f.breakHeaderChecksum = true; }},
+        {"header type changed", Stage::kHeader, kModelChanged,
+         [](ClassicFaults& f, ClassicImage&) {
+             f.corruptByte = 7;
+             f.corruptValue = 2;
+         }},
+        {"header byte dropped", Stage::kHeader, kNoByteReturned,
+         [](ClassicFaults& f, ClassicImage&) { f.dropByte = 100; }},
+        {"data byte dropped", Stage::kReadout, kNoByteReturned,
+         [](ClassicFaults& f, ClassicImage&) { f.dropByte = 700; }},
+        {"second end mark", Stage::kReadout, kMultipleNulls,
+         [](ClassicFaults& f, ClassicImage& m) {
+             m.Wrapped(1, 1200, Ramp);
+             f.secondEndMark = 1800;
+         }},
+        {"launch byte not echoed", Stage::kLaunch, kNoByteReturned,
+         [](ClassicFaults& f, ClassicImage&) { f.noLaunchEcho = 10; }},
+        {"launch byte echoed wrong", Stage::kLaunch, kNoEchoByte,
+         [](ClassicFaults& f, ClassicImage&) { f.wrongLaunchEcho = 40; }},
+        {"launch not finished", Stage::kLaunch, kNotLaunched,
+         [](ClassicFaults& f, ClassicImage&) { f.noFinishReply = true; }},
+    };
+    for (const FaultCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClassicImage memory(1, 1);
+        memory.Samples(RampSamples(1000));
+        ClassicFaults faults;
+        c.inject(faults, memory);
+        ClassicRig rig(memory.Build(), faults);
+        rig.port->FailOpen(c.portFault == PortFault::kOpen);
+        rig.port->FailConfigure(c.portFault == PortFault::kConfigure);
+
+        const std::uint64_t start = rig.clock.Peek();
+        int code = rig.link->Connect();
+        if (c.stage != Stage::kConnect && code == kDeviceOk) code = rig.link->GetHeaderBlock();
+        if (c.stage == Stage::kReadout && code == kDeviceOk) code = sim::DriveReadout(*rig.link);
+        if (c.stage == Stage::kLaunch && code == kDeviceOk) code = sim::DriveLaunch(*rig.link, 7);
+        EXPECT_EQ(code, c.code);
+        // Bounded by the line and the timeouts.
+        EXPECT_LT(rig.clock.Peek() - start, 30000u);
+    }
+}
+
+TEST(ClassicLink, ReadoutStopsBetweenBlocksWhenCancelledAndReportsProgress) {
+    test::TzGuard tz("UTC0");
+    ClassicRig rig(ClassicImage(1, 1).Wrapped(1, 3000, Ramp).Build());
+    ASSERT_EQ(rig.link->Connect(), kDeviceOk);
+    ASSERT_EQ(rig.link->GetHeaderBlock(), kDeviceOk);
+    std::vector<std::uint32_t> done;
+    std::uint32_t reportedTotal = 0;
+    rig.link->SetProgressReport([&](std::uint32_t d, std::uint32_t total) {
+        done.push_back(d);
+        reportedTotal = total;
+    });
+    bool cancel = false;
+    rig.link->SetCancelCheck([&] { return cancel; });
+
+    ASSERT_EQ(rig.link->BeginReadout(), kDeviceOk);
+    EXPECT_DOUBLE_EQ(rig.link->GetPercentDone(), 0.0);
+    int code = kDeviceOk;
+    while (rig.link->GetBytesLeft() > 0 && code == kDeviceOk) {
+        if (rig.link->GetBytesTotal() - rig.link->GetBytesLeft() == 1000) cancel = true;
+        code = rig.link->ReadoutNext();
+    }
+    EXPECT_EQ(code, kUserCancelled);
+    // The block in progress is finished; no further block is asked for.
+    EXPECT_EQ(rig.link->GetBytesTotal() - rig.link->GetBytesLeft(), 1024u);
+    EXPECT_EQ(rig.logger.CountHeard('E'), 4u);
+    EXPECT_EQ(reportedTotal, 8192u);
+    ASSERT_EQ(done.size(), 1024u);
+    EXPECT_TRUE(std::is_sorted(done.begin(), done.end()));
+    EXPECT_EQ(done.back(), 1024u);
+    EXPECT_DOUBLE_EQ(rig.link->GetPercentDone(), 12.5);
+}
+
+TEST(ClassicLink, InsertFileTakesTypeAndModelFromTheImage) {
+    test::TzGuard tz("UTC0");
+    ClassicRig rig(ClassicImage(1, 0).Build());
+    EXPECT_DOUBLE_EQ(rig.link->GetPercentDone(), 100.0);
+    std::vector<std::uint8_t> bytes = ClassicImage(2, 0).Version(0x0203).Samples({5}).Build();
+    auto image = std::make_unique<LurkitFile>();
+    ASSERT_EQ(image->ParseImage(bytes), kParseOk);
+    ASSERT_EQ(rig.link->InsertFile(std::move(image)), kDeviceOk);
+    EXPECT_EQ(rig.link->GetLoggerType(), 2);
+    EXPECT_EQ(rig.link->GetLoggerModel(), 0x0203);
+    EXPECT_NE(rig.link->ExtractFile(), nullptr);
+    EXPECT_EQ(rig.link->ExtractFile(), nullptr);
+}
+
+TEST(ClassicLink, LiveReadingKeepsOneRequestOutstanding) {
+    test::TzGuard tz("UTC0");
+    ClassicRig rig(ClassicImage(1, 0).Build());
+    rig.logger.SetLiveReadings({});
+    ASSERT_EQ(rig.link->Connect(), kDeviceOk);
+    std::uint8_t reading = 0xEE;
+    const std::size_t before = rig.logger.CountHeard('C');
+    EXPECT_EQ(rig.link->ReadLive(reading), kNoByteReturned);
+    rig.clock.Advance(100);
+    EXPECT_EQ(rig.link->ReadLive(reading), kNoByteReturned);
+    EXPECT_EQ(reading, 0);
+    rig.clock.Advance(100);
+    rig.port->Deliver();
+    EXPECT_EQ(rig.logger.CountHeard('C'), before + 2);
+
+    rig.logger.SetLiveReadings({0x91, 0x00});
+    rig.clock.Advance(100);
+    EXPECT_EQ(rig.link->ReadLive(reading), kNoByteReturned);  // nothing asked has come yet
+    rig.clock.Advance(100);
+    EXPECT_EQ(rig.link->ReadLive(reading), kDeviceOk);
+    EXPECT_EQ(reading, 0x91);
+    rig.clock.Advance(100);
+    // A 0 reading means 1 on the classic model.
+    EXPECT_EQ(rig.link->ReadLive(reading), kDeviceOk);
+    EXPECT_EQ(reading, 1);
+
+    rig.clock.Advance(100);
+    rig.port->Inject(rig.clock.Peek(), std::vector<std::uint8_t>(12, 0x40));
+    rig.clock.Advance(200);
+    EXPECT_EQ(rig.link->ReadLive(reading), kExtraBytes);
+}
+
+TEST(ClassicLink, LiveZeroIsInvalidForLurkit) {
+    test::TzGuard tz("UTC0");
+    ClassicRig rig(ClassicImage(2, 0).Build());
+    rig.logger.SetLiveReadings({0x00});
+    ASSERT_EQ(rig.link->Connect(), kDeviceOk);
+    std::uint8_t reading = 0;
+    EXPECT_EQ(rig.link->ReadLive(reading), kNoByteReturned);
+    rig.clock.Advance(100);
+    EXPECT_EQ(rig.link->ReadLive(reading), kInvalidByte);
+}
+
+}  // namespace
+}  // namespace pallix

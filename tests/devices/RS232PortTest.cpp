@@ -1,0 +1,203 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "devices/ClassicIO.h"
+#include "devices/RS232Port.h"
+#include "platform/DevicePaths.h"
+#include "tests/sim/ClassicLogger.h"
+#include "tests/sim/LinkDriver.h"
+#include "tests/sim/PtyLine.h"
+#include "tests/support/ClassicImage.h"
+#include "tests/support/TzGuard.h"
+
+namespace pallix {
+namespace {
+
+using namespace std::chrono_literals;
+
+// COM1 is a pseudo-terminal whose other side the test holds.
+class RS232PortTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        IOPort::ResetMilliseconds();
+        master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(master, 0);
+        char name[128];
+        ASSERT_EQ(::grantpt(master), 0);
+        ASSERT_EQ(::unlockpt(master), 0);
+        ASSERT_EQ(::ptsname_r(master, name, sizeof name), 0);
+        Point(1, name);
+    }
+    void TearDown() override {
+        platform::SetDevicePathResolver(nullptr);
+        if (master >= 0) ::close(master);
+    }
+    static void Point(int port, std::string path) {
+        platform::SetDevicePathResolver([port, path](int n) -> std::optional<std::string> {
+            if (n == port) return path;
+            return std::nullopt;
+        });
+    }
+    void FromDevice(std::initializer_list<std::uint8_t> bytes) {
+        const std::vector<std::uint8_t> v(bytes);
+        ASSERT_EQ(::write(master, v.data(), v.size()), static_cast<ssize_t>(v.size()));
+    }
+    // Waits until the port sees n bytes waiting, or a second has passed.
+    void AwaitBytes(std::uint32_t n) {
+        const auto end = std::chrono::steady_clock::now() + 1s;
+        while (port.GetBytesAvailable() < n && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(1ms);
+    }
+    termios LineState() const {
+        termios t{};
+        ::tcgetattr(master, &t);
+        return t;
+    }
+
+    int master = -1;
+    RS232Port port;
+};
+
+TEST_F(RS232PortTest, OnlyCom1ToCom9OpenAndOnlyTerminals) {
+    EXPECT_EQ(port.Open(10, 8192, 512), IOPort::kFailed);
+    EXPECT_EQ(port.Open(0, 8192, 512), IOPort::kFailed);
+    EXPECT_FALSE(port.IsOpen());
+    ASSERT_EQ(port.Open(1, 8192, 512), IOPort::kOk);
+    EXPECT_EQ(port.GetPortNumber(), 1);
+    EXPECT_EQ(port.GetTimeout(), 1000u);
+    EXPECT_EQ(port.Close(), IOPort::kOk);
+    EXPECT_EQ(port.GetPortNumber(), -1);
+
+    Point(2, "/nonexistent/tty");
+    EXPECT_EQ(port.Open(2, 8192, 512), IOPort::kFailed);
+    Point(2, "/dev/null");
+    EXPECT_EQ(port.Open(2, 8192, 512), IOPort::kFailed);
+}
+
+TEST_F(RS232PortTest, LineSettingsReachTheTerminal) {
+    ASSERT_EQ(port.Open(1, 8192, 512), IOPort::kOk);
+    ASSERT_EQ(port.SetParams(1200, 8, 0, 2), IOPort::kOk);
+    termios t = LineState();
+    EXPECT_EQ(::cfgetospeed(&t), static_cast<speed_t>(B1200));
+    EXPECT_EQ(t.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+    EXPECT_TRUE(t.c_cflag & CSTOPB);
+    EXPECT_FALSE(t.c_cflag & PARENB);
+    EXPECT_FALSE(t.c_cflag & CRTSCTS);
+    EXPECT_FALSE(t.c_iflag & (IXON | IXOFF));
+
+    // A pseudo-terminal keeps 8 data bits and no parity whatever it is told; speed and
+    // stop bits it keeps.
+    ASSERT_EQ(port.SetParams(9600, 8, 1, 1), IOPort::kOk);
+    t = LineState();
+    EXPECT_EQ(::cfgetospeed(&t), static_cast<speed_t>(B9600));
+    EXPECT_FALSE(t.c_cflag & CSTOPB);
+
+    // Refused before the line is touched; the port stays open.
+    EXPECT_EQ(port.SetParams(9600, 9, 0, 1), IOPort::kFailed);
+    EXPECT_EQ(port.Configure("COM1: baud=1200 parity=Y"), IOPort::kFailed);
+    EXPECT_TRUE(port.IsOpen());
+    t = LineState();
+    EXPECT_EQ(::cfgetospeed(&t), static_cast<speed_t>(B9600));
+
+    // A speed the terminal cannot take is a refused setting: the port closes.
+    EXPECT_EQ(port.Configure("COM1: baud=1234"), IOPort::kFailed);
+    EXPECT_FALSE(port.IsOpen());
+}
+
+TEST_F(RS232PortTest, BytesPassUntouchedBothWays) {
+    ASSERT_EQ(port.Open(1, 8192, 512), IOPort::kOk);
+    ASSERT_EQ(port.Configure(nullptr), IOPort::kOk);
+    FromDevice({0x0D, 0x0A, 0x11, 0x13, 0x00, 0xFF, 0x03, 0x7F});
+    AwaitBytes(8);
+    std::uint8_t in[8] = {};
+    std::uint32_t count = 8;
+    ASSERT_EQ(port.Read(count, in), IOPort::kOk);
+    EXPECT_EQ(std::vector<std::uint8_t>(in, in + 8),
+              (std::vector<std::uint8_t>{0x0D, 0x0A, 0x11, 0x13, 0x00, 0xFF, 0x03, 0x7F}));
+
+    ASSERT_EQ(port.WriteString("\n\r\x11"), IOPort::kOk);
+    std::this_thread::sleep_for(20ms);
+    std::uint8_t out[8] = {};
+    EXPECT_EQ(::read(master, out, sizeof out), 3);
+    EXPECT_EQ(out[0], '\n');
+    EXPECT_EQ(out[1], '\r');
+    EXPECT_EQ(out[2], 0x11);
+}
+
+TEST_F(RS232PortTest, ReadTimesOutLeavingWhatCameAndPurgeDiscardsIt) {
+    ASSERT_EQ(port.Open(1, 8192, 512), IOPort::kOk);
+    ASSERT_EQ(port.Configure(nullptr), IOPort::kOk);
+    port.SetTimeout(100);
+    FromDevice({1, 2, 3});
+    AwaitBytes(3);
+    std::uint8_t in[4] = {};
+    std::uint32_t count = 4;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(port.Read(count, in), IOPort::kFailed);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 100ms);
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(port.GetBytesAvailable(), 3u);
+
+    port.SetTimeout(0);
+    EXPECT_EQ(port.ReadByte(), 1);
+    EXPECT_EQ(port.Purge(), IOPort::kOk);
+    EXPECT_EQ(port.GetBytesAvailable(), 0u);
+    EXPECT_EQ(port.ReadByte(), -1);
+}
+
+TEST_F(RS232PortTest, ModemLinesAPseudoTerminalLacksAreReportedOnStandardOutput) {
+    ASSERT_EQ(port.Open(1, 8192, 512), IOPort::kOk);
+    ::testing::internal::CaptureStdout();
+    port.SetDTR();
+    port.ClearDTR();
+    port.SetRTS();
+    port.ClearRTS();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "PROBSDTR\nPROBCDTR\nPROBSRTS\nPROBCRTS\n");
+    EXPECT_EQ(port.SendBreak(0), IOPort::kOk);
+    EXPECT_EQ(port.ClearBreak(), IOPort::kOk);
+}
+
+TEST(RS232PortOnSimulatedLogger, ShortReadoutThroughAPseudoTerminal) {
+    test::TzGuard tz("UTC0");
+    IOPort::ResetMilliseconds();
+    std::vector<std::uint8_t> samples(60);
+    for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::uint8_t>(i + 1);
+    sim::ClassicLogger logger(test::ClassicImage(1, 0).Serial(77).Samples(samples).Build());
+    logger.SetWakeBytes(0);
+    // Paced at 9600 baud: well inside every timeout of the link, and quick.
+    sim::PtyLine line(logger, 9600);
+    ASSERT_TRUE(line.Start());
+    const std::string path = line.DevicePath();
+    platform::SetDevicePathResolver([path](int n) -> std::optional<std::string> {
+        if (n == 1) return path;
+        return std::nullopt;
+    });
+
+    ClassicIO link;
+    link.SetPort(1);
+    int code = link.Connect();
+    if (code == kDeviceOk) code = link.GetHeaderBlock();
+    if (code == kDeviceOk) code = sim::DriveReadout(link);
+    std::unique_ptr<LoggerFile> image = link.ExtractFile();
+    link.Port().Close();
+    line.Stop();
+    platform::SetDevicePathResolver(nullptr);
+
+    ASSERT_EQ(code, kDeviceOk);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->GetSerialNumber(), 77u);
+    ASSERT_EQ(image->GetImageLength(), 247u + 60 + 1);
+    EXPECT_TRUE(std::equal(image->GetImage().begin(), image->GetImage().begin() + 308,
+                           logger.Memory().begin()));
+    EXPECT_EQ(logger.Heard().back(), 'H');
+}
+
+}  // namespace
+}  // namespace pallix

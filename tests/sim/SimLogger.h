@@ -1,0 +1,23 @@
+// A simulated device on the far end of a serial line: it hears the bytes the host sends,
+// in order, and says what it answers. The line itself (timing, pacing, a pseudo-terminal)
+// is the business of whoever carries the bytes: SimPort in-process, PtyLine over a real
+// terminal device.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace pallix::sim {
+
+class SimLogger {
+  public:
+    virtual ~SimLogger() = default;
+    // The speed the device listens at; bytes sent at another speed never reach it.
+    virtual std::uint32_t Baud() const { return 1200; }
+    // A byte from the host has arrived; the answer goes out right after, in order.
+    virtual void Receive(std::uint8_t byte, std::vector<std::uint8_t>& answer) = 0;
+    // The host held the line in a break for ms milliseconds.
+    virtual void Break(std::uint64_t ms) {}
+};
+
+}  // namespace pallix::sim

@@ -1,0 +1,141 @@
+#include "tests/sim/SimPort.h"
+
+#include <algorithm>
+
+namespace pallix::sim {
+
+SimPort::SimPort(platform::VirtualClock& clock, SimLogger& logger)
+    : clock_(clock), logger_(logger) {}
+
+SimPort::~SimPort() = default;
+
+std::uint64_t SimPort::ByteNs() const {
+    return std::uint64_t{1'000'000'000} * settings_.BitsPerByte() / settings_.baud;
+}
+
+int SimPort::Open(int port, std::uint32_t inQueue, std::uint32_t outQueue) {
+    if (IsOpen()) Close();
+    if (failOpen_) return kFailed;
+    settings_ = LineSettings{};
+    return IOPort::Open(port, inQueue, outQueue);
+}
+
+int SimPort::Close() {
+    // What was still on its way is lost with the port.
+    toLogger_.clear();
+    fromLogger_.clear();
+    breakOn_ = false;
+    return IOPort::Close();
+}
+
+int SimPort::Configure(const char* definition, int) {
+    if (!IsOpen()) return kFailed;
+    LineSettings settings;
+    if (definition) {
+        const auto parsed = ParseLineDefinition(definition);
+        if (!parsed) return kFailed;
+        settings = *parsed;
+    }
+    if (failConfigure_) {
+        Close();
+        return kFailed;
+    }
+    settings_ = settings;
+    return kOk;
+}
+
+void SimPort::Arrive(std::uint64_t at, std::uint8_t byte) {
+    const auto pos = std::upper_bound(fromLogger_.begin(), fromLogger_.end(), at,
+                                      [](std::uint64_t t, const Timed& x) { return t < x.at; });
+    fromLogger_.insert(pos, Timed{at, byte});
+}
+
+void SimPort::Deliver() {
+    const std::uint64_t now = NowNs();
+    while (!toLogger_.empty() && toLogger_.front().at <= now) {
+        const Timed heard = toLogger_.front();
+        toLogger_.pop_front();
+        answer_.clear();
+        logger_.Receive(heard.byte, answer_);
+        for (const std::uint8_t byte : answer_) {
+            loggerLineFree_ = std::max(loggerLineFree_, heard.at) + ByteNs();
+            Arrive(loggerLineFree_, byte);
+        }
+    }
+}
+
+void SimPort::Inject(std::uint64_t atMs, const std::vector<std::uint8_t>& bytes) {
+    std::uint64_t at = atMs * 1'000'000;
+    for (const std::uint8_t byte : bytes) {
+        Arrive(at, byte);
+        at += ByteNs();
+    }
+}
+
+std::uint32_t SimPort::GetBytesAvailable() {
+    if (!IsOpen()) return 0;
+    Deliver();
+    const std::uint64_t now = NowNs();
+    std::uint32_t n = 0;
+    for (const Timed& t : fromLogger_) {
+        if (t.at > now) break;
+        ++n;
+    }
+    return n;
+}
+
+int SimPort::Read(std::uint32_t& count, std::uint8_t* buffer) {
+    if (!IsOpen() || !WaitForInput(count)) {
+        count = 0;
+        return kFailed;
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+        buffer[i] = fromLogger_.front().byte;
+        fromLogger_.pop_front();
+    }
+    return kOk;
+}
+
+int SimPort::Write(std::uint32_t& count, const std::uint8_t* buffer) {
+    if (!IsOpen()) return kFailed;
+    // A byte at the wrong speed is noise to the logger, which ignores it.
+    const bool heard = settings_.baud == logger_.Baud();
+    for (std::uint32_t i = 0; i < count; ++i) {
+        written_.push_back(buffer[i]);
+        hostLineFree_ = std::max(hostLineFree_, NowNs()) + ByteNs();
+        if (heard) toLogger_.push_back(Timed{hostLineFree_, buffer[i]});
+    }
+    return kOk;
+}
+
+int SimPort::Purge() {
+    if (!IsOpen()) return kFailed;
+    Deliver();
+    const std::uint64_t now = NowNs();
+    while (!fromLogger_.empty() && fromLogger_.front().at <= now) fromLogger_.pop_front();
+    return kOk;
+}
+
+int SimPort::SendBreak(std::uint32_t ms) {
+    if (!IsOpen()) return kFailed;
+    Deliver();
+    breakOn_ = true;
+    breakStart_ = clock_.Peek();
+    if (ms == 0) return kOk;
+    Sleep(ms);
+    return ClearBreak();
+}
+
+int SimPort::ClearBreak() {
+    if (!IsOpen()) return kFailed;
+    if (breakOn_) {
+        breakOn_ = false;
+        const std::uint64_t now = clock_.Peek();
+        hostLineFree_ = std::max(hostLineFree_, now * 1'000'000);
+        Deliver();
+        logger_.Break(now - breakStart_);
+    }
+    return kOk;
+}
+
+}  // namespace pallix::sim

@@ -1,0 +1,76 @@
+// An IOPort whose far end is a simulated logger, timed on a virtual clock: each byte
+// holds the line for its bits at the configured speed, a logger's answer starts when the
+// command has fully arrived, and a byte is available only once the clock says it is in.
+// Busy waits make progress because the clock steps on every reading: give the clock a
+// step of 1 ms (VirtualClock(start, 1)), which also bounds how late a byte is noticed.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "devices/IOPort.h"
+#include "platform/Clock.h"
+#include "tests/sim/SimLogger.h"
+
+namespace pallix::sim {
+
+class SimPort : public IOPort {
+  public:
+    // Neither the clock nor the logger is owned; both outlive the port.
+    SimPort(platform::VirtualClock& clock, SimLogger& logger);
+    ~SimPort() override;
+
+    int Open(int port, std::uint32_t inQueue, std::uint32_t outQueue) override;
+    int Close() override;
+    int Configure(const char* definition, int reserved = 0) override;
+    int Purge() override;
+    int Read(std::uint32_t& count, std::uint8_t* buffer) override;
+    std::uint32_t GetBytesAvailable() override;
+    int Write(std::uint32_t& count, const std::uint8_t* buffer) override;
+    int SendBreak(std::uint32_t ms) override;
+    int ClearBreak() override;
+
+    // Opening fails as for a missing port; configuring fails as for a refused setting.
+    void FailOpen(bool on) { failOpen_ = on; }
+    void FailConfigure(bool on) { failConfigure_ = on; }
+    // Bytes that arrive from the line by themselves, the first at atMs and the rest one
+    // after another at line speed.
+    void Inject(std::uint64_t atMs, const std::vector<std::uint8_t>& bytes);
+
+    // Lets the logger hear what has reached it by now. Reads do this by themselves; a test
+    // calls it before looking at the logger when the host has stopped reading.
+    void Deliver();
+
+    const LineSettings& Settings() const { return settings_; }
+    bool IsBreakOn() const { return breakOn_; }
+    // Every byte the host wrote, whether or not the logger could hear it.
+    const std::vector<std::uint8_t>& Written() const { return written_; }
+    // Nanoseconds one byte holds the line at the current settings.
+    std::uint64_t ByteNs() const;
+
+  private:
+    struct Timed {
+        std::uint64_t at;  // ns on the virtual clock
+        std::uint8_t byte;
+    };
+
+    std::uint64_t NowNs() const { return clock_.Peek() * 1'000'000; }
+    void Arrive(std::uint64_t at, std::uint8_t byte);
+
+    platform::VirtualClock& clock_;
+    SimLogger& logger_;
+    LineSettings settings_;
+    bool failOpen_ = false;
+    bool failConfigure_ = false;
+    std::deque<Timed> toLogger_;
+    std::deque<Timed> fromLogger_;
+    std::uint64_t hostLineFree_ = 0;
+    std::uint64_t loggerLineFree_ = 0;
+    bool breakOn_ = false;
+    std::uint64_t breakStart_ = 0;
+    std::vector<std::uint8_t> written_;
+    std::vector<std::uint8_t> answer_;
+};
+
+}  // namespace pallix::sim
