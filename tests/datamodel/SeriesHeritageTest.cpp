@@ -10,6 +10,7 @@
 #include "datamodel/NAryTree.h"
 #include "datamodel/SeriesHeritageData.h"
 #include "datamodel/SeriesHeritageText.h"
+#include "tests/support/CommaLocale.h"
 #include "tests/support/TzGuard.h"
 
 namespace pallix {
@@ -111,17 +112,13 @@ TEST(SeriesHeritageTest, DurationsBeyondTheCodesRange) {
 }
 
 TEST(SeriesHeritageTest, NumbersIgnoreTheProcessLocale) {
-    const std::string saved = std::setlocale(LC_ALL, nullptr);
-    const char* comma = nullptr;
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"})
-        if (std::setlocale(LC_ALL, name)) {
-            comma = name;
-            break;
-        }
-    if (!comma) GTEST_SKIP() << "no locale with a decimal comma installed";
-    const std::string text = MakeValue<double>(11, 3.25).GetValueText();
-    const std::string durations = MakeValue<double>(20, 3.5).GetValueText();
-    std::setlocale(LC_ALL, saved.c_str());
+    std::string text, durations;
+    {
+        test::CommaLocale comma;
+        ASSERT_TRUE(comma.Active());
+        text = MakeValue<double>(11, 3.25).GetValueText();
+        durations = MakeValue<double>(20, 3.5).GetValueText();
+    }
     EXPECT_EQ(text, "3.25");
     EXPECT_EQ(durations, "00:00:03.5");
 }

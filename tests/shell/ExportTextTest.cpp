@@ -4,6 +4,7 @@
 
 #include "ShellTestSupport.h"
 #include "shell/preferences/ExportPreferences.h"
+#include "tests/support/CommaLocale.h"
 
 namespace pallix::test {
 namespace {
@@ -98,6 +99,15 @@ TEST_F(ExportTextTest, EdgesOfTheCount) {
     EXPECT_EQ(ex.GetTimeText(noon, 0), "0.500000");
     // Late on 31 December 1969 local is less than a day before the epoch: truncated to 0.
     EXPECT_EQ(ex.GetDateText(0), "25569");
+}
+
+TEST_F(ExportTextTest, FractionOfTheDayIgnoresTheProcessLocale) {
+    CExportPreferences ex;
+    ex.SetTimeStyle(CExportPreferences::kTimeLotusFraction);
+    const platform::CalTime noon = Local(1970, 1, 1, 12, 0, 0);
+    test::CommaLocale comma;
+    ASSERT_TRUE(comma.Active());
+    EXPECT_EQ(ex.GetTimeText(noon, 0), "0.500000");
 }
 
 TEST_F(ExportTextTest, SeparatorsAndTheExportsOwnDecimalSettings) {

@@ -1,0 +1,25 @@
+// Switches the process's C locale to one that writes a decimal comma, as Qt does on
+// a German desktop, for the life of a scope. When no such locale is installed it is
+// compiled once from the system's locale sources into a private folder.
+#pragma once
+
+#include <string>
+
+namespace pallix::test {
+
+class CommaLocale {
+public:
+    CommaLocale();
+    ~CommaLocale();
+    CommaLocale(const CommaLocale&) = delete;
+    CommaLocale& operator=(const CommaLocale&) = delete;
+
+    // False when no comma locale could be had; the test should then fail, not pass.
+    bool Active() const { return active_; }
+
+private:
+    std::string saved_;
+    bool active_ = false;
+};
+
+}  // namespace pallix::test
