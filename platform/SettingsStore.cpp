@@ -1,5 +1,7 @@
 #include "platform/SettingsStore.h"
 
+#include "platform/DevicePaths.h"
+
 #include <QDir>
 #include <QSettings>
 #include <QStandardPaths>
@@ -130,6 +132,12 @@ SettingsStore& SettingsStore::Profile() {
 
 void SettingsStore::SetProfile(std::unique_ptr<SettingsStore> store) {
     ProfileSlot() = std::move(store);
+}
+
+void SettingsStore::UseStoredDevicePaths() {
+    SetDevicePathResolver([](int port) {
+        return Profile().GetSharedString("Common\\DevicePaths", "COM" + std::to_string(port));
+    });
 }
 
 }  // namespace pallix::platform

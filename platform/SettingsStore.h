@@ -72,6 +72,11 @@ class SettingsStore {
     static SettingsStore& Profile();
     static void SetProfile(std::unique_ptr<SettingsStore> store);
 
+    // Points every serial port the program opens at the path stored for COM<n> under
+    // "Common\DevicePaths", so all programs of the suite agree; each program calls it
+    // once at start-up. Ports are opened on the user-interface thread.
+    static void UseStoredDevicePaths();
+
   private:
     QString ProfileKey(std::string_view section, std::string_view entry) const;
     bool Write(const QString& key, const QVariant& value);

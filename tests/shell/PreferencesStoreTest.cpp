@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "ShellTestSupport.h"
+#include "platform/DevicePaths.h"
 #include "shell/preferences/ApplicationPreferences.h"
 #include "shell/preferences/BiDirectionalMap.h"
 
@@ -31,6 +32,17 @@ TEST_F(PreferencesStoreTest, KeyPathsMapToGroupsBelowTheOrganisation) {
     SettingsStore sheafer(Folder(), "Sheafer 4.54");
     EXPECT_EQ(*sheafer.GetSharedString("Common", "DataFolder"), "/data/");
     EXPECT_EQ(sheafer.GetProfileInt("Preferences\\Export\\DateTime", "DateOrder", -1), -1);
+}
+
+TEST_F(PreferencesStoreTest, SerialPortsFollowTheSharedDevicePaths) {
+    SettingsStore::UseStoredDevicePaths();
+    EXPECT_EQ(platform::DevicePathForPort(3), "/dev/ttyS2");
+    SettingsStore sheafer(Folder(), "Sheafer 4.54");
+    ASSERT_TRUE(sheafer.WriteSharedString("Common\\DevicePaths", "COM3", "/dev/ttyUSB0"));
+    EXPECT_EQ(platform::DevicePathForPort(3), "/dev/ttyUSB0");
+    EXPECT_EQ(Stored().at("Common/DevicePaths/COM3"), "/dev/ttyUSB0");
+    platform::SetDevicePathResolver(nullptr);
+    EXPECT_EQ(platform::DevicePathForPort(3), "/dev/ttyS2");
 }
 
 TEST_F(PreferencesStoreTest, UnreadableValuesGiveTheDefault) {
