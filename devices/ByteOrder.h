@@ -66,7 +66,8 @@ CalTime GetLoggerEpoch();
 // The logger epoch with the daylight bias applied when daylight time is in force at t.
 CalTime GetLoggerEpochAt(CalTime t);
 
-// Local time read as standard time (daylight flag 0).
+// Local time read as standard time (daylight flag 0). Across a daylight change it is
+// an hour off the real instant: measure a delay until a start from the AutoDst value.
 CalTime MakeTimeYMDHMS(int year, int month, int day, int hour, int minute, int second);
 // Local time with the daylight flag left to the C library.
 CalTime MakeTimeYMDHMSAutoDst(int year, int month, int day, int hour, int minute, int second);

@@ -68,10 +68,12 @@ void CLoggerDatafile::Clear() {
 
 bool CLoggerDatafile::SetFromLoggerFile(const LoggerFile* image) {
     if (!image) return false;
-    Clear();
+    // Copied before Clear, which deletes the image when it is this file's own.
     const auto& buffer = image->GetImage();
     const std::size_t length = std::min<std::size_t>(image->GetImageLength(), buffer.size());
-    raw_.assign(buffer.begin(), buffer.begin() + length);
+    std::vector<std::uint8_t> bytes(buffer.begin(), buffer.begin() + length);
+    Clear();
+    raw_ = std::move(bytes);
     if (!Parse()) {
         Clear();
         return false;

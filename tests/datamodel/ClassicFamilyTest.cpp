@@ -175,6 +175,26 @@ TEST(ClassicImageParse, HalfSecondIntervalsAndSkippedSamples) {
     EXPECT_EQ(image->GetSampleRelTime(1), 6u);
 }
 
+TEST(ClassicImageParse, RelativeTimesCountFromTheLaunchCommand) {
+    test::TzGuard tz("UTC0");
+    // Interval 10 half-seconds, averaging (mode 3), and a start delay of 20 half-seconds
+    // that only the Lurkit family has.
+    for (const std::uint8_t type : {1, 2}) {
+        SCOPED_TRACE(int{type});
+        auto image = Parse(
+            ClassicImage(type).StoredInterval(10).LaunchFlags(0x16).StartDelay(20).Samples({1, 2}),
+            type);
+        const std::uint64_t delay = type == 1 ? 0 : 20;
+        EXPECT_EQ(image->GetSampleRelTime(0), delay + 10);
+        EXPECT_EQ(image->GetSampleRelTime(1), delay + 20);
+        // The stored launch already holds the delay and the first interval.
+        CalTime t;
+        std::uint8_t half;
+        image->GetSampleTime(1, t, half);
+        EXPECT_EQ(t - image->GetLaunchTime(), 5);
+    }
+}
+
 TEST(ClassicImageParse, LargestIntervalKeepsItsValue) {
     test::TzGuard tz("UTC0");
     // Stored 0xFF00 means 65536 half-seconds, which needs more than 16 bits.
@@ -214,11 +234,22 @@ TEST(ClassicLaunchFields, IntervalUnitAndFlagEncodings) {
     EXPECT_FALSE(v.SetWrapEnabled(false));
     EXPECT_EQ(v.GetLaunchFlags(), 0xF8);
 
+    EXPECT_EQ(v.SetConversionVariables(0x01020304), 0x01020304u);
+    EXPECT_EQ(GetU32BE(v.GetHeader() + 202), 0x01020304u);
+    v.SetModelName("Vexo");
+    v.StoreChecksum();
+    const auto sum = static_cast<std::uint16_t>(v.ComputeChecksum());
+    EXPECT_EQ(v.GetHeader()[191], sum >> 8);
+    EXPECT_EQ(v.GetHeader()[192], sum & 0xFF);
+
     LurkitFile l;
     l.SetAlarmHigh(0);
     EXPECT_EQ(l.GetHeader()[201], 1);
+    l.GetHeader()[202] = 0;
+    EXPECT_EQ(l.GetAlarmLow(), 1) << "a stored 0 reads as 1";
     l.SetStartDelay(0x12345678);
     EXPECT_EQ(l.GetStartDelay(), 0x345678u);
+    EXPECT_EQ(GetU24BE(l.GetHeader() + 203), 0x345678u);
 }
 
 TEST(ClassicLaunchFields, TextsAreCutToFortyCharacters) {
@@ -329,6 +360,11 @@ TEST(ClassicValues, DescendingChannelMinMax) {
     EXPECT_FLOAT_EQ(max, -10.0f);
     EXPECT_EQ(minRaw, 30);
     EXPECT_EQ(maxRaw, 10);
+
+    // A constant channel counts as descending.
+    const std::vector<std::uint8_t> constant = {0x88,       'K' | 0x80, 0x8A, 0x89,
+                                                'u' | 0x80, 0xFF,       0xFF};
+    EXPECT_TRUE(Parse(ClassicImage(1).Program(constant).Samples({1}), 1)->IsDescending(0));
 }
 
 // The interpreter's registers outlive a parse. Loggers' programs seen so far set a

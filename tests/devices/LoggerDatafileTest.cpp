@@ -155,6 +155,14 @@ TEST(LoggerDatafile, UnreadablePathsAndBadFilesThrowOrFail) {
     EXPECT_FALSE(file.OpenPath(bad));
     EXPECT_EQ(file.GetParseError(), 10);
     EXPECT_TRUE(file.GetPathName().empty());
+
+    // A read that fails part way through is a failed open, not a short file.
+    std::FILE* folder = std::fopen(dir.path().c_str(), "rb");
+    ASSERT_NE(folder, nullptr);
+    EXPECT_FALSE(file.OpenFile(folder, dir.path()));
+    std::fclose(folder);
+    EXPECT_TRUE(file.GetRawBytes().empty());
+    EXPECT_TRUE(file.GetPathName().empty());
 }
 
 TEST(LoggerDatafile, AFailedSaveLeavesTheOldFileAlone) {
@@ -244,6 +252,11 @@ TEST(LoggerDatafile, WrapsAReceivedImage) {
     EXPECT_THROW(CLoggerDatafile(static_cast<const LoggerFile*>(nullptr)), CDfException);
     VexoFile empty;
     EXPECT_THROW(CLoggerDatafile{&empty}, CDfException);
+
+    // Refilling from the file's own image: the image is read before it is replaced.
+    ASSERT_TRUE(file.SetFromLoggerFile(file.GetLoggerFile()));
+    EXPECT_EQ(file.GetRawBytes(), copy);
+    EXPECT_TRUE(file.IsParsed());
 }
 
 }  // namespace
