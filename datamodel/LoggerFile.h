@@ -92,6 +92,13 @@ class LoggerFile {
     void TakeImage(std::vector<std::uint8_t>& bytes) { buffer_.swap(bytes), bytes.clear(); }
     void ReleaseImage() { std::vector<std::uint8_t>().swap(buffer_); }
     void SetTimeBase(CalTime t) { timeBase_ = t; }
+    // The daylight state at the launch decides the time base. The launch instant is
+    // taken from the standard epoch plus the stored seconds, so the result does not
+    // depend on the day the image is read.
+    void SetTimeBaseForLaunch() {
+        SetTimeBase(GetStandardLoggerEpoch());
+        AdjustTimeBase(GetLaunchTime());
+    }
 
   private:
     std::vector<std::uint8_t> buffer_;

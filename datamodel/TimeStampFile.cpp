@@ -156,10 +156,7 @@ int TimeStampFile::BuildTables() {
     wrapped_ = GetWrapCount() != 0 && IsWrapEnabled();
     memorySize_ = GetMemorySize();
     capacity_ = GetSampleCapacity();
-    // The daylight state at the launch decides the time base. The launch instant is
-    // taken from the standard epoch, so the result does not depend on today's date.
-    SetTimeBase(GetStandardLoggerEpoch());
-    AdjustTimeBase(GetLaunchTime());
+    SetTimeBaseForLaunch();
     return 0;
 }
 

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <new>
 
 namespace pallix::platform {
 
@@ -36,7 +38,8 @@ bool ReadToEnd(std::FILE* file, std::vector<std::uint8_t>& bytes) {
 
 bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, int* error) {
     bytes.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking on the open, so a named pipe given as a path is refused, not waited on.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return Fail(error, errno);
     struct stat st {};
     int code = 0;
@@ -44,18 +47,23 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, in
         code = errno;
     } else if (S_ISDIR(st.st_mode)) {
         code = EISDIR;
+    } else if (!S_ISREG(st.st_mode)) {
+        code = EINVAL;
     } else {
-        std::uint8_t chunk[65536];
-        for (;;) {
-            const ssize_t n = ::read(fd, chunk, sizeof chunk);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) code = errno;
-            if (n <= 0) break;
-            bytes.insert(bytes.end(), chunk, chunk + n);
+        try {
+            std::uint8_t chunk[65536];
+            for (;;) {
+                const ssize_t n = ::read(fd, chunk, sizeof chunk);
+                if (n < 0 && errno == EINTR) continue;
+                if (n < 0) code = errno;
+                if (n <= 0) break;
+                bytes.insert(bytes.end(), chunk, chunk + n);
+            }
+        } catch (const std::bad_alloc&) {
+            code = ENOMEM;
         }
         // Fewer bytes than the file holds is a failed read, not a short file.
-        if (code == 0 && S_ISREG(st.st_mode) && bytes.size() < static_cast<std::size_t>(st.st_size))
-            code = EIO;
+        if (code == 0 && bytes.size() < static_cast<std::size_t>(st.st_size)) code = EIO;
     }
     ::close(fd);
     if (code != 0) {
@@ -71,8 +79,14 @@ bool WriteAll(std::FILE* file, const std::uint8_t* data, std::size_t size) {
     return std::fflush(file) == 0;
 }
 
-bool WriteFileAtomically(const std::string& path, const std::uint8_t* data, std::size_t size,
+bool WriteFileAtomically(const std::string& requested, const std::uint8_t* data, std::size_t size,
                          int* error) {
+    // Through a symbolic link the file it points at is replaced, not the link.
+    std::string path = requested;
+    if (char* real = ::realpath(requested.c_str(), nullptr)) {
+        path = real;
+        std::free(real);
+    }
     std::string temp = path + ".XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) return Fail(error, errno);

@@ -7,31 +7,12 @@
 #include <string>
 
 #include "devices/ByteOrder.h"
+#include "tests/support/TzGuard.h"
 
 namespace pallix {
 namespace {
 
-// Sets the process's zone for one test and puts the previous one back.
-class ScopedTz {
-  public:
-    explicit ScopedTz(const char* zone) {
-        if (const char* old = std::getenv("TZ")) previous_ = old;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ScopedTz() {
-        if (previous_)
-            setenv("TZ", previous_->c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-  private:
-    std::optional<std::string> previous_;
-};
-
-constexpr const char* kEastern = "EST5EDT,M3.2.0,M11.1.0";
+using test::kEastern;
 constexpr CalTime kEasternEpoch = 315550800;   // 1980-01-01 00:00 at UTC-5
 constexpr CalTime kJanuary = 1610730000;       // 2021-01-15 12:00 EST
 constexpr CalTime kJuly = 1625155200;          // 2021-07-01 12:00 EDT
@@ -103,17 +84,17 @@ TEST(ByteOrderTest, GetBit) {
 
 TEST(ByteOrderTest, LoggerEpochWithoutDaylightTime) {
     {
-        ScopedTz tz("EST5");
+        test::TzGuard tz("EST5");
         EXPECT_EQ(GetStandardLoggerEpoch(), kEasternEpoch);
         EXPECT_EQ(GetLoggerEpoch(), kEasternEpoch);
         EXPECT_EQ(GetLoggerEpochAt(kJuly), kEasternEpoch);
     }
-    ScopedTz tz("UTC0");
+    test::TzGuard tz("UTC0");
     EXPECT_EQ(GetLoggerEpoch(), 315532800);
 }
 
 TEST(ByteOrderTest, LoggerEpochAtFollowsDaylightTimeAtThatInstant) {
-    ScopedTz tz(kEastern);
+    test::TzGuard tz(kEastern);
     const struct {
         const char* what;
         CalTime at;
@@ -129,7 +110,7 @@ TEST(ByteOrderTest, LoggerEpochAtFollowsDaylightTimeAtThatInstant) {
 }
 
 TEST(ByteOrderTest, MakeTimeStandardAndAutoDst) {
-    ScopedTz tz(kEastern);
+    test::TzGuard tz(kEastern);
     EXPECT_EQ(MakeTimeYMDHMS(2021, 1, 15, 12, 0, 0), kJanuary);
     EXPECT_EQ(MakeTimeYMDHMSAutoDst(2021, 1, 15, 12, 0, 0), kJanuary);
     EXPECT_EQ(MakeTimeYMDHMSAutoDst(2021, 7, 1, 12, 0, 0), kJuly);
@@ -137,7 +118,7 @@ TEST(ByteOrderTest, MakeTimeStandardAndAutoDst) {
 }
 
 TEST(ByteOrderTest, LocalTimeAndMakeTimeRoundTrip) {
-    ScopedTz tz(kEastern);
+    test::TzGuard tz(kEastern);
     const std::optional<std::tm> tm = LocalTime(kLastStandard + 1);
     ASSERT_TRUE(tm);
     EXPECT_EQ(tm->tm_hour, 3);

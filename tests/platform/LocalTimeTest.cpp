@@ -6,29 +6,10 @@
 #include <string>
 
 #include "platform/LocalTime.h"
+#include "tests/support/TzGuard.h"
 
 namespace pallix::platform {
 namespace {
-
-// Sets the process's zone for one test and puts the previous one back.
-class ScopedTz {
-  public:
-    explicit ScopedTz(const char* zone) {
-        if (const char* old = std::getenv("TZ")) previous_ = old;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ScopedTz() {
-        if (previous_)
-            setenv("TZ", previous_->c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-  private:
-    std::optional<std::string> previous_;
-};
 
 constexpr CalTime kJanuary = 1610730000;       // 2021-01-15 17:00 UTC
 constexpr CalTime kJuly = 1625155200;          // 2021-07-01 16:00 UTC
@@ -53,7 +34,7 @@ TEST(LocalTimeTest, ZoneFactsAtInstants) {
         {"<+1030>-10:30<+11>-11,M10.1.0,M4.1.0", kJuly, 10 * 3600 + 1800, false, 0},
     };
     for (const auto& c : cases) {
-        ScopedTz tz(c.zone);
+        test::TzGuard tz(c.zone);
         SCOPED_TRACE(std::string(c.zone) + " at " + std::to_string(c.at));
         EXPECT_EQ(UtcOffsetAt(c.at), c.offset);
         EXPECT_EQ(IsDaylightAt(c.at), c.daylight);
@@ -62,7 +43,7 @@ TEST(LocalTimeTest, ZoneFactsAtInstants) {
 }
 
 TEST(LocalTimeTest, ToLocalAndFromLocalAcrossTheSpringForward) {
-    ScopedTz tz("EST5EDT,M3.2.0,M11.1.0");
+    test::TzGuard tz("EST5EDT,M3.2.0,M11.1.0");
     std::tm tm{};
     ASSERT_TRUE(ToLocal(kLastStandard, tm));
     EXPECT_EQ(tm.tm_hour, 1);
@@ -78,7 +59,7 @@ TEST(LocalTimeTest, ToLocalAndFromLocalAcrossTheSpringForward) {
 }
 
 TEST(LocalTimeTest, UnrepresentableTimeIsRefused) {
-    ScopedTz tz("UTC0");
+    test::TzGuard tz("UTC0");
     std::tm tm{};
     EXPECT_FALSE(ToLocal(std::numeric_limits<CalTime>::max(), tm));
     EXPECT_FALSE(IsDaylightAt(std::numeric_limits<CalTime>::max()));

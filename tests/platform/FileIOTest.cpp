@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "platform/FileIO.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/TempDir.h"
+
+namespace pallix::platform {
+namespace {
+
+const std::vector<std::uint8_t> kOld = {1, 2, 3};
+const std::vector<std::uint8_t> kNew = {9, 8, 7, 6};
+
+TEST(FileIO, ReplacesTheFileAndKeepsItsAccessRights) {
+    test::TempDir dir;
+    const std::string target = dir.File("log");
+    ASSERT_TRUE(WriteFileAtomically(target, kOld));
+    ::chmod(target.c_str(), 0640);
+    ASSERT_TRUE(WriteFileAtomically(target, kNew));
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(ReadWholeFile(target, bytes));
+    EXPECT_EQ(bytes, kNew);
+    struct stat st {};
+    ::stat(target.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST(FileIO, ThroughALinkTheFileItNamesIsReplaced) {
+    test::TempDir dir;
+    const std::string real = dir.File("real.dtf");
+    const std::string link = dir.File("link.dtf");
+    ASSERT_TRUE(WriteFileAtomically(real, kOld));
+    std::filesystem::create_symlink(real, link);
+    ASSERT_TRUE(WriteFileAtomically(link, kNew));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(ReadWholeFile(real, bytes));
+    EXPECT_EQ(bytes, kNew);
+}
+
+TEST(FileIO, FailuresLeaveTheOldFileAndNoStrayFile) {
+    test::TempDir dir;
+    const std::string target = dir.File("log");
+    ASSERT_TRUE(WriteFileAtomically(target, kOld));
+    int error = 0;
+    {
+        test::FileSizeLimit limit(2);
+        EXPECT_FALSE(WriteFileAtomically(target, kNew, &error));
+    }
+    EXPECT_NE(error, 0);
+    EXPECT_FALSE(WriteFileAtomically(dir.File("missing/log"), kNew, &error));
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(ReadWholeFile(target, bytes));
+    EXPECT_EQ(bytes, kOld);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+TEST(FileIO, OnlyRegularFilesAreRead) {
+    test::TempDir dir;
+    std::vector<std::uint8_t> bytes;
+    int error = 0;
+    EXPECT_FALSE(ReadWholeFile(dir.File("missing"), bytes, &error));
+    EXPECT_EQ(error, ENOENT);
+    EXPECT_FALSE(ReadWholeFile(dir.path(), bytes, &error));
+    EXPECT_EQ(error, EISDIR);
+    // A named pipe without a writer would block a plain open for ever.
+    const std::string fifo = dir.File("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(ReadWholeFile(fifo, bytes, &error));
+    const std::string empty = dir.File("empty");
+    ASSERT_TRUE(WriteFileAtomically(empty, {}));
+    EXPECT_TRUE(ReadWholeFile(empty, bytes));
+    EXPECT_TRUE(bytes.empty());
+}
+
+}  // namespace
+}  // namespace pallix::platform
