@@ -1,0 +1,91 @@
+// A logger or transfer device on a COM port: it owns the link of its protocol, borrows
+// the link's memory image between transfers, owns every data file read from it and keeps
+// the code of its last failed step for the caller to show.
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "datamodel/LoggerFile.h"
+#include "devices/LoggerDatafile.h"
+#include "devices/LoggerIO.h"
+#include "devices/ThreadParam.h"
+
+namespace pallix {
+
+class CDevice {
+  public:
+    // What the readout worker needs: the link to drive and where to leave its code.
+    class CReadoutThreadParam : public CThreadParam {
+      public:
+        LoggerIO* link = nullptr;
+        // Written by the worker before it finishes; read once the dialog has closed.
+        int readoutError = 0;
+    };
+
+    CDevice();
+    // Deletes the link, then every data file read, newest first.
+    virtual ~CDevice();
+    CDevice(const CDevice&) = delete;
+    CDevice& operator=(const CDevice&) = delete;
+
+    virtual LoggerIO* GetIO() const { return link_.get(); }
+    // The image taken from the link, while it is held.
+    virtual LoggerFile* GetFile() const { return file_.get(); }
+    virtual int GetDatafileCount() const { return static_cast<int>(datafiles_.size()); }
+    virtual const std::string& GetName() const { return name_; }
+    virtual int* GetErrorCode() { return &errorCode_; }
+    // index below GetDatafileCount.
+    virtual CLoggerDatafile* GetDatafile(int index) const {
+        return datafiles_.at(static_cast<std::size_t>(index));
+    }
+    virtual std::uint16_t GetLoggerType() const;
+    // In the order they were read; the device owns them.
+    virtual const std::vector<CLoggerDatafile*>& GetDatafiles() const { return datafiles_; }
+
+    virtual bool Launch() = 0;
+    // Reads the device out into new data files.
+    virtual bool Readout() = 0;
+
+    // Hands the held image back to the link.
+    virtual bool InsertFile();
+    // Takes the link's image; true when one is held afterwards.
+    virtual bool ExtractFile();
+    // Reads the header block once until ClearHeaderFlag.
+    virtual bool GetHeaderBlock();
+    virtual void ClearHeaderFlag() { headerRead_ = false; }
+    // The link's connect, tried once more when the first attempt fails.
+    virtual bool Connect();
+    // With stop, the link's disconnect; then the unplug reminder. Without a link nothing.
+    virtual bool Disconnect(bool stop);
+
+    // What the device factory sets up.
+    void SetIO(std::unique_ptr<LoggerIO> link) { link_ = std::move(link); }
+    void SetName(std::string name) { name_ = std::move(name); }
+    void SetPort(std::uint16_t port) { port_ = port; }
+    std::uint16_t GetPort() const { return port_; }
+
+  protected:
+    void SetErrorCode(int code) { errorCode_ = code; }
+    // Takes a new data file: appended to the array, newest in the store.
+    void AddDatafile(std::unique_ptr<CLoggerDatafile> datafile);
+
+  private:
+    std::uint16_t port_ = 0;
+    std::vector<CLoggerDatafile*> datafiles_;
+    std::unique_ptr<LoggerFile> file_;
+    std::unique_ptr<LoggerIO> link_;
+    int errorCode_ = 0;
+    std::list<std::unique_ptr<CLoggerDatafile>> datafileStack_;
+    bool headerRead_ = false;
+    std::string name_;
+};
+
+// The readout worker: BeginReadout, ReadoutNext while bytes are left (Cancel honoured
+// before each step), EndReadout. 1 on success, 0 with the code in the parameter.
+unsigned ReadoutProc(CThreadParam* param);
+
+}  // namespace pallix

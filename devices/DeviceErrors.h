@@ -1,0 +1,35 @@
+// Device error codes and their texts. Codes below 1000 belong to the devices and links;
+// 1000 and up to the packet link and the tagged data format. Every device failure reaches
+// the user through the logger error dialog, under the title "Logger Error: (code)".
+#pragma once
+
+#include <string>
+
+namespace pallix {
+
+// Codes the device layer gives itself; the links' codes are in devices/LoggerIO.h.
+enum DeviceErrorCode : int {
+    kUndefinedError = 0,
+    kDatafileChecksum = 15,
+    kDatafileCorrupt = 26,
+};
+
+// Codes 0 to 30 have a text.
+inline constexpr int kLastDeviceErrorCode = 30;
+// Codes from here on are the packet link's and the tagged data's.
+inline constexpr int kFirstLinkErrorCode = 1000;
+
+// The message the error dialog shows for a code: the device texts below 1000, the link
+// texts from 1000, and an empty text for a device code without one.
+std::string GetDeviceErrorText(int code);
+// The packet link's and tagged data's texts. For now every code reads "Undocumented
+// Error"; the packet link brings the table.
+std::string GetLinkErrorText(int code);
+// "Logger Error: (code)".
+std::string FormatLoggerErrorTitle(int code);
+
+// Shows the logger error dialog for a code, without a parent window, and returns when
+// the user has closed it.
+void ShowLoggerError(int code);
+
+}  // namespace pallix

@@ -1,0 +1,37 @@
+#include "devices/DeviceUi.h"
+
+namespace pallix {
+
+namespace {
+
+class SilentProgress final : public ThreadProgress {
+  public:
+    void SetProgressRange(int, int) override {}
+    void SetProgressPos(int) override {}
+    void EnableCancel() override {}
+    void DisableCancel() override {}
+};
+
+HeadlessDeviceUi& Headless() {
+    static HeadlessDeviceUi ui;
+    return ui;
+}
+
+DeviceUi* g_current = nullptr;
+
+}  // namespace
+
+int HeadlessDeviceUi::RunThreadDlg(ThreadProc proc, CThreadParam& param, bool cancellable,
+                                   const ThreadDlgTexts& texts) {
+    SilentProgress progress;
+    param.SetDialog(&progress);
+    proc(&param);
+    param.SetDialog(nullptr);
+    return param.IsCancelRequested() ? kThreadDlgCancel : kThreadDlgOk;
+}
+
+DeviceUi& CurrentDeviceUi() { return g_current ? *g_current : Headless(); }
+
+void SetCurrentDeviceUi(DeviceUi* ui) { g_current = ui; }
+
+}  // namespace pallix

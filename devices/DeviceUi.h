@@ -1,0 +1,71 @@
+// Everything a device shows or asks while it talks to a logger: the progress dialog that
+// runs a worker, the logger error dialog, a message box, closing the shell's
+// "Connecting..." window and the unplug reminder. The dialogs layer implements it; tests
+// install a scripted one. Until someone installs one, workers run on the calling thread
+// and nothing is shown.
+#pragma once
+
+#include <string>
+
+#include "devices/ThreadParam.h"
+
+namespace pallix {
+
+// The framework's dialog results, as the progress dialog ends.
+enum ThreadDlgResult : int { kThreadDlgOk = 1, kThreadDlgCancel = 2 };
+
+// The three texts of a progress dialog.
+struct ThreadDlgTexts {
+    std::string title;
+    std::string description;
+    std::string status;
+};
+
+class DeviceUi {
+  public:
+    virtual ~DeviceUi() = default;
+    // Runs proc on param behind a modal progress dialog. kThreadDlgOk when the worker
+    // finished without a cancel request, kThreadDlgCancel otherwise.
+    virtual int RunThreadDlg(ThreadProc proc, CThreadParam& param, bool cancellable,
+                             const ThreadDlgTexts& texts) = 0;
+    // The logger error dialog for a device error code; returns when the user closed it.
+    virtual void ShowLoggerError(int code) = 0;
+    // A plain message box with the program's caption.
+    virtual void ShowMessage(const std::string& text) = 0;
+    // Closes the shell's connect-progress window when it is open.
+    virtual void CloseConnectProgressDlg() = 0;
+    // The "Disconnect Logger" reminder, run modally.
+    virtual void RunDisconnectReminder() = 0;
+};
+
+// Runs every worker on the calling thread and shows nothing: what a program without
+// windows gets.
+class HeadlessDeviceUi final : public DeviceUi {
+  public:
+    int RunThreadDlg(ThreadProc proc, CThreadParam& param, bool cancellable,
+                     const ThreadDlgTexts& texts) override;
+    void ShowLoggerError(int code) override {}
+    void ShowMessage(const std::string& text) override {}
+    void CloseConnectProgressDlg() override {}
+    void RunDisconnectReminder() override {}
+};
+
+// The services in force; headless unless someone installed others.
+DeviceUi& CurrentDeviceUi();
+// Installs services (not owned) or, with nullptr, goes back to headless.
+void SetCurrentDeviceUi(DeviceUi* ui);
+
+class ScopedDeviceUi {
+  public:
+    explicit ScopedDeviceUi(DeviceUi& ui) : previous_(&CurrentDeviceUi()) {
+        SetCurrentDeviceUi(&ui);
+    }
+    ~ScopedDeviceUi() { SetCurrentDeviceUi(previous_); }
+    ScopedDeviceUi(const ScopedDeviceUi&) = delete;
+    ScopedDeviceUi& operator=(const ScopedDeviceUi&) = delete;
+
+  private:
+    DeviceUi* previous_;
+};
+
+}  // namespace pallix

@@ -1,0 +1,79 @@
+// The device of every logger (as opposed to the transfer devices): its model's launch
+// parameters, the launch that each model implements around its own dialog, and the
+// readout that every byte-protocol logger shares.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "devices/Device.h"
+
+namespace pallix {
+
+class CLogger : public CDevice {
+  public:
+    // The base of each model's launch choices; the description comes first in all.
+    class CLaunchParameters {
+      public:
+        virtual ~CLaunchParameters() = default;
+        virtual void SetDescription(const std::string& text) { description = text; }
+        // Copies another record of the same model; another model's record throws
+        // std::bad_cast.
+        virtual void Assign(const CLaunchParameters& other) = 0;
+
+        std::string description;
+    };
+
+    // What the launch worker needs: the link, where to leave its code, and the launch mode
+    // the link hands to the image's launch preparation.
+    class CLaunchThreadParam : public CThreadParam {
+      public:
+        LoggerIO* link = nullptr;
+        int launchError = 0;
+        std::int16_t launchMode = 0;
+    };
+
+    ~CLogger() override;
+
+    bool Launch() override { return LaunchEx(false); }
+    // True when the readout ran, also when the user cancelled it (last error 16, no data
+    // file); false with the code in the last error.
+    bool Readout() override;
+
+    // Shows the model's launch dialog unless told to use the stored parameters, writes the
+    // choices into the image and writes the header back.
+    virtual bool LaunchEx(bool useStoredParameters) = 0;
+    virtual std::unique_ptr<CLaunchParameters> CloneLaunchParameters() const = 0;
+    // Copies the record into the model's own.
+    virtual void SetLaunchParameters(const CLaunchParameters& parameters);
+
+    CLaunchParameters* GetLaunchParameters() const { return launchParameters_.get(); }
+
+  protected:
+    // parameters: the model's default record; null when there is none.
+    explicit CLogger(std::unique_ptr<CLaunchParameters> parameters);
+
+    // The readout every logger runs. status gives the progress dialog's status line; it
+    // is asked while the image is held, so that it may talk to the logger first.
+    bool RunReadout(const std::function<std::string()>& status);
+
+    // The start of every model's launch: connect, read the header and take the image.
+    // False, with the logger let go, when a step failed.
+    bool OpenForLaunch();
+    // The user closed the launch dialog without launching: the image goes back, the
+    // logger is let go, last error 16, true.
+    bool CancelLaunch();
+    // Writes the held image's header back to the logger behind a progress dialog that
+    // cannot be cancelled, mode being what the link hands to the launch preparation.
+    bool WriteLaunch(int mode);
+
+    std::unique_ptr<CLaunchParameters> launchParameters_;
+};
+
+// The launch worker: BeginLaunch, LaunchNext while bytes are left, EndLaunch. 1 on
+// success, 0 with the code in the parameter.
+unsigned LaunchProc(CThreadParam* param);
+
+}  // namespace pallix

@@ -1,0 +1,7 @@
+#include "devices/StdLogger.h"
+
+namespace pallix {
+
+CStdLogger::~CStdLogger() = default;
+
+}  // namespace pallix

@@ -1,0 +1,37 @@
+// The device layer's dialogs on the Qt desktop: the progress dialog, the logger error
+// dialog and message boxes. Closing the "Connecting..." window and the unplug reminder
+// belong to the application, which hands them in.
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <string>
+
+#include "devices/DeviceUi.h"
+
+namespace pallix {
+
+class QtDeviceUi final : public DeviceUi {
+  public:
+    using Hook = std::function<void()>;
+
+    int RunThreadDlg(ThreadProc proc, CThreadParam& param, bool cancellable,
+                     const ThreadDlgTexts& texts) override;
+    void ShowLoggerError(int code) override;
+    void ShowMessage(const std::string& text) override;
+    void CloseConnectProgressDlg() override;
+    void RunDisconnectReminder() override;
+
+    // Until set, there is no connect-progress window and no reminder.
+    void SetCloseConnectProgress(Hook hook) { closeConnectProgress_ = std::move(hook); }
+    void SetDisconnectReminder(Hook hook) { disconnectReminder_ = std::move(hook); }
+
+  private:
+    Hook closeConnectProgress_;
+    Hook disconnectReminder_;
+};
+
+// Texts from loggers and data files are single Windows-1252 bytes.
+QString FromWindows1252(const std::string& text);
+
+}  // namespace pallix

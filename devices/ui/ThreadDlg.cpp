@@ -1,0 +1,144 @@
+#include "devices/ui/ThreadDlg.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QTimerEvent>
+#include <QVBoxLayout>
+
+#include "devices/DeviceUi.h"
+#include "platform/UiServices.h"
+
+namespace pallix {
+
+namespace {
+
+constexpr int kWidth = 320;
+
+}  // namespace
+
+CThreadDlg::CThreadDlg(ThreadProc proc, CThreadParam& param, bool cancellable, QWidget* parent)
+    : QDialog(parent), proc_(proc), param_(param), cancellable_(cancellable) {
+    setWindowTitle(QStringLiteral("Caption"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    descriptionLabel_ = new QLabel(this);
+    descriptionLabel_->setObjectName(QString::number(kIdDescription));
+    descriptionLabel_->setAlignment(Qt::AlignCenter);
+    descriptionLabel_->setWordWrap(true);
+    descriptionLabel_->setFixedWidth(kWidth);
+    descriptionLabel_->setMinimumHeight(3 * descriptionLabel_->fontMetrics().lineSpacing());
+    layout->addWidget(descriptionLabel_);
+
+    statusLabel_ = new QLabel(this);
+    statusLabel_->setObjectName(QString::number(kIdStatus));
+    statusLabel_->setFixedWidth(kWidth);
+    layout->addWidget(statusLabel_);
+
+    progress_ = new QProgressBar(this);
+    progress_->setObjectName(QString::number(kIdProgress));
+    progress_->setTextVisible(false);
+    progress_->setFixedWidth(kWidth);
+    layout->addWidget(progress_);
+
+    cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel_->setObjectName(QString::number(kIdCancel));
+    // Enter must not cancel a transfer.
+    cancel_->setAutoDefault(false);
+    cancel_->setEnabled(false);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cancel_);
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
+    connect(cancel_, &QPushButton::clicked, this, &CThreadDlg::OnCancel);
+    // Without Cancel the dialog is shorter by the button's row.
+    if (!cancellable_) cancel_->hide();
+
+    param_.SetDialog(this);
+}
+
+CThreadDlg::~CThreadDlg() {
+    if (worker_.joinable()) worker_.join();
+    param_.SetDialog(nullptr);
+}
+
+int CThreadDlg::DoModal() {
+    setWindowTitle(title);
+    descriptionLabel_->setText(description);
+    statusLabel_->setText(status);
+    // The worker sets the real range; until then the bar is empty.
+    ShowWorkerState();
+
+    timerId_ = startTimer(kPollPeriodMs);
+    if (timerId_ == 0) {
+        platform::CurrentUi().MessageBox(this, QStringLiteral("Cannot get system timer!"),
+                                         QGuiApplication::applicationDisplayName(),
+                                         platform::MessageButtons::Ok,
+                                         platform::MessageIcon::Error);
+        return kThreadDlgCancel;
+    }
+    ThreadProc proc = proc_;
+    CThreadParam* param = &param_;
+    worker_ = std::thread([proc, param] { proc(param); });
+
+    const int result = exec();
+    // The worker has set its done flag by now; its thread is all but gone.
+    if (worker_.joinable()) worker_.join();
+    return result;
+}
+
+void CThreadDlg::SetProgressRange(int low, int high) {
+    const auto packed = static_cast<std::uint32_t>(static_cast<std::uint16_t>(low)) |
+                        static_cast<std::uint32_t>(static_cast<std::uint16_t>(high)) << 16;
+    range_.store(packed, std::memory_order_relaxed);
+}
+
+void CThreadDlg::SetProgressPos(int position) {
+    position_.store(position, std::memory_order_relaxed);
+}
+
+void CThreadDlg::ShowWorkerState() {
+    const std::uint32_t range = range_.load(std::memory_order_relaxed);
+    const int low = static_cast<std::int16_t>(range & 0xFFFF);
+    const int high = static_cast<std::int16_t>(range >> 16);
+    // An empty range shows an empty bar rather than a busy one.
+    progress_->setRange(low, high > low ? high : low + 1);
+    progress_->setValue(position_.load(std::memory_order_relaxed));
+    if (cancellable_ && !closing_ && !param_.IsCancelRequested())
+        cancel_->setEnabled(cancelEnabled_.load(std::memory_order_relaxed));
+}
+
+void CThreadDlg::timerEvent(QTimerEvent* event) {
+    if (event->timerId() != timerId_) {
+        QDialog::timerEvent(event);
+        return;
+    }
+    ShowWorkerState();
+    if (!param_.IsDone()) return;
+    killTimer(timerId_);
+    timerId_ = 0;
+    closing_ = true;
+    cancel_->setEnabled(false);
+    const int result = param_.IsCancelRequested() ? kThreadDlgCancel : kThreadDlgOk;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QTimer::singleShot(kCloseDelayMs, this, [this, result] {
+        QApplication::restoreOverrideCursor();
+        done(result);
+    });
+}
+
+void CThreadDlg::OnCancel() {
+    if (!cancellable_ || closing_) return;
+    param_.SetCancelRequested(1);
+    cancel_->setEnabled(false);
+}
+
+}  // namespace pallix

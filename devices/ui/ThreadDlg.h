@@ -1,0 +1,78 @@
+// The modal progress dialog behind which every long transfer runs: it starts one worker
+// thread on a parameter object, shows what the worker reports, passes Cancel on as a
+// request, and closes itself shortly after the worker is done.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <atomic>
+#include <cstdint>
+#include <thread>
+
+#include "devices/ThreadParam.h"
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace pallix {
+
+class CThreadDlg : public QDialog, public ThreadProgress {
+    Q_OBJECT
+  public:
+    static constexpr int kPollPeriodMs = 250;
+    static constexpr int kCloseDelayMs = 500;
+    static constexpr int kIdDescription = 10201;
+    static constexpr int kIdStatus = 10202;
+    static constexpr int kIdProgress = 10203;
+    static constexpr int kIdCancel = 2;
+
+    // param is not owned and must outlive the dialog; the dialog makes itself its
+    // progress sink.
+    CThreadDlg(ThreadProc proc, CThreadParam& param, bool cancellable, QWidget* parent = nullptr);
+    // Waits for a worker that is still running.
+    ~CThreadDlg() override;
+
+    // Runs the worker behind the dialog. 1 (OK) when the worker finished without a cancel
+    // request, 2 (Cancel) when the user asked to cancel or no timer could be had.
+    int DoModal();
+
+    // Set by the caller before DoModal.
+    QString title;
+    QString description;
+    QString status;
+
+    // Called by the worker thread; shown at the next poll.
+    void SetProgressRange(int low, int high) override;
+    void SetProgressPos(int position) override;
+    void EnableCancel() override { cancelEnabled_.store(true, std::memory_order_relaxed); }
+    void DisableCancel() override { cancelEnabled_.store(false, std::memory_order_relaxed); }
+
+  protected:
+    void timerEvent(QTimerEvent* event) override;
+    // Escape and the window's close box come here; the dialog never ends on them.
+    void reject() override { OnCancel(); }
+
+  private:
+    void OnCancel();
+    // Shows what the worker has reported so far.
+    void ShowWorkerState();
+
+    ThreadProc proc_;
+    CThreadParam& param_;
+    bool cancellable_;
+    QLabel* descriptionLabel_;
+    QLabel* statusLabel_;
+    QProgressBar* progress_;
+    QPushButton* cancel_;
+    int timerId_ = 0;
+    bool closing_ = false;
+    std::thread worker_;
+
+    // Written by the worker only.
+    std::atomic<std::uint32_t> range_{0};  // low in the low half, high in the high half
+    std::atomic<int> position_{0};
+    std::atomic<bool> cancelEnabled_{false};
+};
+
+}  // namespace pallix
