@@ -130,6 +130,7 @@ int ClassicIO::BeginReadout() {
     if (!image) return kOutOfMemory;
     bytesTotal_ = bytesLeft_ = image->GetMemorySize();
     blockCountdown_ = kBlockSize;
+    blockOnWire_ = false;
     if (image->AllocateImage() != 0) return kOutOfMemory;
     image->SetImageLength(0);
     image->SetWrapIndex(0);
@@ -157,6 +158,7 @@ int ClassicIO::MoveByte(bool applyEndRules) {
             port_->WriteByte(kNextBlock);
             Pause();
             blockCountdown_ = kBlockSize;
+            blockOnWire_ = true;
         }
         const int r = port_->ReadByte();
         if (r < 0) return kNoByteReturned;
@@ -236,6 +238,11 @@ int ClassicIO::EndLaunch() {
 }
 
 int ClassicIO::Disconnect() {
+    // A readout stopped inside a block (a cancel between bytes) leaves the rest of that
+    // block on its way; it is taken off the line so the logger can be put to sleep.
+    for (; blockOnWire_ && blockCountdown_ > 0; --blockCountdown_)
+        if (port_->ReadByte() < 0) break;
+    blockOnWire_ = false;
     if (!port_->WaitQuiet(500, 1000)) return kExtraBytes;
     Pause();
     port_->WriteByte(kSleep);

@@ -48,6 +48,10 @@ class ClassicIO : public LoggerIO {
     void Pause();
 
     std::uint16_t blockCountdown_ = 0;
+
+    // The current block was asked for with "E" and is still arriving.
+
+    bool blockOnWire_ = false;
 };
 
 }  // namespace pallix

@@ -327,6 +327,21 @@ TEST(ClassicLink, ReadoutStopsBetweenBlocksWhenCancelledAndReportsProgress) {
     EXPECT_DOUBLE_EQ(rig.link->GetPercentDone(), 12.5);
 }
 
+TEST(ClassicLink, AReadoutStoppedInsideABlockStillPutsTheLoggerToSleep) {
+    test::TzGuard tz("UTC0");
+    ClassicRig rig(ClassicImage(1, 1).Wrapped(1, 3000, Ramp).Build());
+    ASSERT_EQ(rig.link->Connect(), kDeviceOk);
+    ASSERT_EQ(rig.link->GetHeaderBlock(), kDeviceOk);
+    ASSERT_EQ(rig.link->BeginReadout(), kDeviceOk);
+    // The device checks its cancel flag between bytes, so a readout can stop anywhere.
+    while (rig.link->GetBytesTotal() - rig.link->GetBytesLeft() < 600)
+        ASSERT_EQ(rig.link->ReadoutNext(), kDeviceOk);
+    EXPECT_EQ(rig.link->EndReadout(), kDeviceOk);
+    rig.port->Deliver();
+    EXPECT_TRUE(rig.logger.IsAsleep());
+    EXPECT_EQ(rig.logger.CountHeard('E'), 3u);
+}
+
 TEST(ClassicLink, InsertFileTakesTypeAndModelFromTheImage) {
     test::TzGuard tz("UTC0");
     ClassicRig rig(ClassicImage(1, 0).Build());
