@@ -165,6 +165,8 @@ TEST(LoggerReadoutFaults, EveryFaultGivesItsCodeWithoutHangingOrShowingAnything)
         int code;
         void (*inject)(ClassicFaults&, ClassicImage&);
         bool portMissing = false;
+        // Connected before the fault: the logger must be put back to sleep.
+        bool stopped = false;
     };
     const Case cases[] = {
         {"port missing", kPortError, NoFault, true},
@@ -173,24 +175,29 @@ TEST(LoggerReadoutFaults, EveryFaultGivesItsCodeWithoutHangingOrShowingAnything)
          [](ClassicFaults& f, ClassicImage&) { f.lockedInLaunchMode = true; }},
         {"wrong wake-up answer", kInvalidByte,
          [](ClassicFaults& f, ClassicImage&) { f.wakeAnswer = 0x55; }},
+        // The second connect meets the noise the first one left on the line.
+        {"chattering line", kExtraBytes, [](ClassicFaults& f, ClassicImage&) { f.chatter = 100; }},
         {"unsupported type", kUnsupportedModel,
          [](ClassicFaults&, ClassicImage& m) { m.HeaderByte(7, 5); }},
         {"header checksum", kHeaderChecksum,
-         [](ClassicFaults& f, ClassicImage&) { f.breakHeaderChecksum = true; }},
+         [](ClassicFaults& f, ClassicImage&) { f.breakHeaderChecksum = true; }, false, true},
         {"header type changed", kModelChanged,
          [](ClassicFaults& f, ClassicImage&) {
              f.corruptByte = 7;
              f.corruptValue = 2;
-         }},
+         },
+         false, true},
         {"header byte dropped", kNoByteReturned,
-         [](ClassicFaults& f, ClassicImage&) { f.dropByte = 100; }},
+         [](ClassicFaults& f, ClassicImage&) { f.dropByte = 100; }, false, true},
         {"data byte dropped", kNoByteReturned,
-         [](ClassicFaults& f, ClassicImage&) { f.dropByte = 700; }},
+         [](ClassicFaults& f, ClassicImage&) { f.dropByte = 700; }, false, true},
+        // Found inside a block: the rest of the block is still coming.
         {"second end mark", kMultipleNulls,
          [](ClassicFaults& f, ClassicImage& m) {
              m.Wrapped(1, 1200, Ramp);
              f.secondEndMark = 1800;
-         }},
+         },
+         false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -209,20 +216,23 @@ TEST(LoggerReadoutFaults, EveryFaultGivesItsCodeWithoutHangingOrShowingAnything)
         EXPECT_TRUE(rig.ui.messages.empty());
         EXPECT_EQ(rig.device.GetFile(), nullptr);
         EXPECT_LT(rig.clock.Peek() - start, 60000u);
+        if (c.stopped) {
+            EXPECT_EQ(rig.Heard().back(), ClassicIO::kSleep);
+            EXPECT_TRUE(rig.logger.IsAsleep());
+        }
     }
 }
 
-TEST(LoggerReadoutCancel, CancelAtAnyBlockEndsWith16AndNoFile) {
+TEST(LoggerReadoutCancel, CancelAnywhereEndsWith16AndNoFileAndTheLoggerAsleep) {
     const auto memory = ClassicImage(1, 1).Wrapped(1, 5000, Ramp).Build();
-    const std::uint32_t blocks = 8192 / ClassicIO::kBlockSize;
-    // Cancel once a whole number of blocks is in, down to after the very last byte.
-    for (std::uint32_t k = 1; k <= blocks; ++k) {
-        SCOPED_TRACE(k);
+    // Cancel once this many bytes are in: inside the header block, at a block's first
+    // and last byte, in the middle of one, and after the very last byte.
+    for (const std::uint32_t moved :
+         {100u, 256u, 257u, 300u, 511u, 512u, 1000u, 4000u, 5001u, 8191u, 8192u}) {
+        SCOPED_TRACE(moved);
         LoggerRig rig(memory);
         LoggerIO& link = *rig.device.GetIO();
-        rig.ui.cancelWhen = [&] {
-            return link.GetBytesTotal() - link.GetBytesLeft() >= k * ClassicIO::kBlockSize;
-        };
+        rig.ui.cancelWhen = [&] { return link.GetBytesTotal() - link.GetBytesLeft() >= moved; };
         const std::uint64_t start = rig.clock.Peek();
         EXPECT_TRUE(rig.device.Readout());
         EXPECT_EQ(rig.Error(), kUserCancelled);
@@ -231,7 +241,11 @@ TEST(LoggerReadoutCancel, CancelAtAnyBlockEndsWith16AndNoFile) {
         EXPECT_TRUE(rig.ui.messages.empty());
         EXPECT_EQ(rig.ui.runs.at(0).result, kThreadDlgCancel);
         // No block beyond the one in progress was asked for.
-        EXPECT_LE(rig.logger.CountHeard(ClassicIO::kNextBlock), std::size_t{k} + 1);
+        EXPECT_EQ(rig.logger.CountHeard(ClassicIO::kNextBlock), (moved + 255) / 256);
+        // The rest of that block is off the line and the logger has been put to sleep.
+        EXPECT_EQ(rig.Heard().back(), ClassicIO::kSleep);
+        EXPECT_TRUE(rig.logger.IsAsleep());
+        EXPECT_EQ(rig.port->GetBytesAvailable(), 0u);
         EXPECT_LT(rig.clock.Peek() - start, 120000u);
     }
 }

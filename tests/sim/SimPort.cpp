@@ -16,16 +16,25 @@ std::uint64_t SimPort::ByteNs() const {
 int SimPort::Open(int port, std::uint32_t inQueue, std::uint32_t outQueue) {
     if (IsOpen()) Close();
     if (failOpen_) return kFailed;
+    // Whatever came in while the port was closed is lost; what is still on the line
+    // arrives as usual.
+    DropArrived();
     settings_ = LineSettings{};
     return IOPort::Open(port, inQueue, outQueue);
 }
 
 int SimPort::Close() {
-    // What was still on its way is lost with the port.
-    toLogger_.clear();
-    fromLogger_.clear();
+    // The port's input queue is lost with it, but the logger does not stop talking
+    // because the host closed its end: the rest of its answer is still on the line.
+    DropArrived();
     breakOn_ = false;
     return IOPort::Close();
+}
+
+void SimPort::DropArrived() {
+    Deliver();
+    const std::uint64_t now = NowNs();
+    while (!fromLogger_.empty() && fromLogger_.front().at <= now) fromLogger_.pop_front();
 }
 
 int SimPort::Configure(const char* definition, int) {
@@ -110,9 +119,7 @@ int SimPort::Write(std::uint32_t& count, const std::uint8_t* buffer) {
 
 int SimPort::Purge() {
     if (!IsOpen()) return kFailed;
-    Deliver();
-    const std::uint64_t now = NowNs();
-    while (!fromLogger_.empty() && fromLogger_.front().at <= now) fromLogger_.pop_front();
+    DropArrived();
     return kOk;
 }
 

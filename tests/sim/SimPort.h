@@ -57,6 +57,8 @@ class SimPort : public IOPort {
 
     std::uint64_t NowNs() const { return clock_.Peek() * 1'000'000; }
     void Arrive(std::uint64_t at, std::uint8_t byte);
+    // Discards the bytes that have come in by now.
+    void DropArrived();
 
     platform::VirtualClock& clock_;
     SimLogger& logger_;
