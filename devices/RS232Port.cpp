@@ -1,6 +1,7 @@
 #include "devices/RS232Port.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -67,6 +68,12 @@ int RS232Port::Open(int port, std::uint32_t inQueue, std::uint32_t outQueue) {
         return kFailed;
     }
     // The port is ours alone while open, as nobody else can talk to a logger mid-transfer.
+    // The terminal's exclusive mode does not hold against a privileged process, so a port
+    // that another holder has locked is refused as busy.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return kFailed;
+    }
     ::ioctl(fd, TIOCEXCL);
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {

@@ -81,6 +81,15 @@ TEST_F(RS232PortTest, OnlyCom1ToCom9OpenAndOnlyTerminals) {
     EXPECT_EQ(port.Open(2, 8192, 512), IOPort::kFailed);
 }
 
+TEST_F(RS232PortTest, AnOpenPortIsNotShared) {
+    ASSERT_EQ(port.Open(1, 8192, 512), IOPort::kOk);
+    RS232Port second;
+    EXPECT_EQ(second.Open(1, 8192, 512), IOPort::kFailed);
+    EXPECT_FALSE(second.IsOpen());
+    port.Close();
+    EXPECT_EQ(second.Open(1, 8192, 512), IOPort::kOk);
+}
+
 TEST_F(RS232PortTest, LineSettingsReachTheTerminal) {
     ASSERT_EQ(port.Open(1, 8192, 512), IOPort::kOk);
     ASSERT_EQ(port.SetParams(1200, 8, 0, 2), IOPort::kOk);
