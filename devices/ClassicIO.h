@@ -41,16 +41,12 @@ class ClassicIO : public LoggerIO {
 
   protected:
     StdLoggerFile* StdImage() const { return dynamic_cast<StdLoggerFile*>(image_.get()); }
-    // Sends the next block request when the current block is used up.
-    int NextByte(std::uint32_t position, std::uint8_t& byte);
-    // Moves the byte at the current position; false with a code when it failed.
+    // Moves the byte at the current position; 0 or the code of the step that failed.
     int MoveByte(bool applyEndRules);
     void Pause();
 
     std::uint16_t blockCountdown_ = 0;
-
     // The current block was asked for with "E" and is still arriving.
-
     bool blockOnWire_ = false;
 };
 
