@@ -153,7 +153,6 @@ int ClassicIO::MoveByte(bool applyEndRules) {
         byte = image->GetHeader()[p];
     } else {
         if (blockCountdown_ == 0) {
-            if (CancelRequested()) return kUserCancelled;
             Pause();
             port_->WriteByte(kNextBlock);
             Pause();
@@ -169,10 +168,7 @@ int ClassicIO::MoveByte(bool applyEndRules) {
     --blockCountdown_;
     image->SetImageLength(p + 1);
 
-    if (!applyEndRules || byte != 0x00 || p < kFirstSample) {
-        ReportProgress();
-        return kDeviceOk;
-    }
+    if (!applyEndRules || byte != 0x00 || p < kFirstSample) return kDeviceOk;
     // The end mark: an unwrapped memory ends here; the rest of the block it came in is
     // still on its way and is taken off the line.
     if (!image->IsWrapped()) bytesLeft_ = 0;
@@ -181,7 +177,6 @@ int ClassicIO::MoveByte(bool applyEndRules) {
             if (port_->ReadByte() < 0) return kNoByteReturned;
         }
     }
-    ReportProgress();
     if (image->GetWrapIndex() != 0) return kMultipleNulls;
     image->SetWrapIndex(p);
     return kDeviceOk;
@@ -225,7 +220,6 @@ int ClassicIO::LaunchNext() {
     if (r != byte && !(byte == 0x00 && r == 0xFF)) return kNoEchoByte;
     Pause();
     --bytesLeft_;
-    ReportProgress();
     return kDeviceOk;
 }
 

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 #include "datamodel/LoggerFile.h"
@@ -34,9 +33,7 @@ enum DeviceError : int {
 class LoggerIO {
   public:
     // Asked between blocks of a readout; true ends it with kUserCancelled.
-    using CancelCheck = std::function<bool()>;
     // Told the bytes moved so far and the bytes of the whole transfer.
-    using ProgressReport = std::function<void(std::uint32_t done, std::uint32_t total)>;
 
     explicit LoggerIO(std::unique_ptr<IOPort> port);
     virtual ~LoggerIO();
@@ -70,19 +67,10 @@ class LoggerIO {
     // A pause hook before a readout worker starts.
     virtual int Settle() { return 30; }
 
-    // Optional hooks for the transfer loop; either may be empty.
-    void SetCancelCheck(CancelCheck check) { cancelCheck_ = std::move(check); }
-    void SetProgressReport(ProgressReport report) { progressReport_ = std::move(report); }
-
     IOPort& Port() { return *port_; }
     LoggerFile* GetImage() const { return image_.get(); }
 
   protected:
-    bool CancelRequested() const { return cancelCheck_ && cancelCheck_(); }
-    void ReportProgress() const {
-        if (progressReport_) progressReport_(bytesTotal_ - bytesLeft_, bytesTotal_);
-    }
-
     std::unique_ptr<IOPort> port_;
     std::unique_ptr<LoggerFile> image_;
     int portNumber_ = 0;
@@ -90,10 +78,6 @@ class LoggerIO {
     std::uint16_t typeCode_ = 0;
     std::uint32_t bytesLeft_ = 0;
     std::uint32_t bytesTotal_ = 0;
-
-  private:
-    CancelCheck cancelCheck_;
-    ProgressReport progressReport_;
 };
 
 }  // namespace pallix

@@ -295,38 +295,6 @@ TEST(ClassicLink, EveryFaultGivesItsCodeWithoutHanging) {
     }
 }
 
-TEST(ClassicLink, ReadoutStopsBetweenBlocksWhenCancelledAndReportsProgress) {
-    test::TzGuard tz("UTC0");
-    ClassicRig rig(ClassicImage(1, 1).Wrapped(1, 3000, Ramp).Build());
-    ASSERT_EQ(rig.link->Connect(), kDeviceOk);
-    ASSERT_EQ(rig.link->GetHeaderBlock(), kDeviceOk);
-    std::vector<std::uint32_t> done;
-    std::uint32_t reportedTotal = 0;
-    rig.link->SetProgressReport([&](std::uint32_t d, std::uint32_t total) {
-        done.push_back(d);
-        reportedTotal = total;
-    });
-    bool cancel = false;
-    rig.link->SetCancelCheck([&] { return cancel; });
-
-    ASSERT_EQ(rig.link->BeginReadout(), kDeviceOk);
-    EXPECT_DOUBLE_EQ(rig.link->GetPercentDone(), 0.0);
-    int code = kDeviceOk;
-    while (rig.link->GetBytesLeft() > 0 && code == kDeviceOk) {
-        if (rig.link->GetBytesTotal() - rig.link->GetBytesLeft() == 1000) cancel = true;
-        code = rig.link->ReadoutNext();
-    }
-    EXPECT_EQ(code, kUserCancelled);
-    // The block in progress is finished; no further block is asked for.
-    EXPECT_EQ(rig.link->GetBytesTotal() - rig.link->GetBytesLeft(), 1024u);
-    EXPECT_EQ(rig.logger.CountHeard('E'), 4u);
-    EXPECT_EQ(reportedTotal, 8192u);
-    ASSERT_EQ(done.size(), 1024u);
-    EXPECT_TRUE(std::is_sorted(done.begin(), done.end()));
-    EXPECT_EQ(done.back(), 1024u);
-    EXPECT_DOUBLE_EQ(rig.link->GetPercentDone(), 12.5);
-}
-
 TEST(ClassicLink, AReadoutStoppedInsideABlockStillPutsTheLoggerToSleep) {
     test::TzGuard tz("UTC0");
     ClassicRig rig(ClassicImage(1, 1).Wrapped(1, 3000, Ramp).Build());
