@@ -41,8 +41,22 @@ std::string QtFormatToPicture(const QString& qtFormat) {
             if (i + 1 < qtFormat.size() && qtFormat[i + 1].toLower() == QLatin1Char('p')) ++i;
             out += "tt";
         } else if (c == QLatin1Char('t') || c == QLatin1Char('z')) {
-            // Zone and milliseconds have no picture; drop the blank before them too.
+            // Zone and milliseconds have no picture. Drop them with what only served them,
+            // their brackets and the separator and blanks before them, or a locale such as
+            // es_ES would write "9:05:07 ()" in every time.
+            while (i + 1 < qtFormat.size() && qtFormat[i + 1] == c) ++i;
+            const char open = out.empty() ? '\0' : out.back();
+            const QChar close = QLatin1Char(open == '(' ? ')' : open == '[' ? ']' : '\0');
+            if (close != QChar() && i + 1 < qtFormat.size() && qtFormat[i + 1] == close) {
+                out.pop_back();
+                ++i;
+            }
             while (!out.empty() && out.back() == ' ') out.pop_back();
+            if (!out.empty() && (out.back() == ',' || (c == QLatin1Char('z') && out.back() == '.')))
+                out.pop_back();
+            while (!out.empty() && out.back() == ' ') out.pop_back();
+            if (out.empty())
+                while (i + 1 < qtFormat.size() && qtFormat[i + 1] == QLatin1Char(' ')) ++i;
         } else if (c == QLatin1Char('h') && !twelveHour) {
             out += 'H';
         } else {

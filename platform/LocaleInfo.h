@@ -24,7 +24,7 @@ void SetLocaleOverride(const LocaleConventions* conventions, bool failReads = fa
 
 // A Qt date/time format as a picture: Qt's "AP"/"ap"/"A"/"a" become "tt", an hour 'h'
 // without a day-period marker (24-hour in Qt) becomes 'H', time zones and milliseconds
-// are dropped. Quoted literals are kept as they are.
+// are dropped with their brackets and blanks. Quoted literals are kept as they are.
 std::string QtFormatToPicture(const QString& qtFormat);
 
 }  // namespace pallix::platform

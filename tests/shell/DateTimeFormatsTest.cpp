@@ -224,10 +224,18 @@ TEST_F(DecimalSeparatorTest, SystemLocaleGivesUsablePictures) {
 
 TEST(LocaleInfoTest, QtFormatsBecomePictures) {
     const std::pair<const char*, const char*> cases[] = {
-        {"h:mm:ss AP t", "h:mm:ss tt"}, {"HH:mm:ss t", "HH:mm:ss"},
+        {"h:mm:ss AP t", "h:mm:ss tt"},
+        {"HH:mm:ss t", "HH:mm:ss"},
         {"h:mm:ss", "H:mm:ss"},  // Qt's h without AM/PM is a 24-hour hour
-        {"h:mm ap", "h:mm tt"},         {"dddd, MMMM d, yyyy", "dddd, MMMM d, yyyy"},
-        {"d 'a' MMM", "d 'a' MMM"},     {"HH:mm:ss.zzz", "HH:mm:ss."},
+        {"h:mm ap", "h:mm tt"},
+        {"dddd, MMMM d, yyyy", "dddd, MMMM d, yyyy"},
+        {"d 'a' MMM", "d 'a' MMM"},
+        {"HH:mm:ss.zzz", "HH:mm:ss"},
+        // The zone goes with its brackets and blanks, wherever it stands.
+        {"H:mm:ss (t)", "H:mm:ss"},
+        {"t HH:mm:ss", "HH:mm:ss"},
+        {"HH:mm:ss [tttt]", "HH:mm:ss"},
+        {"h:mm:ss AP, t", "h:mm:ss tt"},
     };
     for (const auto& [qt, picture] : cases)
         EXPECT_EQ(platform::QtFormatToPicture(QString::fromUtf8(qt)), picture) << qt;
