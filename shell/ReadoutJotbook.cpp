@@ -79,8 +79,9 @@ OleDateTime::OleDateTime(CalTime t) {
 }
 
 bool OleDateTime::ToFields(std::tm& out) const {
-    // Written so that a NaN fails too.
-    if (status != kValid || !(days >= kFirstDay && days <= kLastDay)) return false;
+    // Written so that a NaN fails too. The first and last days run to their ends; the
+    // year test below settles what rounding carries past them.
+    if (status != kValid || !(days > kFirstDay - 1 && days < kLastDay + 1)) return false;
     // Before the epoch the fraction still runs forward from that day's midnight.
     const double whole = std::trunc(days);
     const double linear = whole + std::fabs(days - whole);

@@ -324,6 +324,17 @@ TEST_F(TimeStampFileTest, PrepareLaunch) {
     keep.SetLaunchTime(now + 17);
     keep.PrepareLaunchAt(5, now);
     EXPECT_EQ(keep.GetLaunchTime(), now + 17);
+    // Only strictly within it, and only for a delayed start.
+    TimeStampStateFile edge;
+    edge.SetStartDelay(20);
+    edge.SetLaunchTime(now + 20);
+    edge.PrepareLaunchAt(5, now);
+    EXPECT_EQ(edge.GetLaunchTime(), now + 15);
+    TimeStampStateFile undelayed;
+    undelayed.SetStartDelay(0);
+    undelayed.SetLaunchTime(now + 6);
+    undelayed.PrepareLaunchAt(5, now);
+    EXPECT_EQ(undelayed.GetLaunchTime(), now + 5);
 }
 
 TEST(TimeStampDaylight, LaunchTimeFollowsTheDaylightStateAtTheLaunch) {

@@ -256,6 +256,7 @@ TEST(ReadoutLogDates, TimeValuesBecomeLocalWallClock) {
         {1615705199, "2021-03-14 01:59:59"},  // last second of standard time
         {1615705200, "2021-03-14 03:00:00"},  // first of daylight time
         {1625155200, "2021-07-01 12:00:00"},
+        {253402297200, "9999-12-31 18:00:00"},  // late on the last day dates can hold
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -280,6 +281,11 @@ TEST(ReadoutLogDates, DayCountsFormatRoundedToTheSecond) {
         {{0, -1.25}, "%Y-%m-%d %H:%M", "1899-12-29 06:00"},  // the fraction counts forward
         {{0, -657434.0}, "%Y-%m-%d", "0100-01-01"},
         {{0, 2958465.0}, "%Y-%m-%d", "9999-12-31"},
+        // The first and last days hold their whole 24 hours.
+        {{0, -657434.5}, "%Y-%m-%d %H:%M", "0100-01-01 12:00"},
+        {{0, 2958465.5}, "%Y-%m-%d %H:%M", "9999-12-31 12:00"},
+        {{0, 2958465.0 + 86399.4 / 86400}, "%H:%M:%S", "23:59:59"},
+        {{0, 2958465.0 + 86399.6 / 86400}, "%Y", ""},  // rounds into the year 10000
         {{0, 2958466.0}, "%Y", ""},
         {{0, -657435.0}, "%Y", ""},
         {{0, nan}, "%Y", ""},
