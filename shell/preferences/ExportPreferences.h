@@ -76,8 +76,8 @@ class CExportPreferences : public CPreferences {
 };
 
 // An OLE date (days since 30 December 1899, time as fraction) as seconds since 1970,
-// through the local time it names; 0 outside 1 January 100 to 31 December 9999 or when
-// the local time does not exist.
+// through the local time it names (mktime: a time skipped by the change to daylight time
+// moves on by the change); 0 outside 1 January 100 to 31 December 9999 or when mktime fails.
 platform::CalTime DateToTime(double oleDate);
 // The OLE date of a broken-down local time.
 double OleDateFromLocal(const std::tm& tm);

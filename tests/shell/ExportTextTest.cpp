@@ -154,6 +154,8 @@ TEST_F(ExportTextTest, DateToTime) {
     EXPECT_EQ(DateToTime(-1.25), Local(1899, 12, 29, 6, 0, 0));
     EXPECT_EQ(DateToTime(-657435.0), 0);
     EXPECT_EQ(DateToTime(2958466.0), 0);
+    // 02:30 on 14 March 2021 does not exist here; mktime reads it as 03:30 daylight time.
+    EXPECT_EQ(DateToTime(44269.0 + 2.5 / 24), 1615707000);
     std::tm local{};
     ASSERT_TRUE(platform::ToLocal(Local(2004, 2, 29, 23, 59, 59), local));
     EXPECT_EQ(DateToTime(OleDateFromLocal(local)), Local(2004, 2, 29, 23, 59, 59));
