@@ -1,10 +1,10 @@
 #include "platform/SettingsStore.h"
 
-#include "platform/DevicePaths.h"
-
 #include <QDir>
 #include <QSettings>
 #include <QStandardPaths>
+
+#include "platform/DevicePaths.h"
 
 namespace pallix::platform {
 
@@ -44,27 +44,26 @@ SettingsStore::SettingsStore(std::string applicationKey)
     : applicationKey_(std::move(applicationKey)) {
     const QString folder = qEnvironmentVariable("PALLIX_SETTINGS_FOLDER");
     if (!folder.isEmpty()) {
-        settings_ = std::make_unique<QSettings>(FileIn(folder), QSettings::IniFormat);
+        path_ = FileIn(folder);
         dataRoot_ = folder;
-        return;
-    }
+    } else {
 #ifdef Q_OS_WIN
-    settings_ = std::make_unique<QSettings>(
-        QStringLiteral("HKEY_CURRENT_USER\\Software\\") + QString::fromLatin1(kOrganisation),
-        QSettings::NativeFormat);
+        path_ =
+            QStringLiteral("HKEY_CURRENT_USER\\Software\\") + QString::fromLatin1(kOrganisation);
+        native_ = true;
 #else
-    settings_ = std::make_unique<QSettings>(
-        FileIn(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)),
-        QSettings::IniFormat);
+        path_ = FileIn(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
 #endif
-    dataRoot_ = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
-                    .filePath(QString::fromLatin1(kOrganisation));
+        dataRoot_ = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+                        .filePath(QString::fromLatin1(kOrganisation));
+    }
+    Reopen();
 }
 
 SettingsStore::SettingsStore(const QString& folder, std::string applicationKey)
-    : applicationKey_(std::move(applicationKey)),
-      dataRoot_(folder),
-      settings_(std::make_unique<QSettings>(FileIn(folder), QSettings::IniFormat)) {}
+    : applicationKey_(std::move(applicationKey)), dataRoot_(folder), path_(FileIn(folder)) {
+    Reopen();
+}
 
 SettingsStore::~SettingsStore() = default;
 
@@ -74,10 +73,26 @@ QString SettingsStore::ProfileKey(std::string_view section, std::string_view ent
     return Join(Join(KeyPath(applicationKey_), KeyPath(section)), ToQt(entry));
 }
 
+// A fresh QSettings over the same store; unwritten changes stay pending in Qt's shared
+// copy of the file and go with the next write.
+void SettingsStore::Reopen() {
+    settings_ = std::make_unique<QSettings>(
+        path_, native_ ? QSettings::NativeFormat : QSettings::IniFormat);
+}
+
 bool SettingsStore::Write(const QString& key, const QVariant& value) {
+    // QSettings keeps the first error it met for good, and a damaged line anywhere in the
+    // file counts as one: each write starts afresh so that it reports its own outcome.
+    if (settings_->status() != QSettings::NoError) Reopen();
     if (!settings_->isWritable()) return false;
     settings_->setValue(key, value);
     settings_->sync();
+    if (settings_->status() == QSettings::FormatError) {
+        // Parsing the rest of the file failed, which hides whether the write went through;
+        // a fresh sync retries whatever is still pending and tells.
+        Reopen();
+        settings_->sync();
+    }
     return settings_->status() == QSettings::NoError;
 }
 

@@ -80,9 +80,12 @@ class SettingsStore {
   private:
     QString ProfileKey(std::string_view section, std::string_view entry) const;
     bool Write(const QString& key, const QVariant& value);
+    void Reopen();
 
     std::string applicationKey_;
     QString dataRoot_;
+    QString path_;
+    bool native_ = false;
     std::unique_ptr<QSettings> settings_;
 };
 

@@ -312,6 +312,28 @@ TEST_F(PreferencesStoreTest, FailedWriteIsReportedAndEveryWriteAttempted) {
     EXPECT_FALSE(SettingsStore::Profile().WriteSharedString("Common", "DataFolder", "/x/"));
 }
 
+TEST_F(PreferencesStoreTest, ADamagedLineElsewhereInTheStoreDoesNotFailTheWrites) {
+    // As a hand edit or another program may leave the file: a section header without its
+    // bracket, a line without a value.
+    const char* damaged[] = {"[Sheafer 4.54\nDateOrder=1\n", "[Common]\nDataFolder\n"};
+    for (const char* contents : damaged) {
+        SCOPED_TRACE(contents);
+        const QString folder = QDir(Folder()).filePath(QString::number(qHash(contents)));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QFile file(QDir(folder).filePath(QStringLiteral("Tulka Computer Corporation.conf")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(contents);
+        file.close();
+        SettingsStore::SetProfile(
+            std::make_unique<SettingsStore>(folder, SettingsStore::kPallixKey));
+        CApplicationPreferences tree;
+        tree.SetComPort(4);
+        EXPECT_TRUE(tree.Save(""));
+        EXPECT_TRUE(tree.m_Confirmation.Save(""));
+        EXPECT_EQ(StoredValues(folder).at(Key("Preferences\\Application", "ComPort")), "4");
+    }
+}
+
 TEST_F(PreferencesStoreTest, AssignCopiesRecordsOfTheSameClass) {
     CApplicationPreferences source;
     ChangeEverything(source);
