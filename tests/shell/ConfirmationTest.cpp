@@ -1,6 +1,7 @@
 // The confirmation the user can ask not to see again, the unplug reminder and the link.
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QEnterEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -286,9 +287,16 @@ TEST_F(ConfirmationTest, UnplugReminderSkipsWhenSwitchedOff) {
     EXPECT_EQ(ui.dialogsRun, 2);
 }
 
-TEST_F(ConfirmationTest, MoreInfoFailureIsExplained) {
+TEST_F(ConfirmationTest, MoreInfoIsLookedForBesideTheProgramAndItsFailureExplained) {
+    // A page of that name in the current directory is not the program's.
+    QFile stray(QDir(Folder()).filePath(QStringLiteral("MoreInfo.htm")));
+    ASSERT_TRUE(stray.open(QIODevice::WriteOnly));
+    stray.close();
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(Folder()));
     CACPIPowerDlg reminder;
     Press(reminder, CACPIPowerDlg::kIdMoreInfo);  // no MoreInfo.htm beside the tests
+    QDir::setCurrent(previous);
     EXPECT_EQ(ui.beeps, 1);
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text,
@@ -306,7 +314,7 @@ TEST(OpenDocumentTest, FailureTexts) {
 }
 
 TEST_F(ConfirmationTest, HyperLinkColoursAndOpening) {
-    QTemporaryFile page(Folder() + QStringLiteral("/XXXXXX.htm"));
+    QTemporaryFile page(Folder() + QStringLiteral("/More \"Info\" XXXXXX.htm"));
     ASSERT_TRUE(page.open());
     CHyperLink link;
     link.setText(QStringLiteral("More Info"));
@@ -324,7 +332,7 @@ TEST_F(ConfirmationTest, HyperLinkColoursAndOpening) {
     EXPECT_FALSE(link.font().underline());
 
     link.OpenTarget();
-    EXPECT_EQ(ui.opened.size(), 1u);
+    EXPECT_EQ(ui.opened, std::vector<QString>{page.fileName()});  // whole, quotes and all
     EXPECT_TRUE(link.GetVisited());
     EXPECT_EQ(link.CurrentColour(), QColor(85, 26, 139));
 
