@@ -277,11 +277,16 @@ TEST_F(PreferencesStoreTest, ConfirmationAskIsStoredInverted) {
     Put("Preferences\\Confirmation\\Launch", "Response", 0);
     CConfirmationPreferences record;
     record.m_Ask[CConfirmationPreferences::kLaunch] = 0;
+    // Missing values keep what the record holds.
+    record.m_Ask[CConfirmationPreferences::kSerialUnplug] = 0;
+    record.m_Response[CConfirmationPreferences::kSerialUnplug] = 2;
     record.Load("");
     EXPECT_EQ(record.m_Ask[CConfirmationPreferences::kAutoSave], 0);  // switched off
     EXPECT_EQ(record.m_Ask[CConfirmationPreferences::kLaunch], 1);
     EXPECT_EQ(record.m_Response[CConfirmationPreferences::kLaunch], 0);
-    EXPECT_EQ(record.m_Ask[CConfirmationPreferences::kSerialUnplug], 1);
+    EXPECT_EQ(record.m_Ask[CConfirmationPreferences::kSerialUnplug], 0);
+    EXPECT_EQ(record.m_Response[CConfirmationPreferences::kSerialUnplug], 2);
+    EXPECT_EQ(record.m_Ask[CConfirmationPreferences::kM41EnblDisblChan], 1);
 }
 
 TEST_F(PreferencesStoreTest, ConfirmationKeysAreExactAndCaseSensitive) {
