@@ -6,7 +6,7 @@
 #include "devices/DeviceErrors.h"
 #include "devices/ui/LoggerErrorDlg.h"
 #include "devices/ui/QtDeviceUi.h"
-#include "tests/devicesui/DevicesUiTestSupport.h"
+#include "tests/support/qt/QtTestSupport.h"
 
 namespace pallix {
 namespace {
@@ -18,10 +18,10 @@ struct Seen {
 
 // Shows the error dialog for a code the way a device does, and reads it while it is up.
 Seen ShowThroughTheDesktop(int code, const QString& screenshot = {}) {
-    test::RecordingUi desktop;
+    test::ScriptedUi desktop;
     platform::ScopedUi useDesktop(desktop);
     Seen seen;
-    desktop.scripts.push_back([&](QDialog& dialog) {
+    desktop.dialogScripts.push_back([&](QDialog& dialog) {
         seen.title = dialog.windowTitle();
         seen.message =
             dialog.findChild<QLabel*>(QString::number(CLoggerErrorDlg::kIdMessage))->text();
@@ -35,7 +35,7 @@ Seen ShowThroughTheDesktop(int code, const QString& screenshot = {}) {
     QtDeviceUi ui;
     ScopedDeviceUi useUi(ui);
     ShowLoggerError(code);
-    EXPECT_TRUE(desktop.scripts.empty());
+    EXPECT_TRUE(desktop.dialogScripts.empty());
     return seen;
 }
 

@@ -5,11 +5,11 @@
 #include "devices/StdLogger.h"
 #include "devices/ui/QtDeviceUi.h"
 #include "platform/Clock.h"
-#include "tests/devicesui/DevicesUiTestSupport.h"
 #include "tests/sim/ClassicLogger.h"
 #include "tests/sim/SimPort.h"
 #include "tests/support/ClassicImage.h"
 #include "tests/support/TzGuard.h"
+#include "tests/support/qt/QtTestSupport.h"
 
 namespace pallix {
 namespace {
@@ -39,7 +39,7 @@ struct QtRig {
     platform::VirtualClock clock{1000, 1};
     platform::ScopedClock useClock{clock};
     sim::ClassicLogger logger;
-    test::RecordingUi desktop;
+    test::ScriptedUi desktop;
     platform::ScopedUi useDesktop{desktop};
     QtDeviceUi ui;
     ScopedDeviceUi useUi{ui};

@@ -12,7 +12,7 @@
 
 #include "devices/DeviceUi.h"
 #include "devices/ui/ThreadDlg.h"
-#include "tests/devicesui/DevicesUiTestSupport.h"
+#include "tests/support/qt/QtTestSupport.h"
 
 namespace pallix {
 namespace {

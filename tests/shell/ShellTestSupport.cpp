@@ -1,43 +1,8 @@
 #include "ShellTestSupport.h"
 
-#include <QApplication>
 #include <QDir>
-#include <QStandardPaths>
 
 namespace pallix::test {
-
-namespace {
-
-// Pictures go under the folder the tests started in (the build tree), whatever a test does
-// with the current directory.
-QString& ScreenshotFolder() {
-    static QString folder;
-    return folder;
-}
-
-// One QApplication for the whole program; widgets need it.
-class QtEnvironment : public ::testing::Environment {
-  public:
-    void SetUp() override {
-        // Nothing here may need a display.
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        QStandardPaths::setTestModeEnabled(true);
-        ScreenshotFolder() = QDir::current().filePath(QStringLiteral("screenshots"));
-        static int argc = 1;
-        static char name[] = "shell_tests";
-        static char* argv[] = {name, nullptr};
-        app_ = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { app_.reset(); }
-
-  private:
-    std::unique_ptr<QApplication> app_;
-};
-
-[[maybe_unused]] ::testing::Environment* const g_qt =
-    ::testing::AddGlobalTestEnvironment(new QtEnvironment);
-
-}  // namespace
 
 int Press(QDialog& dialog, int id) {
     auto* button = dialog.findChild<QAbstractButton*>(QString::number(id));
@@ -90,15 +55,6 @@ void ShellTest::Put(const std::string& section, const std::string& entry, const 
                        QSettings::IniFormat);
     settings.setValue(Key(section, entry), value);
     settings.sync();
-}
-
-void SaveScreenshot(QWidget& widget, const QString& name) {
-    QDir().mkpath(ScreenshotFolder());
-    widget.show();
-    QApplication::processEvents();
-    const QString path = ScreenshotFolder() + QLatin1Char('/') + name + QStringLiteral(".png");
-    EXPECT_TRUE(widget.grab().save(path)) << path.toStdString();
-    widget.hide();
 }
 
 }  // namespace pallix::test

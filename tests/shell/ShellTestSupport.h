@@ -17,57 +17,9 @@
 #include "platform/LocaleInfo.h"
 #include "platform/SettingsStore.h"
 #include "platform/UiServices.h"
+#include "tests/support/qt/QtTestSupport.h"
 
 namespace pallix::test {
-
-struct ShownMessage {
-    QString text;
-    QString caption;
-    platform::MessageButtons buttons;
-    platform::MessageIcon icon;
-};
-
-// Answers message boxes and runs dialogs from scripts; records what was shown.
-class ScriptedUi : public platform::UiServices {
-  public:
-    using DialogScript = std::function<int(QDialog&)>;
-
-    int MessageBox(QWidget*, const QString& text, const QString& caption,
-                   platform::MessageButtons buttons, platform::MessageIcon icon) override {
-        messages.push_back({text, caption, buttons, icon});
-        if (!messageAnswers.empty()) {
-            const int answer = messageAnswers.front();
-            messageAnswers.pop_front();
-            return answer;
-        }
-        return buttons == platform::MessageButtons::YesNo ? platform::kIdNo : platform::kIdOk;
-    }
-    int ExecDialog(QDialog& dialog) override {
-        ++dialogsRun;
-        if (dialogScripts.empty()) {
-            ADD_FAILURE() << "unexpected dialog " << dialog.windowTitle().toStdString();
-            return QDialog::Rejected;
-        }
-        DialogScript script = std::move(dialogScripts.front());
-        dialogScripts.pop_front();
-        return script(dialog);
-    }
-    void PlaySystemSound(const QString& name) override { sounds.push_back(name); }
-    void Beep() override { ++beeps; }
-    bool OpenDocument(const QString& target) override {
-        opened.push_back(target);
-        return openSucceeds;
-    }
-
-    std::vector<ShownMessage> messages;
-    std::deque<int> messageAnswers;
-    std::deque<DialogScript> dialogScripts;
-    std::vector<QString> sounds;
-    std::vector<QString> opened;
-    int beeps = 0;
-    int dialogsRun = 0;
-    bool openSucceeds = true;
-};
 
 // Clicks the button with the given id and returns the dialog's result.
 int Press(QDialog& dialog, int id);
@@ -95,8 +47,5 @@ class ShellTest : public ::testing::Test {
     QTemporaryDir folder_;
     std::unique_ptr<platform::ScopedUi> scopedUi_;
 };
-
-// Saves a picture of the widget under the build tree for a person to look at.
-void SaveScreenshot(QWidget& widget, const QString& name);
 
 }  // namespace pallix::test

@@ -1,13 +1,16 @@
-#include "tests/devicesui/DevicesUiTestSupport.h"
+#include "tests/support/qt/QtTestSupport.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QStandardPaths>
 #include <memory>
 
 namespace pallix::test {
 
 namespace {
 
+// Pictures go under the folder the tests started in (the build tree), whatever a test does
+// with the current directory.
 QString& ScreenshotFolder() {
     static QString folder;
     return folder;
@@ -16,10 +19,12 @@ QString& ScreenshotFolder() {
 class QtEnvironment : public ::testing::Environment {
   public:
     void SetUp() override {
+        // Nothing here may need a display.
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        QStandardPaths::setTestModeEnabled(true);
         ScreenshotFolder() = QDir::current().filePath(QStringLiteral("screenshots"));
         static int argc = 1;
-        static char name[] = "devicesui_tests";
+        static char name[] = "pallix_tests";
         static char* argv[] = {name, nullptr};
         app_ = std::make_unique<QApplication>(argc, argv);
         QApplication::setApplicationDisplayName(QStringLiteral("Pallix Pro 4"));

@@ -1,0 +1,70 @@
+// What every Qt test program shares: one QApplication for the whole program (set up
+// before the first test, offscreen unless told otherwise), a scripted desktop that
+// answers message boxes and runs dialogs, and pictures for a person to look at.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QString>
+#include <deque>
+#include <functional>
+#include <vector>
+
+#include "platform/UiServices.h"
+
+namespace pallix::test {
+
+struct ShownMessage {
+    QString text;
+    QString caption;
+    platform::MessageButtons buttons;
+    platform::MessageIcon icon;
+};
+
+// Answers message boxes and runs dialogs from scripts; records what was shown.
+class ScriptedUi : public platform::UiServices {
+  public:
+    using DialogScript = std::function<int(QDialog&)>;
+
+    int MessageBox(QWidget*, const QString& text, const QString& caption,
+                   platform::MessageButtons buttons, platform::MessageIcon icon) override {
+        messages.push_back({text, caption, buttons, icon});
+        if (!messageAnswers.empty()) {
+            const int answer = messageAnswers.front();
+            messageAnswers.pop_front();
+            return answer;
+        }
+        return buttons == platform::MessageButtons::YesNo ? platform::kIdNo : platform::kIdOk;
+    }
+    int ExecDialog(QDialog& dialog) override {
+        ++dialogsRun;
+        if (dialogScripts.empty()) {
+            ADD_FAILURE() << "unexpected dialog " << dialog.windowTitle().toStdString();
+            return QDialog::Rejected;
+        }
+        DialogScript script = std::move(dialogScripts.front());
+        dialogScripts.pop_front();
+        return script(dialog);
+    }
+    void PlaySystemSound(const QString& name) override { sounds.push_back(name); }
+    void Beep() override { ++beeps; }
+    bool OpenDocument(const QString& target) override {
+        opened.push_back(target);
+        return openSucceeds;
+    }
+
+    std::vector<ShownMessage> messages;
+    std::deque<int> messageAnswers;
+    std::deque<DialogScript> dialogScripts;
+    std::vector<QString> sounds;
+    std::vector<QString> opened;
+    int beeps = 0;
+    int dialogsRun = 0;
+    bool openSucceeds = true;
+};
+
+// Saves a picture of the widget under the build tree for a person to look at.
+void SaveScreenshot(QWidget& widget, const QString& name);
+
+}  // namespace pallix::test
