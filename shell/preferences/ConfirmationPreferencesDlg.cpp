@@ -39,8 +39,13 @@ CConfirmationPreferencesDlg::CConfirmationPreferencesDlg(CConfirmationPreference
 }
 
 void CConfirmationPreferencesDlg::DoDataExchange(CDataExchange& dx) {
-    for (int i = 0; i < CConfirmationPreferences::kKeyCount; ++i)
+    for (int i = 0; i < CConfirmationPreferences::kKeyCount; ++i) {
+        const int asked = record_->m_Ask[i];
         DDX_Check(dx, Control<QCheckBox>(kFirstCheckId + i), record_->m_Ask[i]);
+        // A question the user asks to see again forgets the answer remembered with it, so
+        // switching it off here later means the default answer again, not an old one.
+        if (dx.m_bSaveAndValidate && !asked && record_->m_Ask[i]) record_->m_Response[i] = 1;
+    }
 }
 
 }  // namespace pallix

@@ -13,6 +13,7 @@
 #include "shell/HyperLink.h"
 #include "shell/OpenDocument.h"
 #include "shell/preferences/ApplicationPreferences.h"
+#include "shell/preferences/ConfirmationPreferencesDlg.h"
 #include "shell/preferences/PreferencesTexts.h"
 
 namespace pallix::test {
@@ -110,6 +111,24 @@ TEST_F(ConfirmationTest, AutoSaveTickedWithNoStopsAskingAndNeverSavesAutomatical
     ASSERT_TRUE(tree.SaveAll(""));
     EXPECT_EQ(Stored().at(Key("Preferences\\Confirmation\\AutoSave", "Ask")), "1");
     EXPECT_EQ(Stored().at(Key("Preferences\\Confirmation\\AutoSave", "Response")), "0");
+}
+
+TEST_F(ConfirmationTest, TurningAQuestionBackOnForgetsTheAnswerRememberedWithIt) {
+    EXPECT_EQ(Ask("AutoSave", 0, 0, true, Dlg::kIdNoButton), Dlg::kNo);
+    const int check =
+        CConfirmationPreferencesDlg::kFirstCheckId + CConfirmationPreferences::kAutoSave;
+    auto toggle = [&](bool on) {
+        CConfirmationPreferencesDlg dialog(&tree.m_Confirmation, nullptr);
+        auto* box = dialog.findChild<QCheckBox*>(QString::number(check));
+        ASSERT_NE(box, nullptr);
+        box->setChecked(on);
+        ASSERT_TRUE(dialog.UpdateData(true));
+    };
+    toggle(true);
+    EXPECT_EQ(Ask("AutoSave", 0, 0, false, Dlg::kIdYesButton), Dlg::kYes);
+    toggle(false);
+    // Switched off in the preferences: readouts save automatically, the old No is gone.
+    EXPECT_EQ(AskAgain("AutoSave", 0, 0), Dlg::kYes);
 }
 
 TEST_F(ConfirmationTest, SwitchedOffInThePreferencesAnswersWithoutShowing) {
