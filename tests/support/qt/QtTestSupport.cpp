@@ -9,8 +9,7 @@ namespace pallix::test {
 
 namespace {
 
-// Pictures go under the folder the tests started in (the build tree), whatever a test does
-// with the current directory.
+// Pictures go beside the test program in the build tree, wherever it was started from.
 QString& ScreenshotFolder() {
     static QString folder;
     return folder;
@@ -22,11 +21,12 @@ class QtEnvironment : public ::testing::Environment {
         // Nothing here may need a display.
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         QStandardPaths::setTestModeEnabled(true);
-        ScreenshotFolder() = QDir::current().filePath(QStringLiteral("screenshots"));
         static int argc = 1;
         static char name[] = "pallix_tests";
         static char* argv[] = {name, nullptr};
         app_ = std::make_unique<QApplication>(argc, argv);
+        ScreenshotFolder() =
+            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screenshots"));
         QApplication::setApplicationDisplayName(QStringLiteral("Pallix Pro 4"));
     }
     void TearDown() override { app_.reset(); }
