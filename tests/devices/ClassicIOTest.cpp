@@ -19,6 +19,8 @@ namespace {
 using sim::ClassicFaults;
 using sim::ClassicLogger;
 using test::ClassicImage;
+using test::Ramp;
+using test::RampSamples;
 
 constexpr double kByteMs = 11.0 * 1000.0 / 1200.0;
 
@@ -49,14 +51,6 @@ class ClassicRig {
     sim::SimPort* port = nullptr;
     std::unique_ptr<ClassicIO> link;
 };
-
-std::uint8_t Ramp(std::uint32_t position) { return static_cast<std::uint8_t>(1 + position % 251); }
-
-std::vector<std::uint8_t> RampSamples(std::uint32_t n) {
-    std::vector<std::uint8_t> samples(n);
-    for (std::uint32_t i = 0; i < n; ++i) samples[i] = Ramp(i);
-    return samples;
-}
 
 // Least time for a readout of n blocks: the pause before each "E", "E" and its answer on
 // the line, then the quiet pause and the pauses around "H".

@@ -22,6 +22,8 @@ namespace {
 using sim::ClassicFaults;
 using sim::ClassicLogger;
 using test::ClassicImage;
+using test::Ramp;
+using test::RampSamples;
 using test::ScriptedDeviceUi;
 using test::ScriptedIO;
 
@@ -94,14 +96,6 @@ class LoggerRig {
     ScopedDeviceUi useUi{ui};
     ScriptedVexo device;
 };
-
-std::uint8_t Ramp(std::uint32_t position) { return static_cast<std::uint8_t>(1 + position % 251); }
-
-std::vector<std::uint8_t> RampSamples(std::uint32_t n) {
-    std::vector<std::uint8_t> samples(n);
-    for (std::uint32_t i = 0; i < n; ++i) samples[i] = Ramp(i);
-    return samples;
-}
 
 struct Memory {
     std::uint8_t code;

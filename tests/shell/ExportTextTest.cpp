@@ -1,50 +1,20 @@
 // Time stamps of exported rows: every date and time style, the half-second flag, the
 // separators, and the conversion of OLE dates.
-#include <cstdlib>
-
 #include "ShellTestSupport.h"
+#include "devices/ByteOrder.h"
 #include "shell/preferences/ExportPreferences.h"
 #include "tests/support/CommaLocale.h"
+#include "tests/support/TzGuard.h"
 
 namespace pallix::test {
 namespace {
 
-// Pins the time zone for one test and restores the previous one.
-class ScopedTimeZone {
-  public:
-    explicit ScopedTimeZone(const char* zone) {
-        if (const char* old = std::getenv("TZ")) previous_ = old, hadPrevious_ = true;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ScopedTimeZone() {
-        if (hadPrevious_)
-            setenv("TZ", previous_.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-  private:
-    std::string previous_;
-    bool hadPrevious_ = false;
-};
-
-platform::CalTime Local(int year, int month, int day, int hour, int minute, int second) {
-    std::tm tm{};
-    tm.tm_year = year - 1900;
-    tm.tm_mon = month - 1;
-    tm.tm_mday = day;
-    tm.tm_hour = hour;
-    tm.tm_min = minute;
-    tm.tm_sec = second;
-    tm.tm_isdst = -1;
-    return platform::FromLocal(tm);
-}
+// Local calendar time with the daylight flag left to the C library.
+constexpr auto Local = MakeTimeYMDHMSAutoDst;
 
 class ExportTextTest : public ShellTest {
   protected:
-    ScopedTimeZone zone_{"EST5EDT,M3.2.0,M11.1.0"};
+    TzGuard zone_{kEastern};
 };
 
 TEST_F(ExportTextTest, DefaultsGiveDateCommaTimeWithHalfSecond) {

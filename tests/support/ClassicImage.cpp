@@ -153,4 +153,12 @@ std::vector<std::uint8_t> ClassicImage::Build() const {
     return image;
 }
 
+std::uint8_t Ramp(std::uint32_t position) { return static_cast<std::uint8_t>(1 + position % 251); }
+
+std::vector<std::uint8_t> RampSamples(std::uint32_t n) {
+    std::vector<std::uint8_t> samples(n);
+    for (std::uint32_t i = 0; i < n; ++i) samples[i] = Ramp(i);
+    return samples;
+}
+
 }  // namespace pallix::test

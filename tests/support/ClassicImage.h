@@ -62,4 +62,10 @@ class ClassicImage {
     std::map<std::uint32_t, std::uint8_t> pokes_;
 };
 
+// Sample bytes that are never 0 and differ from their neighbours, so that a misplaced or
+// lost byte shows: 1 + position mod 251.
+std::uint8_t Ramp(std::uint32_t position);
+// The first n bytes of the ramp.
+std::vector<std::uint8_t> RampSamples(std::uint32_t n);
+
 }  // namespace pallix::test
