@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +12,8 @@
 #include <vector>
 
 #include "shell/ReadoutLog.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/TzGuard.h"
 
 namespace pallix {
@@ -373,20 +373,12 @@ TEST(ReadoutLogListing, FileErrorsAreReported) {
 
 class ReadoutLogFile : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::path(::testing::TempDir()) / "readoutlog-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
-        fs::remove_all(dir_);
-    }
     std::size_t Entries() const {
         return static_cast<std::size_t>(
             std::distance(fs::directory_iterator(dir_), fs::directory_iterator()));
     }
-    fs::path dir_;
+    test::TempDir temp_;
+    fs::path dir_{temp_.path()};
 };
 
 TEST_F(ReadoutLogFile, SavedLogLoadsBackEqual) {
@@ -446,15 +438,11 @@ TEST_F(ReadoutLogFile, ShortWriteLeavesTheOldLogIntact) {
     for (int i = 0; i < 5; ++i) bigger.AddEntry(ExampleRecord());
 
     // Files may grow no further than 100 bytes while saving: the write comes up short.
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 100;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const ArchiveStatus status = bigger.SaveFile(path.string());
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    ArchiveStatus status;
+    {
+        test::FileSizeLimit limit(100);
+        status = bigger.SaveFile(path.string());
+    }
 
     EXPECT_EQ(status.error, ArchiveError::kFileError);
     EXPECT_FALSE(status.text.empty());
