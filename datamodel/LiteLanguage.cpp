@@ -8,7 +8,7 @@
 #include <string>
 
 #include "datamodel/ThermistorTables.h"
-#include "devices/ByteOrder.h"
+#include "datamodel/ByteOrder.h"
 
 namespace pallix {
 namespace {
@@ -238,13 +238,13 @@ int LiteLanguage::Run(const std::uint8_t* header, ChannelRecords& channels,
 
     int length = 0;
     int code = ExpandProgram(header + kProgramOffset, kProgramReach, state.expanded.data(), length);
-    if (code != kLLOk) return code;
+    if (code != kDeviceOk) return code;
 
     ChannelStarts first;
     ChannelStarts second;
     code = ParseProgram(state.expanded.data(), length, state.nodes.data(), first, second, channels,
                         channelCount);
-    if (code != kLLOk) return code;
+    if (code != kDeviceOk) return code;
     if (channelCount == 0) return kLLNoChannels;
     return BuildChannelTables(channelCount, first, channels);
 }
@@ -293,7 +293,7 @@ int LiteLanguage::ExpandProgram(const std::uint8_t* program, int size, std::uint
     }
     // A subroutine that holds the program's end never returns; its entry means nothing now.
     state.sp = 0;
-    return kLLOk;
+    return kDeviceOk;
 }
 
 int LiteLanguage::ParseProgram(const std::uint8_t* expanded, int length, Node* nodes,
@@ -397,7 +397,7 @@ int LiteLanguage::ParseProgram(const std::uint8_t* expanded, int length, Node* n
         starts.positions[starts.count++] = static_cast<std::uint16_t>(p);
     }
     channelCount = static_cast<std::uint16_t>(first.count);
-    return kLLOk;
+    return kDeviceOk;
 }
 
 int LiteLanguage::BuildChannelTables(int channelCount, const ChannelStarts& starts,
@@ -418,7 +418,7 @@ int LiteLanguage::BuildChannelTables(int channelCount, const ChannelStarts& star
         }
         for (int j = 0; j < kRawCount; ++j) {
             if (Evaluate(state.nodes.data(), starts.positions[c], static_cast<std::int16_t>(j)) !=
-                kLLOk) {
+                kDeviceOk) {
                 release();
                 return kLLBadOpcode;
             }
@@ -426,7 +426,7 @@ int LiteLanguage::BuildChannelTables(int channelCount, const ChannelStarts& star
             record.decimals[j] = state.d;
         }
     }
-    return kLLOk;
+    return kDeviceOk;
 }
 
 int LiteLanguage::Evaluate(const Node* nodes, std::uint16_t start, std::int16_t raw) {
@@ -434,7 +434,7 @@ int LiteLanguage::Evaluate(const Node* nodes, std::uint16_t start, std::int16_t 
     constexpr double kDegree = std::numbers::pi / 180.0;
     InterpreterState& s = state;
     std::int32_t a = raw;
-    int code = kLLOk;
+    int code = kDeviceOk;
     std::uint16_t pos = start;
     for (int steps = 0;; ++steps) {
         if (steps == kMaxSteps) {

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "datamodel/DeviceError.h"
+
 namespace pallix {
 
 // One conversion channel as the image keeps it.
@@ -19,16 +21,6 @@ struct ChannelRecord {
 
 constexpr int kMaxChannels = 8;
 using ChannelRecords = std::array<ChannelRecord, kMaxChannels>;
-
-// Result codes of a run.
-enum LiteLanguageResult : int {
-    kLLOk = 0,
-    kLLOutOfMemory = 20,
-    kLLNoChannels = 21,
-    kLLBadTableCount = 22,
-    kLLTooManyTables = 23,
-    kLLBadOpcode = 24,  // also every program that breaks one of the interpreter's bounds
-};
 
 class LiteLanguage {
   public:

@@ -7,22 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "devices/ByteOrder.h"
+#include "datamodel/ByteOrder.h"
+#include "datamodel/DeviceError.h"
 
 namespace pallix {
-
-// Image parse results beyond 0. They are device error codes, shown through the
-// logger error dialog.
-enum ParseResult : int {
-    kParseOk = 0,
-    kParseChecksum = 7,
-    kParseWrongType = 10,
-    kParseMultipleMarkers = 12,
-    kParseBadVersion = 25,
-    // Also the code for an image shorter than its header, or one that ends before
-    // its end marker: the bytes cannot be a whole logger memory.
-    kParseCorrupt = 26,
-};
 
 // A duration in half-second ticks, broken down.
 struct DurationRecord {

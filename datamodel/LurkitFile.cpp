@@ -13,7 +13,7 @@ constexpr std::uint32_t kStartDelay = 203;
 LurkitFile::LurkitFile() : StdLoggerFile(kLurkitLayout) {}
 
 int LurkitFile::ParseImage(std::vector<std::uint8_t>& bytes) {
-    if (bytes.size() > 7 && !IsLurkitType(bytes[7])) return kParseWrongType;
+    if (bytes.size() > 7 && !IsLurkitType(bytes[7])) return kUnsupportedModel;
     return ParseStandard(bytes);
 }
 

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
-#include "devices/ByteOrder.h"
-#include "devices/LString.h"
+#include "datamodel/ByteOrder.h"
+#include "datamodel/LString.h"
 
 namespace pallix {
 

@@ -266,14 +266,14 @@ void StdLoggerFile::ComputeSkippedSamples() {
 int StdLoggerFile::ParseStandard(std::vector<std::uint8_t>& bytes) {
     const std::uint32_t size =
         static_cast<std::uint32_t>(std::min<std::size_t>(bytes.size(), 1u << 31));
-    if (size <= kFirstSample) return kParseCorrupt;
+    if (size <= kFirstSample) return kDatafileCorrupt;
     std::memcpy(header_.data(), bytes.data(), kHeaderSize);
-    if (GetStoredChecksum() != static_cast<std::uint16_t>(ComputeChecksum())) return kParseChecksum;
+    if (GetStoredChecksum() != static_cast<std::uint16_t>(ComputeChecksum())) return kHeaderChecksum;
     if (const int code = BuildConversionTables(); code != 0) return code;
 
     const std::uint32_t memorySize = GetMemorySize();
     // A wrapped memory is held whole; its samples run round to the marker.
-    if (wrapped_ && size < memorySize) return kParseCorrupt;
+    if (wrapped_ && size < memorySize) return kDatafileCorrupt;
     const std::uint32_t end = std::min(size, memorySize);
     std::uint32_t marker = 0;
     std::uint32_t p = kFirstSample;
@@ -281,14 +281,14 @@ int StdLoggerFile::ParseStandard(std::vector<std::uint8_t>& bytes) {
         const std::uint8_t byte = bytes[p];
         if (p < kHeaderCopySize) header_[p] = byte;
         if (byte != 0) continue;
-        if (marker != 0) return kParseMultipleMarkers;
+        if (marker != 0) return kMultipleNulls;
         marker = p;
         if (!wrapped_) break;
     }
     if (marker == 0) {
         // A memory holds exactly one marker; without one, a wrapped image has no
         // place to start and a short unwrapped one has lost its tail.
-        if (wrapped_ || size < memorySize) return kParseCorrupt;
+        if (wrapped_ || size < memorySize) return kDatafileCorrupt;
         p = memorySize - 1;
     } else if (!wrapped_) {
         p = marker;
@@ -299,7 +299,7 @@ int StdLoggerFile::ParseStandard(std::vector<std::uint8_t>& bytes) {
     TakeImage(bytes);
     SetImageLength(p + 1);
     ComputeSkippedSamples();
-    return kParseOk;
+    return kDeviceOk;
 }
 
 }  // namespace pallix

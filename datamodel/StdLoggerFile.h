@@ -100,7 +100,7 @@ class StdLoggerFile : public LoggerFile {
     void UpdateChecksum() { StoreChecksum(); }
     void SetWrapIndex(std::uint32_t position) { wrapIndex_ = position; }
     // Fills the launch fields for a start seconds from now.
-    void PrepareLaunch(std::int16_t seconds) { PrepareLaunchAt(seconds, TimeNow()); }
+    void PrepareLaunch(std::int16_t seconds) { PrepareLaunchAt(seconds, platform::TimeNow()); }
     virtual void PrepareLaunchAt(std::int16_t seconds, CalTime now) = 0;
     void ComputeSkippedSamples();
     std::uint64_t GetSkippedSamples() const { return skipped_; }

@@ -186,22 +186,22 @@ bool TimeStampFile::InTimeOrder() const {
 int TimeStampFile::ParseImage(std::vector<std::uint8_t>& bytes) {
     const std::uint32_t size =
         static_cast<std::uint32_t>(std::min<std::size_t>(bytes.size(), 1u << 31));
-    if (size > 7 && bytes[7] != kStateType && bytes[7] != kEventType) return kParseWrongType;
-    if (size > 5 && bytes[5] < 2) return kParseBadVersion;
-    if (size < kHeaderSize) return kParseCorrupt;
+    if (size > 7 && bytes[7] != kStateType && bytes[7] != kEventType) return kUnsupportedModel;
+    if (size > 5 && bytes[5] < 2) return kVersionNotSupported;
+    if (size < kHeaderSize) return kDatafileCorrupt;
     std::memcpy(header_.data(), bytes.data(), kHeaderSize);
-    if (GetStoredChecksum() != static_cast<std::uint16_t>(ComputeChecksum())) return kParseChecksum;
+    if (GetStoredChecksum() != static_cast<std::uint16_t>(ComputeChecksum())) return kHeaderChecksum;
     if (const int code = BuildTables(); code != 0) return code;
 
     // A wrapped memory is held whole; its records run round to the marker.
-    if (wrapped_ && size < memorySize_) return kParseCorrupt;
+    if (wrapped_ && size < memorySize_) return kDatafileCorrupt;
     const std::uint32_t end = std::min(size, memorySize_);
     std::uint32_t marker = 0;
     for (std::uint32_t p = kFirstRecord; p < end; ++p) {
         const std::uint8_t byte = bytes[p];
         if (p < kHeaderCopySize) header_[p] = byte;
         if (p % kRecordSize != 0 || (byte & 0x80) != 0) continue;
-        if (marker != 0) return kParseMultipleMarkers;
+        if (marker != 0) return kMultipleNulls;
         marker = p;
         if (!wrapped_) break;
     }
@@ -209,7 +209,7 @@ int TimeStampFile::ParseImage(std::vector<std::uint8_t>& bytes) {
     if (marker == 0) {
         // A memory always keeps one slot for the marker; without one, a wrapped
         // image has no place to start and a short unwrapped one has lost its tail.
-        if (wrapped_ || size < memorySize_) return kParseCorrupt;
+        if (wrapped_ || size < memorySize_) return kDatafileCorrupt;
         last = memorySize_ - 1;
     } else {
         last = wrapped_ ? memorySize_ - 1 : marker;
@@ -221,9 +221,9 @@ int TimeStampFile::ParseImage(std::vector<std::uint8_t>& bytes) {
     if (!InTimeOrder()) {
         bytes.swap(GetImage());
         SetImageLength(0);
-        return kParseCorrupt;
+        return kDatafileCorrupt;
     }
-    return kParseOk;
+    return kDeviceOk;
 }
 
 }  // namespace pallix

@@ -77,7 +77,7 @@ class TimeStampFile : public LoggerFile {
     std::string SetDescription(const char* text);
     void UpdateChecksum();
     // Fills the launch fields for a start seconds from now.
-    void PrepareLaunch(std::int16_t seconds) { PrepareLaunchAt(seconds, TimeNow()); }
+    void PrepareLaunch(std::int16_t seconds) { PrepareLaunchAt(seconds, platform::TimeNow()); }
     void PrepareLaunchAt(std::int16_t seconds, CalTime now);
     void SetWrapIndex(std::uint32_t position) { wrapIndex_ = position; }
     int BuildTables();

@@ -4,7 +4,7 @@
 #include <cfloat>
 #include <cmath>
 
-#include "devices/ByteOrder.h"
+#include "datamodel/ByteOrder.h"
 
 namespace pallix {
 

@@ -11,7 +11,7 @@ constexpr std::uint32_t kConversionVariables = 202;
 VexoFile::VexoFile() : StdLoggerFile(kVexoLayout) {}
 
 int VexoFile::ParseImage(std::vector<std::uint8_t>& bytes) {
-    if (bytes.size() > 7 && bytes[7] != kType) return kParseWrongType;
+    if (bytes.size() > 7 && bytes[7] != kType) return kUnsupportedModel;
     return ParseStandard(bytes);
 }
 

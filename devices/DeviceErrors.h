@@ -5,19 +5,9 @@
 
 #include <string>
 
+#include "datamodel/DeviceError.h"
+
 namespace pallix {
-
-// Codes the device layer gives itself; the links' codes are in devices/LoggerIO.h.
-enum DeviceErrorCode : int {
-    kUndefinedError = 0,
-    kDatafileChecksum = 15,
-    kDatafileCorrupt = 26,
-};
-
-// Codes 0 to 30 have a text.
-inline constexpr int kLastDeviceErrorCode = 30;
-// Codes from here on are the packet link's and the tagged data's.
-inline constexpr int kFirstLinkErrorCode = 1000;
 
 // The message the error dialog shows for a code: the device texts below 1000, the link
 // texts from 1000, and an empty text for a device code without one.

@@ -9,7 +9,7 @@
 #include "datamodel/TimeStampStateFile.h"
 #include "datamodel/VexoFile.h"
 #include "platform/FileIO.h"
-#include "shell/ReadoutJotbook.h"
+#include "datamodel/ReadoutJotbook.h"
 
 namespace pallix {
 
@@ -120,12 +120,12 @@ bool CLoggerDatafile::Parse() {
     const DatafileFamily family = Recognize(raw_);
     if (family == DatafileFamily::kTagged || family == DatafileFamily::kNone) {
         // The tagged family is recognised but not parsed by this build.
-        parseError_ = kParseWrongType;
+        parseError_ = kUnsupportedModel;
         return false;
     }
     FamilyChoice choice = ChooseFamily(raw_[7]);
     if (!choice.image) {
-        parseError_ = kParseWrongType;
+        parseError_ = kUnsupportedModel;
         return false;
     }
     modelName_ = choice.modelName;
@@ -169,7 +169,7 @@ CReadoutJotbook& CLoggerDatafile::FillReadoutRecord(CReadoutJotbook& record, boo
         parsed_ = false;
         return record;
     }
-    const CalTime saved = useFileDate && haveStatus ? static_cast<CalTime>(st.st_mtime) : TimeNow();
+    const CalTime saved = useFileDate && haveStatus ? static_cast<CalTime>(st.st_mtime) : platform::TimeNow();
     record = CReadoutJotbook(path_, image_->GetModelName(), image_->GetSerialNumber(), deployment_,
                              image_->GetDescription(), first, last, count, carrierSerial_, saved);
     return record;

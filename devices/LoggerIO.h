@@ -11,25 +11,6 @@
 
 namespace pallix {
 
-// Device error codes that the links give; each has its text in the logger error dialog.
-enum DeviceError : int {
-    kDeviceOk = 0,
-    kNoEchoByte = 1,
-    kNotLaunched = 2,
-    kPortError = 3,
-    kLoggerNotFound = 4,
-    kOutOfMemory = 5,
-    kNoByteReturned = 6,
-    kHeaderChecksum = 7,
-    kLockedInLaunchMode = 8,
-    kInvalidByte = 9,
-    kUnsupportedModel = 10,
-    kModelChanged = 11,
-    kMultipleNulls = 12,
-    kExtraBytes = 14,
-    kUserCancelled = 16,
-};
-
 class LoggerIO {
   public:
     // Asked between blocks of a readout; true ends it with kUserCancelled.

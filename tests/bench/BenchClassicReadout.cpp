@@ -8,7 +8,7 @@
 #include "datamodel/StdLoggerFile.h"
 #include "devices/ClassicIO.h"
 #include "platform/Clock.h"
-#include "tests/sim/ClassicLogger.h"
+#include "sim/ClassicLogger.h"
 #include "tests/sim/LinkDriver.h"
 #include "tests/sim/SimPort.h"
 #include "tests/support/ClassicImage.h"

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "devices/ByteOrder.h"
+#include "datamodel/ByteOrder.h"
 #include "tests/support/TzGuard.h"
 
 namespace pallix {
@@ -115,17 +115,6 @@ TEST(ByteOrderTest, MakeTimeStandardAndAutoDst) {
     EXPECT_EQ(MakeTimeYMDHMSAutoDst(2021, 1, 15, 12, 0, 0), kJanuary);
     EXPECT_EQ(MakeTimeYMDHMSAutoDst(2021, 7, 1, 12, 0, 0), kJuly);
     EXPECT_EQ(MakeTimeYMDHMS(2021, 7, 1, 12, 0, 0), kJuly + 3600);
-}
-
-TEST(ByteOrderTest, LocalTimeAndMakeTimeRoundTrip) {
-    test::TzGuard tz(kEastern);
-    const std::optional<std::tm> tm = LocalTime(kLastStandard + 1);
-    ASSERT_TRUE(tm);
-    EXPECT_EQ(tm->tm_hour, 3);
-    EXPECT_EQ(tm->tm_isdst, 1);
-    std::tm copy = *tm;
-    EXPECT_EQ(MakeTime(copy), kLastStandard + 1);
-    EXPECT_FALSE(LocalTime(std::numeric_limits<CalTime>::max()));
 }
 
 }  // namespace

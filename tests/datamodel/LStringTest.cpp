@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "devices/LString.h"
+#include "datamodel/LString.h"
 
 namespace pallix {
 namespace {

@@ -41,7 +41,7 @@ class LiteLanguageTest : public ::testing::Test {
         p.Channel("T");
         body(p);
         p.Unit("u").SectionEnd().SectionEnd();
-        EXPECT_EQ(Run(p), kLLOk);
+        EXPECT_EQ(Run(p), kDeviceOk);
         return channels_[0].values ? channels_[0].values[0] : -99999.0f;
     }
 
@@ -59,7 +59,7 @@ void PadTo(ConversionProgram& p, std::size_t size) {
 TEST_F(LiteLanguageTest, ChannelWithoutArithmeticGivesTheRawByte) {
     ConversionProgram p;
     p.Raw({0x88, 'T' | 0x80, 0x89, 'C' | 0x80, 0xFF, 0xFF});
-    ASSERT_EQ(Run(p), kLLOk);
+    ASSERT_EQ(Run(p), kDeviceOk);
     EXPECT_EQ(count_, 1);
     EXPECT_EQ(Label(0), "T  (C)");
     for (int j = 0; j < 256; ++j) {
@@ -71,7 +71,7 @@ TEST_F(LiteLanguageTest, ChannelWithoutArithmeticGivesTheRawByte) {
 TEST_F(LiteLanguageTest, LabelSeparatesNameAndUnitWithTwoSpaces) {
     ConversionProgram p;
     p.Channel("Temp").Op(0x9A, 1).Imm(0x90, 3).Unit("*F").SectionEnd().SectionEnd();
-    ASSERT_EQ(Run(p), kLLOk);
+    ASSERT_EQ(Run(p), kDeviceOk);
     EXPECT_EQ(Label(0), "Temp  (*F)");
     EXPECT_FLOAT_EQ(channels_[0].values[7], 2.1f);
     EXPECT_EQ(channels_[0].decimals[7], 1);
@@ -87,7 +87,7 @@ TEST_F(LiteLanguageTest, SecondSectionChannelsGetLabelsOnly) {
         .Channel("C")
         .Unit("w")
         .SectionEnd();
-    ASSERT_EQ(Run(p), kLLOk);
+    ASSERT_EQ(Run(p), kDeviceOk);
     EXPECT_EQ(count_, 1);
     EXPECT_EQ(Label(0), "A  (u)");
     EXPECT_EQ(Label(1), "B  (v)");
@@ -103,7 +103,7 @@ TEST_F(LiteLanguageTest, EightLabelsAcrossBothSectionsFitAndANinthIsRefused) {
     eight.SectionEnd();
     for (int c = 0; c < 3; ++c) eight.Channel(std::string(1, 'x' + c)).Unit("u");
     eight.SectionEnd();
-    ASSERT_EQ(Run(eight), kLLOk);
+    ASSERT_EQ(Run(eight), kDeviceOk);
     EXPECT_EQ(count_, 5);
     EXPECT_EQ(Label(7), "z  (u)");
 
@@ -116,7 +116,7 @@ TEST_F(LiteLanguageTest, EightLabelsAcrossBothSectionsFitAndANinthIsRefused) {
 TEST_F(LiteLanguageTest, LabelMayHoldThirtyOneCharacters) {
     ConversionProgram fits;
     fits.Channel(std::string(26, 'n')).Unit("u").SectionEnd().SectionEnd();
-    ASSERT_EQ(Run(fits), kLLOk);
+    ASSERT_EQ(Run(fits), kDeviceOk);
     EXPECT_EQ(Label(0).size(), 31u);
 
     ConversionProgram tooLong;
@@ -135,7 +135,7 @@ TEST_F(LiteLanguageTest, DecimalsScaleTheValue) {
     ConversionProgram p;
     p.Channel("a").Op(0x9A, 2).Unit("u").Channel("b").Imm(0x90, 100).Op(0x9A, 4).Unit("u");
     p.SectionEnd().SectionEnd();
-    ASSERT_EQ(Run(p), kLLOk);
+    ASSERT_EQ(Run(p), kDeviceOk);
     EXPECT_EQ(channels_[0].values[123], static_cast<float>(1.23));
     EXPECT_EQ(channels_[0].decimals[123], 2);
     EXPECT_EQ(channels_[1].values[123], static_cast<float>(1.23));
@@ -145,7 +145,7 @@ TEST_F(LiteLanguageTest, DecimalsScaleTheValue) {
 TEST_F(LiteLanguageTest, ResultAndDecimalsCarryIntoAChannelThatSetsNeither) {
     ConversionProgram p;
     p.Channel("a").Op(0x9A, 1).Unit("u").Channel("b").Op(0xAF).Unit("u").SectionEnd().SectionEnd();
-    ASSERT_EQ(Run(p), kLLOk);
+    ASSERT_EQ(Run(p), kDeviceOk);
     for (int j : {0, 200}) {
         EXPECT_FLOAT_EQ(channels_[1].values[j], 25.5f);  // raw 255 of the first channel
         EXPECT_EQ(channels_[1].decimals[j], 1);
@@ -155,13 +155,13 @@ TEST_F(LiteLanguageTest, ResultAndDecimalsCarryIntoAChannelThatSetsNeither) {
 TEST_F(LiteLanguageTest, RegistersCarryOverToTheNextRun) {
     ConversionProgram load;
     load.Channel("L").Op(0x13).Unit("u").SectionEnd().SectionEnd();
-    ASSERT_EQ(Run(load), kLLOk);
+    ASSERT_EQ(Run(load), kDeviceOk);
     EXPECT_EQ(channels_[0].values[9], 0.0f);  // fresh state
 
     ConversionProgram store;
     store.Channel("S").Op(0x03).Unit("u").SectionEnd().SectionEnd();
-    ASSERT_EQ(Run(store), kLLOk);
-    ASSERT_EQ(Run(load), kLLOk);
+    ASSERT_EQ(Run(store), kDeviceOk);
+    ASSERT_EQ(Run(load), kDeviceOk);
     EXPECT_EQ(channels_[0].values[9], 255.0f);  // R3 as the last raw byte left it
 }
 
@@ -250,7 +250,7 @@ TEST_F(LiteLanguageTest, ThermistorOpcodesLookUpAndSetTwoDecimals) {
     ConversionProgram p;
     p.Channel("a").Imm(0x90, 64).Op(0x98).Unit("C");
     p.Channel("b").Imm(0x90, 64).Op(0x99).Unit("C").SectionEnd().SectionEnd();
-    ASSERT_EQ(Run(p), kLLOk);
+    ASSERT_EQ(Run(p), kDeviceOk);
     EXPECT_EQ(channels_[0].values[0], static_cast<float>(149.43));
     EXPECT_EQ(channels_[0].values[64], static_cast<float>(80.67));  // k = 64
     EXPECT_EQ(channels_[0].decimals[64], 2);
@@ -260,7 +260,7 @@ TEST_F(LiteLanguageTest, ThermistorOpcodesLookUpAndSetTwoDecimals) {
     const int half = t.t[64] - ((t.delta[64] * 32) >> 6);
     ConversionProgram q;
     q.Channel("a").Imm(0x90, 64).Imm(0x8C, 32).Op(0x98).Unit("C").SectionEnd().SectionEnd();
-    ASSERT_EQ(Run(q), kLLOk);
+    ASSERT_EQ(Run(q), kDeviceOk);
     EXPECT_EQ(channels_[0].values[64], static_cast<float>(half / 100.0));
 }
 
@@ -318,7 +318,7 @@ TEST_F(LiteLanguageTest, TableCountsOutsideTwoToSixtyFourFail) {
     full.Channel("T").Op(0xFE, 64);
     PadTo(full, 2 + 130);
     full.Unit("u").SectionEnd().SectionEnd();
-    EXPECT_EQ(Run(full), kLLOk);
+    EXPECT_EQ(Run(full), kDeviceOk);
 }
 
 TEST_F(LiteLanguageTest, EightTablesFitInEveryRunAndANinthFails) {
@@ -326,9 +326,9 @@ TEST_F(LiteLanguageTest, EightTablesFitInEveryRunAndANinthFails) {
     eight.Channel("T");
     for (int t = 0; t < 8; ++t) eight.Table({t, t});
     eight.Unit("u").SectionEnd().SectionEnd();
-    ASSERT_EQ(Run(eight), kLLOk);
+    ASSERT_EQ(Run(eight), kDeviceOk);
     EXPECT_EQ(channels_[0].values[100], 7.0f);
-    EXPECT_EQ(Run(eight), kLLOk);  // the tables of the previous run are given back
+    EXPECT_EQ(Run(eight), kDeviceOk);  // the tables of the previous run are given back
 
     ConversionProgram nine;
     nine.Channel("T");
@@ -343,7 +343,7 @@ TEST_F(LiteLanguageTest, CallsAreCopiedInAndJumpsCountExpandedPositions) {
     ConversionProgram p;
     p.Channel("T").Op(0xB5, 13).Op(0xB4, 10).Imm(0x8C, 100).Unit("u").SectionEnd().SectionEnd();
     p.Imm(0x8C, 10).Op(0xB6);
-    ASSERT_EQ(Run(p), kLLOk);
+    ASSERT_EQ(Run(p), kDeviceOk);
     EXPECT_EQ(channels_[0].values[5], 15.0f);
 }
 
@@ -363,7 +363,7 @@ TEST_F(LiteLanguageTest, RepeatedCallsExpandUpToTheNodeArray) {
         p.Patch(3, sub);
         return p;
     };
-    ASSERT_EQ(Run(program(4)), kLLOk);  // 256 no-ops
+    ASSERT_EQ(Run(program(4)), kDeviceOk);  // 256 no-ops
     EXPECT_EQ(channels_[0].values[77], 77.0f);
     EXPECT_EQ(Run(program(5)), kLLBadOpcode);  // nodes past 511
     EXPECT_EQ(Run(program(7)), kLLBadOpcode);  // past the 2048-byte buffer
@@ -380,7 +380,7 @@ TEST_F(LiteLanguageTest, ConditionalJumps) {
     p.Channel("min").Imm(0x8E, 100).Op(0xBC, 0);
     const std::uint8_t skipClear = p.Pos() - 1;
     p.Op(0x8A).Patch(skipClear, p.Pos()).Unit("u").SectionEnd().SectionEnd();
-    ASSERT_EQ(Run(p), kLLOk);
+    ASSERT_EQ(Run(p), kDeviceOk);
     EXPECT_EQ(channels_[0].values[30], 70.0f);
     EXPECT_EQ(channels_[0].values[130], 30.0f);
     EXPECT_EQ(channels_[0].values[100], 0.0f);
@@ -408,7 +408,7 @@ TEST_F(LiteLanguageTest, Loops) {
         p.Channel("T");
         c.body(p);
         p.Unit("u").SectionEnd().SectionEnd();
-        ASSERT_EQ(Run(p), kLLOk);
+        ASSERT_EQ(Run(p), kDeviceOk);
         EXPECT_EQ(channels_[0].values[c.raw], c.expected);
     }
 }
@@ -416,7 +416,7 @@ TEST_F(LiteLanguageTest, Loops) {
 TEST_F(LiteLanguageTest, ChannelEndingInsideALoopLeavesNothingBehind) {
     ConversionProgram p;
     p.Channel("T").Op(0xB7, 5).Unit("u").Op(0xB8).SectionEnd().SectionEnd();
-    ASSERT_EQ(Run(p), kLLOk);
+    ASSERT_EQ(Run(p), kDeviceOk);
     EXPECT_EQ(channels_[0].values[255], 255.0f);
 }
 
@@ -483,7 +483,7 @@ TEST_F(LiteLanguageTest, ProgramMayContinueUpToOffset246) {
     p.Channel("T").Unit("u").SectionEnd();
     PadTo(p, 196);
     p.SectionEnd();  // offset 246
-    EXPECT_EQ(Run(p), kLLOk);
+    EXPECT_EQ(Run(p), kDeviceOk);
     EXPECT_EQ(channels_[0].values[3], 3.0f);
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "datamodel/MeasRegistry.h"
-#include "devices/ByteOrder.h"
+#include "datamodel/ByteOrder.h"
 
 namespace pallix {
 namespace {

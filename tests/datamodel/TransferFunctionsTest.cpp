@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "datamodel/TransferFunctions.h"
-#include "devices/ByteOrder.h"
+#include "datamodel/ByteOrder.h"
 
 namespace pallix {
 namespace {

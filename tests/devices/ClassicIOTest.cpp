@@ -7,7 +7,7 @@
 #include "datamodel/VexoFile.h"
 #include "devices/ClassicIO.h"
 #include "platform/Clock.h"
-#include "tests/sim/ClassicLogger.h"
+#include "sim/ClassicLogger.h"
 #include "tests/sim/LinkDriver.h"
 #include "tests/sim/SimPort.h"
 #include "tests/support/ClassicImage.h"
@@ -94,7 +94,7 @@ TEST_P(ClassicReadout, ImageEqualsTheLoggersMemory) {
     // The data file's own parse agrees with what the link built.
     std::vector<std::uint8_t> copy = rig.ReadBytes();
     VexoFile parsed;
-    ASSERT_EQ(parsed.ParseImage(copy), kParseOk);
+    ASSERT_EQ(parsed.ParseImage(copy), kDeviceOk);
     EXPECT_EQ(parsed.GetSampleCount(), rig.Image().GetSampleCount());
     EXPECT_EQ(parsed.GetSkippedSamples(), rig.Image().GetSkippedSamples());
     EXPECT_EQ(parsed.GetWrapIndex(), marker);
@@ -310,7 +310,7 @@ TEST(ClassicLink, InsertFileTakesTypeAndModelFromTheImage) {
     EXPECT_DOUBLE_EQ(rig.link->GetPercentDone(), 100.0);
     std::vector<std::uint8_t> bytes = ClassicImage(2, 0).Version(0x0203).Samples({5}).Build();
     auto image = std::make_unique<LurkitFile>();
-    ASSERT_EQ(image->ParseImage(bytes), kParseOk);
+    ASSERT_EQ(image->ParseImage(bytes), kDeviceOk);
     ASSERT_EQ(rig.link->InsertFile(std::move(image)), kDeviceOk);
     EXPECT_EQ(rig.link->GetLoggerType(), 2);
     EXPECT_EQ(rig.link->GetLoggerModel(), 0x0203);

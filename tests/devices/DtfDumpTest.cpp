@@ -7,7 +7,7 @@
 #include "tests/support/Golden.h"
 #include "tests/support/TimeStampImage.h"
 #include "tests/support/TzGuard.h"
-#include "tests/tools/DtfDump.h"
+#include "tools/DtfDump.h"
 
 namespace pallix {
 namespace {

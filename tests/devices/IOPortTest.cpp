@@ -2,7 +2,7 @@
 
 #include "devices/IOPort.h"
 #include "platform/Clock.h"
-#include "tests/sim/AckLogger.h"
+#include "sim/AckLogger.h"
 #include "tests/sim/SimPort.h"
 
 namespace pallix {

@@ -9,7 +9,7 @@
 #include "datamodel/VexoFile.h"
 #include "devices/LoggerDatafile.h"
 #include "platform/FileIO.h"
-#include "shell/ReadoutJotbook.h"
+#include "datamodel/ReadoutJotbook.h"
 #include "tests/support/ClassicImage.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempDir.h"
@@ -214,7 +214,7 @@ TEST(LoggerDatafile, FillsTheReadoutRecordFromTheParsedFile) {
                                       3, 99, fileTime));
 
     // Without the file's date the save date is now.
-    const CalTime before = TimeNow();
+    const CalTime before = platform::TimeNow();
     file.FillReadoutRecord(record, false);
     EXPECT_GE(record.GetSaveDate().days, OleDateTime(before).days);
     EXPECT_TRUE(file.IsParsed());

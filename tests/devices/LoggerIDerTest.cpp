@@ -3,8 +3,8 @@
 #include "devices/LoggerIDer.h"
 #include "devices/LoggerIO.h"
 #include "platform/Clock.h"
-#include "tests/sim/AckLogger.h"
-#include "tests/sim/ClassicLogger.h"
+#include "sim/AckLogger.h"
+#include "sim/ClassicLogger.h"
 #include "tests/sim/SimPort.h"
 #include "tests/support/ClassicImage.h"
 

@@ -11,7 +11,7 @@
 #include "platform/Clock.h"
 #include "tests/devices/ScriptedDeviceUi.h"
 #include "tests/devices/ScriptedIO.h"
-#include "tests/sim/ClassicLogger.h"
+#include "sim/ClassicLogger.h"
 #include "tests/sim/SimPort.h"
 #include "tests/support/ClassicImage.h"
 #include "tests/support/TzGuard.h"

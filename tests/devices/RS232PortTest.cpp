@@ -11,9 +11,9 @@
 #include "devices/ClassicIO.h"
 #include "devices/RS232Port.h"
 #include "platform/DevicePaths.h"
-#include "tests/sim/ClassicLogger.h"
+#include "sim/ClassicLogger.h"
 #include "tests/sim/LinkDriver.h"
-#include "tests/sim/PtyLine.h"
+#include "sim/PtyLine.h"
 #include "tests/support/ClassicImage.h"
 #include "tests/support/TzGuard.h"
 

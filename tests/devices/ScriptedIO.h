@@ -17,7 +17,7 @@ namespace pallix::test {
 inline std::unique_ptr<VexoFile> ReadVexo(std::uint32_t serial = 77) {
     std::vector<std::uint8_t> bytes = ClassicImage(1, 0).Serial(serial).Samples({5, 6, 7}).Build();
     auto image = std::make_unique<VexoFile>();
-    if (image->ParseImage(bytes) != kParseOk) return nullptr;
+    if (image->ParseImage(bytes) != kDeviceOk) return nullptr;
     return image;
 }
 

@@ -5,7 +5,7 @@
 #include "devices/StdLogger.h"
 #include "devices/ui/QtDeviceUi.h"
 #include "platform/Clock.h"
-#include "tests/sim/ClassicLogger.h"
+#include "sim/ClassicLogger.h"
 #include "tests/sim/SimPort.h"
 #include "tests/support/ClassicImage.h"
 #include "tests/support/TzGuard.h"

@@ -13,7 +13,7 @@
 #include "datamodel/NAryTree.h"
 #include "datamodel/SeriesHeritageText.h"
 #include "devices/LoggerDatafile.h"
-#include "shell/ReadoutJotbook.h"
+#include "datamodel/ReadoutJotbook.h"
 
 using namespace pallix;
 

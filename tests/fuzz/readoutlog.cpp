@@ -2,7 +2,7 @@
 // written must load to as many records and write back to the very same bytes, and is
 // never longer than what was read (writing only ever shortens prefixes and wide texts).
 // The dates of every record are formatted too, whatever their day counts.
-#include "shell/ReadoutLog.h"
+#include "datamodel/ReadoutLog.h"
 
 #include <cstddef>
 #include <cstdint>

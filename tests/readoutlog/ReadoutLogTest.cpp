@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/ReadoutLog.h"
+#include "datamodel/ReadoutLog.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TzGuard.h"

@@ -1,7 +1,7 @@
 // Time stamps of exported rows: every date and time style, the half-second flag, the
 // separators, and the conversion of OLE dates.
 #include "ShellTestSupport.h"
-#include "devices/ByteOrder.h"
+#include "datamodel/ByteOrder.h"
 #include "shell/preferences/ExportPreferences.h"
 #include "tests/support/CommaLocale.h"
 #include "tests/support/TzGuard.h"

@@ -11,7 +11,7 @@
 
 #include "devices/IOPort.h"
 #include "platform/Clock.h"
-#include "tests/sim/SimLogger.h"
+#include "sim/SimLogger.h"
 
 namespace pallix::sim {
 

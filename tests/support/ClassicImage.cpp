@@ -4,7 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "devices/ByteOrder.h"
+#include "datamodel/ByteOrder.h"
 
 namespace pallix::test {
 

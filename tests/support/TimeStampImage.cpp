@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "devices/ByteOrder.h"
+#include "datamodel/ByteOrder.h"
 
 namespace pallix::test {
 

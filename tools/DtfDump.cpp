@@ -1,4 +1,4 @@
-#include "tests/tools/DtfDump.h"
+#include "tools/DtfDump.h"
 
 #include <cstdio>
 #include <ctime>
@@ -143,7 +143,7 @@ int DumpImage(std::vector<std::uint8_t> bytes, std::ostream& out, std::uint32_t 
     if (!file.SetFromBytes(bytes)) {
         out << "recognised as: " << FamilyName(family) << "\n"
             << "error: refused with code " << file.GetParseError() << "\n";
-        return file.GetParseError() ? file.GetParseError() : kParseCorrupt;
+        return file.GetParseError() ? file.GetParseError() : kDatafileCorrupt;
     }
     DumpCommon(file, out);
     LoggerFile& image = *file.GetLoggerFile();

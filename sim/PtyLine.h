@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "tests/sim/SimLogger.h"
+#include "sim/SimLogger.h"
 
 namespace pallix::sim {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "tests/sim/SimLogger.h"
+#include "sim/SimLogger.h"
 
 namespace pallix::sim {
 

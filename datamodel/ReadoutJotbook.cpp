@@ -1,4 +1,4 @@
-#include "shell/ReadoutJotbook.h"
+#include "datamodel/ReadoutJotbook.h"
 
 #include <cmath>
 #include <cstring>

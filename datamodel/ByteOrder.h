@@ -4,8 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <ctime>
-#include <optional>
 
 #include "platform/LocalTime.h"
 
@@ -52,12 +50,6 @@ std::uint32_t GetUIntBE(unsigned size, const std::uint8_t* p);
 
 float GetFloatBE(const std::uint8_t* p);
 void PutFloatBE(float v, std::uint8_t* p);
-
-CalTime TimeNow();
-// Broken-down local time, or nothing when t cannot be represented.
-std::optional<std::tm> LocalTime(CalTime t);
-// mktime: normalises the record and sets its daylight flag.
-CalTime MakeTime(std::tm& tm);
 
 // Local midnight of 1 January 1980 read as standard time.
 CalTime GetStandardLoggerEpoch();

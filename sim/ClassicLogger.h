@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "tests/sim/SimLogger.h"
+#include "sim/SimLogger.h"
 
 namespace pallix::sim {
 

@@ -1,4 +1,4 @@
-#include "tests/sim/PtyLine.h"
+#include "sim/PtyLine.h"
 
 #include <fcntl.h>
 #include <poll.h>

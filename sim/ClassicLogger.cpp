@@ -1,4 +1,4 @@
-#include "tests/sim/ClassicLogger.h"
+#include "sim/ClassicLogger.h"
 
 #include <algorithm>
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/ReadoutJotbook.h"
+#include "datamodel/ReadoutJotbook.h"
 
 namespace pallix {
 

@@ -1,6 +1,7 @@
-#include "devices/ByteOrder.h"
+#include "datamodel/ByteOrder.h"
 
 #include <bit>
+#include <ctime>
 
 namespace pallix {
 
@@ -23,16 +24,6 @@ float GetFloatBE(const std::uint8_t* p) { return std::bit_cast<float>(GetU32BE(p
 
 void PutFloatBE(float v, std::uint8_t* p) { PutU32BE(std::bit_cast<std::uint32_t>(v), p); }
 
-CalTime TimeNow() { return platform::TimeNow(); }
-
-std::optional<std::tm> LocalTime(CalTime t) {
-    std::tm tm{};
-    if (!platform::ToLocal(t, tm)) return std::nullopt;
-    return tm;
-}
-
-CalTime MakeTime(std::tm& tm) { return platform::FromLocal(tm); }
-
 namespace {
 
 CalTime MakeLocal(int year, int month, int day, int hour, int minute, int second, int isdst) {
@@ -44,14 +35,14 @@ CalTime MakeLocal(int year, int month, int day, int hour, int minute, int second
     tm.tm_mon = month - 1;
     tm.tm_year = year - 1900;
     tm.tm_isdst = isdst;
-    return MakeTime(tm);
+    return platform::FromLocal(tm);
 }
 
 }  // namespace
 
 CalTime GetStandardLoggerEpoch() { return MakeLocal(1980, 1, 1, 0, 0, 0, 0); }
 
-CalTime GetLoggerEpoch() { return GetLoggerEpochAt(TimeNow()); }
+CalTime GetLoggerEpoch() { return GetLoggerEpochAt(platform::TimeNow()); }
 
 CalTime GetLoggerEpochAt(CalTime t) {
     return GetStandardLoggerEpoch() + platform::DaylightBiasMinutesAt(t) * 60;

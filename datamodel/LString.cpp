@@ -1,4 +1,4 @@
-#include "devices/LString.h"
+#include "datamodel/LString.h"
 
 #include <cstring>
 

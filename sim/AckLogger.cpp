@@ -1,4 +1,4 @@
-#include "tests/sim/AckLogger.h"
+#include "sim/AckLogger.h"
 
 namespace pallix::sim {
 

@@ -1,4 +1,4 @@
-#include "shell/ReadoutLog.h"
+#include "datamodel/ReadoutLog.h"
 
 #include <algorithm>
 #include <cstdint>

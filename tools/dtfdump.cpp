@@ -1,6 +1,6 @@
 // dtfdump [--rows N] FILE: prints what the data model makes of a data file's image;
 // with --rows only N samples at each end.
-#include "tests/tools/DtfDump.h"
+#include "tools/DtfDump.h"
 
 #include <fstream>
 #include <iostream>
