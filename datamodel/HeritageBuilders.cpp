@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "datamodel/LoggerFamilies.h"
 #include "datamodel/LurkitFile.h"
 #include "datamodel/TimeStampEventFile.h"
 #include "datamodel/TimeStampStateFile.h"
@@ -327,28 +328,8 @@ void AddEventTree(CNAryNode& parent, TimeStampEventFile& image) {
 }
 
 void BuildHeritageTree(CNAryNode& node, LoggerFile& image, int index) {
-    // The type byte names the family; an image object of another family adds nothing.
-    switch (image.GetLoggerType()) {
-        case 1:
-            if (auto* vexo = dynamic_cast<VexoFile*>(&image)) AddClassicTree(node, *vexo, index);
-            break;
-        case 2:
-        case 3:
-        case 5:
-            if (auto* lurkit = dynamic_cast<LurkitFile*>(&image))
-                AddLurkitTree(node, *lurkit, index);
-            break;
-        case 6:
-            if (auto* state = dynamic_cast<TimeStampStateFile*>(&image)) AddStateTree(node, *state);
-            break;
-        case 7:
-            if (auto* event = dynamic_cast<TimeStampEventFile*>(&image)) AddEventTree(node, *event);
-            break;
-        case 8:   // plus family: not described yet
-        case 11:  // tagged family: not described yet
-        default:
-            break;
-    }
+    const LoggerFamily* family = FindLoggerFamily(image.GetLoggerType());
+    if (family && family->buildHeritage) family->buildHeritage(node, image, index);
 }
 
 }  // namespace pallix

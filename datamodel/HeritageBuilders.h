@@ -49,8 +49,9 @@ enum HeritageItemCode : std::int32_t {
     kItemDescription = 29,
 };
 
-// Appends the description of the image below node. index is the channel of a
-// single-channel family; families without a description add nothing.
+// Appends the description of the image below node with the builder of the family its
+// type code names. index is the channel of a single-channel family; families without
+// a description add nothing.
 void BuildHeritageTree(CNAryNode& node, LoggerFile& image, int index);
 
 // The blocks the family trees are made of; each returns the heading it added.

@@ -4,21 +4,21 @@
 #include <cstring>
 #include <new>
 
-#include "datamodel/LurkitFile.h"
+#include "datamodel/LoggerFamilies.h"
 #include "datamodel/VexoFile.h"
+#include "devices/ClassicDialogue.h"
 
 namespace pallix {
 
 namespace {
 
-constexpr std::uint32_t kCommandPause = 30;
 constexpr std::uint32_t kReplyTimeout = 300;
 constexpr std::uint32_t kLaunchTimeout = 1000;
 constexpr std::uint32_t kFinishTimeout = 1500;
-constexpr int kWakeRounds = 60;
-constexpr int kWakeBytes = 20;
 constexpr std::uint32_t kFirstSample = StdLoggerFile::kHeaderSize;  // 247
 constexpr int kMaxLiveBytes = 11;
+// The Lurkit loggers that speak the classic dialect; the others wake by light.
+constexpr std::uint16_t kLurkitType = 2;
 
 }  // namespace
 
@@ -26,83 +26,34 @@ ClassicIO::ClassicIO(std::unique_ptr<IOPort> port) : LoggerIO(std::move(port)) {
 
 ClassicIO::~ClassicIO() = default;
 
-void ClassicIO::Pause() { port_->Sleep(kCommandPause); }
+void ClassicIO::Pause() { port_->Sleep(kClassicCommandPause); }
 
 int ClassicIO::Connect() {
+    const int code = WakeAndIdentify();
+    // Nothing more goes on the wire, but the port is free for the next try.
+    if (code != kDeviceOk) ReleasePort();
+    return code;
+}
+
+int ClassicIO::WakeAndIdentify() {
     IOPort& port = *port_;
     if (port.Open(portNumber_, 8192, 512) != IOPort::kOk) return kPortError;
-    if (port.SetParams(1200, 8, 0, 2) != IOPort::kOk) {
-        port.Close();
-        return kPortError;
-    }
+    if (port.SetParams(1200, 8, 0, 2) != IOPort::kOk) return kPortError;
     port.SetTimeout(kReplyTimeout);
 
-    // A logger locked in launch mode echoes every wake-up byte; a sleeping one needs a
-    // string of them before it answers.
-    int i = 1;
-    for (int round = 0; round < kWakeRounds; ++round) {
-        port.WriteByte(kWake);
-        if (port.ReadByte() != kWake) break;
-        Pause();
-        ++i;
-    }
-    for (; i < kWakeBytes; ++i) {
-        port.WriteByte(kWake);
-        Pause();
-    }
-    if (!port.WaitQuiet(50, 300)) return kExtraBytes;
-
-    port.WriteByte(kWake);
-    Pause();
-    const int r = port.ReadByte();
-    if (r == 0x00) {
-        if (!port.WaitQuiet(50, 300)) return kExtraBytes;
-        port.WriteByte(kWake);
-        if (port.ReadByte() != 0x00) {
-            port.Close();
-            return kInvalidByte;
-        }
-    } else if (r == kWake) {
-        if (!port.WaitQuiet(50, 300)) return kExtraBytes;
-        port.WriteByte(kWake);
-        const int r2 = port.ReadByte();
-        port.Close();
-        return r2 == kWake ? kLockedInLaunchMode : kInvalidByte;
-    } else {
-        port.Close();
-        return r < 0 ? kLoggerNotFound : kInvalidByte;
-    }
-
-    Pause();
-    port.WriteByte(kIdentify);
-    Pause();
-    const int n = port.ReadByte();
-    if (n < 4 || n > 50) {
-        port.Close();
-        return n < 0 ? kLoggerNotFound : kInvalidByte;
-    }
-    std::array<std::uint8_t, 50> reply{};
-    for (int k = 0; k < n; ++k) {
-        const int byte = port.ReadByte();
-        if (byte < 0) {
-            port.Close();
-            return kLoggerNotFound;
-        }
-        reply[k] = static_cast<std::uint8_t>(byte);
-    }
-    typeCode_ = reply[3];
+    if (const int code = WakeClassic(port, ClassicWake::kConnect); code != kDeviceOk) return code;
+    ClassicIdentity identity;
+    if (const int code = ReadClassicIdentity(port, identity); code != kDeviceOk) return code;
+    typeCode_ = identity.Type();
 
     image_.reset();
+    if (typeCode_ != VexoFile::kType && typeCode_ != kLurkitType) return kUnsupportedModel;
     try {
-        if (typeCode_ == VexoFile::kType)
-            image_ = std::make_unique<VexoFile>();
-        else if (typeCode_ == 2)
-            image_ = std::make_unique<LurkitFile>();
-        else
-            return kUnsupportedModel;
+        image_ = MakeLoggerImage(typeCode_);
     } catch (const std::bad_alloc&) {
         return kOutOfMemory;
     }
+    if (!image_) return kOutOfMemory;
     return port.WaitQuiet(100, 300) ? kDeviceOk : kExtraBytes;
 }
 
@@ -197,7 +148,7 @@ int ClassicIO::BeginLaunch(int mode) {
     port_->WaitQuiet(50, 300);
     image->PrepareLaunch(static_cast<std::int16_t>(mode));
     port_->SetTimeout(kLaunchTimeout);
-    port_->WriteByte(kWake);
+    port_->WriteByte(kClassicWake);
     port_->ReadByte();
     Pause();
     port_->WriteByte(kBeginHeader);

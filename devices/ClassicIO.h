@@ -10,8 +10,6 @@ namespace pallix {
 
 class ClassicIO : public LoggerIO {
   public:
-    static constexpr std::uint8_t kWake = 'D';
-    static constexpr std::uint8_t kIdentify = 'A';
     static constexpr std::uint8_t kNextBlock = 'E';
     static constexpr std::uint8_t kBeginHeader = 'B';
     static constexpr std::uint8_t kFinishLaunch = 'F';
@@ -40,6 +38,8 @@ class ClassicIO : public LoggerIO {
     virtual int ReadLive(std::uint8_t& reading);
 
   protected:
+    // Opens the port, wakes the logger and makes the image for its type.
+    int WakeAndIdentify();
     StdLoggerFile* StdImage() const { return dynamic_cast<StdLoggerFile*>(image_.get()); }
     // Moves the byte at the current position; 0 or the code of the step that failed.
     int MoveByte(bool applyEndRules);

@@ -1,6 +1,7 @@
 #include "devices/Device.h"
 
 #include "devices/DeviceUi.h"
+#include "devices/Transfer.h"
 
 namespace pallix {
 
@@ -20,8 +21,14 @@ CDevice::CDevice() = default;
 
 CDevice::~CDevice() {
     link_.reset();
-    while (!datafileStack_.empty()) datafileStack_.pop_front();
-    datafiles_.clear();
+    while (!datafiles_.empty()) datafiles_.pop_back();
+}
+
+std::vector<CLoggerDatafile*> CDevice::GetDatafiles() const {
+    std::vector<CLoggerDatafile*> files;
+    files.reserve(datafiles_.size());
+    for (const auto& file : datafiles_) files.push_back(file.get());
+    return files;
 }
 
 std::uint16_t CDevice::GetLoggerType() const { return link_ ? link_->GetLoggerType() : 0; }
@@ -47,51 +54,40 @@ bool CDevice::GetHeaderBlock() {
         headerRead_ = false;
         return false;
     }
-    errorCode_ = link_->GetHeaderBlock();
+    int code = kDeviceOk;
+    CurrentDeviceUi().RunWhileWaiting([&] { code = link_->GetHeaderBlock(); });
+    errorCode_ = code;
     headerRead_ = errorCode_ == kDeviceOk;
     return headerRead_;
 }
 
 bool CDevice::Connect() {
     if (!link_) return false;
-    errorCode_ = link_->Connect();
-    if (errorCode_ != kDeviceOk) errorCode_ = link_->Connect();
-    return errorCode_ == kDeviceOk;
+    int code = kDeviceOk;
+    CurrentDeviceUi().RunWhileWaiting([&] {
+        code = link_->Connect();
+        if (code != kDeviceOk) code = link_->Connect();
+    });
+    errorCode_ = code;
+    if (code != kDeviceOk) link_->ReleasePort();
+    return code == kDeviceOk;
 }
 
 bool CDevice::Disconnect(bool stop) {
     if (!link_) return true;
     if (stop) link_->Disconnect();
+    link_->ReleasePort();
     CurrentDeviceUi().RunDisconnectReminder();
     return true;
 }
 
 void CDevice::AddDatafile(std::unique_ptr<CLoggerDatafile> datafile) {
-    datafiles_.push_back(datafile.get());
-    datafileStack_.push_front(std::move(datafile));
+    datafiles_.push_back(std::move(datafile));
 }
 
 unsigned ReadoutProc(CThreadParam* threadParam) {
     auto& param = static_cast<CDevice::CReadoutThreadParam&>(*threadParam);
-    LoggerIO& link = *param.link;
-    ThreadProgress* dialog = param.GetDialog();
-
-    if (const int code = link.BeginReadout(); code != kDeviceOk) return FinishReadout(param, code);
-    const std::uint32_t total = link.GetBytesLeft();
-    if (dialog) {
-        dialog->SetProgressRange(0, 100);
-        dialog->EnableCancel();
-    }
-    for (std::uint32_t left = total; left > 0;) {
-        if (param.IsCancelRequested()) return FinishReadout(param, kUserCancelled);
-        if (const int code = link.ReadoutNext(); code != kDeviceOk)
-            return FinishReadout(param, code);
-        left = link.GetBytesLeft();
-        if (dialog) dialog->SetProgressPos(TransferPercent(total, left));
-    }
-    if (dialog) dialog->DisableCancel();
-    if (param.IsCancelRequested()) return FinishReadout(param, kUserCancelled);
-    return FinishReadout(param, link.EndReadout());
+    return FinishReadout(param, RunTransfer(*param.link, TransferKind::kReadout, 0, param));
 }
 
 }  // namespace pallix

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,14 +36,14 @@ class CDevice {
     virtual LoggerFile* GetFile() const { return file_.get(); }
     virtual int GetDatafileCount() const { return static_cast<int>(datafiles_.size()); }
     virtual const std::string& GetName() const { return name_; }
-    virtual int* GetErrorCode() { return &errorCode_; }
+    virtual int GetErrorCode() const { return errorCode_; }
     // index below GetDatafileCount.
     virtual CLoggerDatafile* GetDatafile(int index) const {
-        return datafiles_.at(static_cast<std::size_t>(index));
+        return datafiles_.at(static_cast<std::size_t>(index)).get();
     }
     virtual std::uint16_t GetLoggerType() const;
     // In the order they were read; the device owns them.
-    virtual const std::vector<CLoggerDatafile*>& GetDatafiles() const { return datafiles_; }
+    virtual std::vector<CLoggerDatafile*> GetDatafiles() const;
 
     virtual bool Launch() = 0;
     // Reads the device out into new data files.
@@ -57,9 +56,11 @@ class CDevice {
     // Reads the header block once until ClearHeaderFlag.
     virtual bool GetHeaderBlock();
     virtual void ClearHeaderFlag() { headerRead_ = false; }
-    // The link's connect, tried once more when the first attempt fails.
+    // The link's connect, tried once more when the first attempt fails; after a failure
+    // the port is free again and nothing more was sent.
     virtual bool Connect();
-    // With stop, the link's disconnect; then the unplug reminder. Without a link nothing.
+    // With stop, the link's disconnect; then the port is freed and the unplug reminder
+    // shown. Without a link nothing.
     virtual bool Disconnect(bool stop);
 
     // What the device factory sets up.
@@ -75,11 +76,11 @@ class CDevice {
 
   private:
     std::uint16_t port_ = 0;
-    std::vector<CLoggerDatafile*> datafiles_;
+    // Oldest first; the newest goes first when the device does.
+    std::vector<std::unique_ptr<CLoggerDatafile>> datafiles_;
     std::unique_ptr<LoggerFile> file_;
     std::unique_ptr<LoggerIO> link_;
     int errorCode_ = 0;
-    std::list<std::unique_ptr<CLoggerDatafile>> datafileStack_;
     bool headerRead_ = false;
     std::string name_;
 };

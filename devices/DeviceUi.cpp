@@ -1,5 +1,7 @@
 #include "devices/DeviceUi.h"
 
+#include <atomic>
+
 namespace pallix {
 
 namespace {
@@ -17,7 +19,7 @@ HeadlessDeviceUi& Headless() {
     return ui;
 }
 
-DeviceUi* g_current = nullptr;
+std::atomic<DeviceUi*> g_current{nullptr};
 
 }  // namespace
 
@@ -30,7 +32,10 @@ int HeadlessDeviceUi::RunThreadDlg(ThreadProc proc, CThreadParam& param, bool ca
     return param.IsCancelRequested() ? kThreadDlgCancel : kThreadDlgOk;
 }
 
-DeviceUi& CurrentDeviceUi() { return g_current ? *g_current : Headless(); }
+DeviceUi& CurrentDeviceUi() {
+    DeviceUi* current = g_current.load();
+    return current ? *current : Headless();
+}
 
 void SetCurrentDeviceUi(DeviceUi* ui) { g_current = ui; }
 

@@ -5,6 +5,7 @@
 // and nothing is shown.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "devices/ThreadParam.h"
@@ -36,6 +37,10 @@ class DeviceUi {
     virtual void CloseConnectProgressDlg() = 0;
     // The "Disconnect Logger" reminder, run modally.
     virtual void RunDisconnectReminder() = 0;
+    // Runs a step that talks to a logger (finding, waking, reading its header) to its end
+    // while the windows keep painting; the user's input waits until it is done. Without
+    // windows the step runs on the calling thread.
+    virtual void RunWhileWaiting(const std::function<void()>& step) { step(); }
 };
 
 // Runs every worker on the calling thread and shows nothing: what a program without
@@ -50,7 +55,9 @@ class HeadlessDeviceUi final : public DeviceUi {
     void RunDisconnectReminder() override {}
 };
 
-// The services in force; headless unless someone installed others.
+// The services in force; headless unless someone installed others. Installed before any
+// worker starts and read from any thread, so held atomically, as every process-wide hook
+// of the suite is.
 DeviceUi& CurrentDeviceUi();
 // Installs services (not owned) or, with nullptr, goes back to headless.
 void SetCurrentDeviceUi(DeviceUi* ui);

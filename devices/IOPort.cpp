@@ -139,7 +139,9 @@ bool IOPort::WaitForInput(std::uint32_t count) {
     if (GetBytesAvailable() >= count) return true;
     const std::uint64_t deadline = GetMilliseconds() + timeout_;
     while (GetBytesAvailable() < count) {
-        if (GetMilliseconds() > deadline) return false;
+        const std::uint64_t now = GetMilliseconds();
+        if (now > deadline) return false;
+        IdleUntilInput(static_cast<std::uint32_t>(deadline - now + 1));
     }
     return true;
 }

@@ -1,7 +1,7 @@
 // The byte port every logger link talks through: single bytes, millisecond timeouts,
-// quiet-line checks and busy pauses. All waiting happens on the calling thread by
-// polling the input count against the clock; byte-paced protocols at 1200 baud need
-// that predictability more than they need an idle processor.
+// quiet-line checks and pauses. All waiting happens on the calling thread against the
+// clock, never shorter than asked; a real port sleeps until input arrives or the
+// deadline passes, so a five-minute readout does not hold a processor.
 #pragma once
 
 #include <cstdint>
@@ -59,7 +59,7 @@ class IOPort {
     // True once a pause passes without input; false when bytes kept coming past the limit.
     virtual bool WaitQuiet(std::uint32_t pause, std::uint32_t limit);
     virtual int Purge() = 0;
-    // Busy wait of at least kMinPause.
+    // A pause of at least ms, and never less than kMinPause.
     virtual void Sleep(std::uint32_t ms);
     // Milliseconds on the process clock; the first reading is 1.
     virtual std::uint64_t GetMilliseconds();
@@ -86,8 +86,11 @@ class IOPort {
     static void ResetMilliseconds();
 
   protected:
-    // Polls the input count until count bytes wait; false when the timeout passes first.
+    // Waits until count bytes wait; false when the timeout passes first.
     bool WaitForInput(std::uint32_t count);
+    // Gives the processor away for at most ms while no more input has come. The base
+    // returns at once: a port whose clock moves with every reading stays exact that way.
+    virtual void IdleUntilInput(std::uint32_t ms) {}
 
   private:
     int port_ = -1;

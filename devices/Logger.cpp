@@ -2,6 +2,7 @@
 
 #include "devices/DeviceErrors.h"
 #include "devices/DeviceUi.h"
+#include "devices/Transfer.h"
 
 namespace pallix {
 
@@ -36,26 +37,33 @@ void CLogger::SetLaunchParameters(const CLaunchParameters& parameters) {
     if (launchParameters_) launchParameters_->Assign(parameters);
 }
 
+CLogger::LetGo::~LetGo() {
+    if (!logger_) return;
+    logger_->ClearHeaderFlag();
+    logger_->Disconnect(stop_);
+}
+
 bool CLogger::Readout() {
     return RunReadout([] { return std::string(kOffloadStatus); });
 }
 
 bool CLogger::RunReadout(const std::function<std::string()>& status) {
     if (!Connect()) return false;
-    if (!GetHeaderBlock()) {
-        Disconnect(true);
-        return false;
-    }
+    // However the readout ends, the header is read afresh next time and the logger is
+    // told to sleep and let go.
+    LetGo letGo(*this);
+    if (!GetHeaderBlock()) return false;
 
     CReadoutThreadParam param;
     param.link = GetIO();
     param.readoutError = 0;
     ThreadDlgTexts texts;
     texts.title = kOffloadTitle;
+    DeviceUi& ui = CurrentDeviceUi();
     if (ExtractFile()) {
         texts.description =
             ConnectedText(GetName(), GetFile()->GetSerialNumber(), GetIO()->GetPort());
-        texts.status = status();
+        ui.RunWhileWaiting([&] { texts.status = status(); });
         // The link fills the image during the readout.
         InsertFile();
     } else {
@@ -63,28 +71,19 @@ bool CLogger::RunReadout(const std::function<std::string()>& status) {
         texts.status = kOffloadStatus;
     }
 
-    DeviceUi& ui = CurrentDeviceUi();
     ui.CloseConnectProgressDlg();
     if (ui.RunThreadDlg(ReadoutProc, param, true, texts) != kThreadDlgOk) {
         SetErrorCode(kUserCancelled);
-        ClearHeaderFlag();
-        Disconnect(true);
         return true;
     }
 
     SetErrorCode(param.readoutError);
     // A data-file checksum failure still leaves a readout worth keeping.
-    if (param.readoutError != kDeviceOk && param.readoutError != kDatafileChecksum) {
-        ClearHeaderFlag();
-        Disconnect(true);
-        return false;
-    }
+    if (param.readoutError != kDeviceOk && param.readoutError != kDatafileChecksum) return false;
 
     if (!ExtractFile()) {
         // The link kept no image: there is nothing to save, and that is no success.
         SetErrorCode(kOutOfMemory);
-        ClearHeaderFlag();
-        Disconnect(true);
         return false;
     }
     try {
@@ -93,28 +92,18 @@ bool CLogger::RunReadout(const std::function<std::string()>& status) {
         ui.ShowMessage(e.what());
         InsertFile();
         SetErrorCode(kDatafileCorrupt);
-        ClearHeaderFlag();
-        Disconnect(true);
         return false;
     }
     InsertFile();
-
-    ClearHeaderFlag();
-    Disconnect(true);
     return true;
 }
 
 bool CLogger::OpenForLaunch() {
     if (!Connect()) return false;
-    if (!GetHeaderBlock()) {
-        Disconnect(true);
-        return false;
-    }
-    if (!ExtractFile()) {
-        ClearHeaderFlag();
-        Disconnect(true);
-        return false;
-    }
+    LetGo letGo(*this);
+    if (!GetHeaderBlock() || !ExtractFile()) return false;
+    // The launch dialog talks to the logger; the launch lets it go.
+    letGo.Keep();
     return true;
 }
 
@@ -127,12 +116,11 @@ bool CLogger::CancelLaunch() {
 }
 
 bool CLogger::WriteLaunch(int mode) {
+    LetGo letGo(*this);
     LoggerFile* image = GetFile();
     if (!image) {
         // Nothing to write: the image was never taken or is already back with the link.
         SetErrorCode(kOutOfMemory);
-        ClearHeaderFlag();
-        Disconnect(true);
         return false;
     }
     CLaunchThreadParam param;
@@ -147,43 +135,18 @@ bool CLogger::WriteLaunch(int mode) {
     texts.status = "Launching " + GetName() + "...";
     InsertFile();
 
-    if (CurrentDeviceUi().RunThreadDlg(LaunchProc, param, false, texts) != kThreadDlgOk) {
-        ClearHeaderFlag();
-        Disconnect(true);
+    if (CurrentDeviceUi().RunThreadDlg(LaunchProc, param, false, texts) != kThreadDlgOk)
         return false;
-    }
     SetErrorCode(param.launchError);
-    ClearHeaderFlag();
-    if (param.launchError == kDeviceOk) {
-        // The logger is logging now; a stop command would end that.
-        Disconnect(false);
-        return true;
-    }
-    Disconnect(true);
-    return false;
+    // The logger is logging now; a stop command would end that.
+    if (param.launchError == kDeviceOk) letGo.WithoutStop();
+    return param.launchError == kDeviceOk;
 }
 
 unsigned LaunchProc(CThreadParam* threadParam) {
     auto& param = static_cast<CLogger::CLaunchThreadParam&>(*threadParam);
-    LoggerIO& link = *param.link;
-    ThreadProgress* dialog = param.GetDialog();
-
-    if (const int code = link.BeginLaunch(param.launchMode); code != kDeviceOk)
-        return FinishLaunch(param, code);
-    const std::uint32_t total = link.GetBytesLeft();
-    if (dialog) {
-        dialog->SetProgressRange(0, 100);
-        dialog->EnableCancel();
-    }
-    for (std::uint32_t left = total; left > 0;) {
-        if (param.IsCancelRequested()) return FinishLaunch(param, kUserCancelled);
-        if (const int code = link.LaunchNext(); code != kDeviceOk) return FinishLaunch(param, code);
-        left = link.GetBytesLeft();
-        if (dialog) dialog->SetProgressPos(TransferPercent(total, left));
-    }
-    if (dialog) dialog->DisableCancel();
-    if (param.IsCancelRequested()) return FinishLaunch(param, kUserCancelled);
-    return FinishLaunch(param, link.EndLaunch());
+    return FinishLaunch(param,
+                        RunTransfer(*param.link, TransferKind::kLaunch, param.launchMode, param));
 }
 
 }  // namespace pallix

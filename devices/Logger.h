@@ -70,6 +70,24 @@ class CLogger : public CDevice {
     bool WriteLaunch(int mode);
 
     std::unique_ptr<CLaunchParameters> launchParameters_;
+
+  private:
+    // Lets a connected logger go when it leaves scope: the header flag cleared, the link
+    // disconnected (with the stop command unless told otherwise), the port freed.
+    class LetGo {
+      public:
+        explicit LetGo(CLogger& logger) : logger_(&logger) {}
+        ~LetGo();
+        LetGo(const LetGo&) = delete;
+        LetGo& operator=(const LetGo&) = delete;
+        // The logger stays connected.
+        void Keep() { logger_ = nullptr; }
+        void WithoutStop() { stop_ = false; }
+
+      private:
+        CLogger* logger_;
+        bool stop_ = true;
+    };
 };
 
 // The launch worker: BeginLaunch, LaunchNext while bytes are left, EndLaunch. 1 on

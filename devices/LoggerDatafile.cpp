@@ -2,48 +2,15 @@
 
 #include <sys/stat.h>
 
-#include <cstring>
+#include <algorithm>
+#include <string_view>
 
-#include "datamodel/LurkitFile.h"
-#include "datamodel/TimeStampEventFile.h"
-#include "datamodel/TimeStampStateFile.h"
-#include "datamodel/VexoFile.h"
-#include "platform/FileIO.h"
+#include "datamodel/LoggerFamilies.h"
 #include "datamodel/ReadoutJotbook.h"
+#include "datamodel/TimeStampFile.h"
+#include "platform/FileIO.h"
 
 namespace pallix {
-
-namespace {
-
-constexpr char kTaggedMagic[4] = {'V', 'E', 'X', 'O'};
-
-struct FamilyChoice {
-    std::unique_ptr<LoggerFile> image;
-    const char* modelName = nullptr;
-};
-
-// The image class and family label for a type byte; no image for a family that
-// this build does not hold.
-FamilyChoice ChooseFamily(std::uint8_t type) {
-    switch (type) {
-        case 1:
-            return {std::make_unique<VexoFile>(), "Vexo"};
-        case 2:
-            return {std::make_unique<LurkitFile>(), "Lurkit"};
-        case 3:
-            return {std::make_unique<LurkitFile>(), "Optic Lurkit"};
-        case 5:
-            return {std::make_unique<LurkitFile>(), "Nibblo"};
-        case 6:
-            return {std::make_unique<TimeStampStateFile>(), "M29"};
-        case 7:
-            return {std::make_unique<TimeStampEventFile>(), "Event"};
-        default:
-            return {};
-    }
-}
-
-}  // namespace
 
 CLoggerDatafile::CLoggerDatafile() = default;
 
@@ -91,51 +58,37 @@ bool CLoggerDatafile::SetFromBytes(const std::vector<std::uint8_t>& bytes) {
     return true;
 }
 
-DatafileFamily CLoggerDatafile::Recognize(const std::vector<std::uint8_t>& bytes) {
-    if (bytes.size() >= 4 && std::memcmp(bytes.data(), kTaggedMagic, 4) == 0)
-        return DatafileFamily::kTagged;
-    if (bytes.size() < 8) return DatafileFamily::kNone;
-    switch (bytes[7]) {
-        case 1:
-            return DatafileFamily::kVexo;
-        case 2:
-        case 3:
-        case 5:
-            return DatafileFamily::kLurkit;
-        case 6:
-            return DatafileFamily::kState;
-        case 7:
-            return DatafileFamily::kEvent;
-        case 8:
-            return DatafileFamily::kPlus;
-        default:
-            return DatafileFamily::kNone;
+const LoggerFamily* CLoggerDatafile::Recognize(const std::vector<std::uint8_t>& bytes) {
+    // A magic outranks the type byte: byte 7 of a tagged header is no type code.
+    for (const LoggerFamily& family : AllLoggerFamilies()) {
+        const std::string_view magic = family.fileMagic;
+        if (!magic.empty() && bytes.size() >= magic.size() &&
+            std::equal(magic.begin(), magic.end(), bytes.begin()))
+            return &family;
     }
+    if (bytes.size() < 8) return nullptr;
+    const LoggerFamily* family = FindLoggerFamily(bytes[7]);
+    return family && family->fileByTypeByte ? family : nullptr;
 }
 
 bool CLoggerDatafile::Parse() {
     parsed_ = false;
     if (raw_.empty()) return false;
     image_.reset();
-    const DatafileFamily family = Recognize(raw_);
-    if (family == DatafileFamily::kTagged || family == DatafileFamily::kNone) {
-        // The tagged family is recognised but not parsed by this build.
+    const LoggerFamily* family = Recognize(raw_);
+    std::unique_ptr<LoggerFile> image = family && family->makeImage ? family->makeImage() : nullptr;
+    if (!image) {
         parseError_ = kUnsupportedModel;
         return false;
     }
-    FamilyChoice choice = ChooseFamily(raw_[7]);
-    if (!choice.image) {
-        parseError_ = kUnsupportedModel;
-        return false;
-    }
-    modelName_ = choice.modelName;
+    modelName_ = family->modelName;
     // The image parses its own copy, so the bytes saved are always the bytes read.
     std::vector<std::uint8_t> copy = raw_;
-    if (const int code = choice.image->ParseImage(copy); code != 0) {
+    if (const int code = image->ParseImage(copy); code != 0) {
         parseError_ = code;
         return false;
     }
-    image_ = std::move(choice.image);
+    image_ = std::move(image);
     // Only the families that count their deployments carry a number.
     if (const auto* stamps = dynamic_cast<const TimeStampFile*>(image_.get()))
         deployment_ = stamps->GetDeployment();
@@ -169,7 +122,8 @@ CReadoutJotbook& CLoggerDatafile::FillReadoutRecord(CReadoutJotbook& record, boo
         parsed_ = false;
         return record;
     }
-    const CalTime saved = useFileDate && haveStatus ? static_cast<CalTime>(st.st_mtime) : platform::TimeNow();
+    const CalTime saved =
+        useFileDate && haveStatus ? static_cast<CalTime>(st.st_mtime) : platform::TimeNow();
     record = CReadoutJotbook(path_, image_->GetModelName(), image_->GetSerialNumber(), deployment_,
                              image_->GetDescription(), first, last, count, carrierSerial_, saved);
     return record;

@@ -15,15 +15,13 @@
 namespace pallix {
 
 class CReadoutJotbook;
+struct LoggerFamily;
 
 // Thrown when a data file cannot be built from an image or a path.
 class CDfException : public std::exception {
   public:
     const char* what() const noexcept override { return "Failure initializing datafile object!"; }
 };
-
-// The families a data file's bytes can belong to, as recognition sees them.
-enum class DatafileFamily { kNone, kTagged, kVexo, kLurkit, kState, kEvent, kPlus };
 
 class CLoggerDatafile {
   public:
@@ -70,8 +68,9 @@ class CLoggerDatafile {
     // Recognises the family of the raw bytes and parses them into its image.
     bool Parse();
 
-    // Which family the bytes belong to: the tagged magic first, then the type byte.
-    static DatafileFamily Recognize(const std::vector<std::uint8_t>& bytes);
+    // The family the bytes belong to, null when none: a family's magic first, then the
+    // type byte. A family may be recognised and still have no image built.
+    static const LoggerFamily* Recognize(const std::vector<std::uint8_t>& bytes);
 
   private:
     std::uint32_t userValue_ = 0;

@@ -4,6 +4,7 @@
 #include <bit>
 #include <vector>
 
+#include "devices/ClassicDialogue.h"
 #include "devices/LoggerIO.h"
 #include "devices/RS232Port.h"
 
@@ -14,11 +15,9 @@ namespace {
 std::atomic<int> rememberedDialect{LoggerIDer::kClassic};
 
 constexpr std::uint32_t kReplyTimeout = 300;
-constexpr std::uint32_t kCommandPause = 30;
 constexpr int kEchoRounds = 260;
 // More echoes than this in a row is a line that returns what it is sent.
 constexpr int kLoopBackEchoes = 256;
-constexpr int kWakeBytes = 20;
 
 }  // namespace
 
@@ -35,7 +34,7 @@ void LoggerIDer::ResetRememberedDialect() { rememberedDialect.store(kClassic); }
 
 void LoggerIDer::SendCommand(std::uint8_t command) {
     port_->WriteByte(command);
-    port_->Sleep(kCommandPause);
+    port_->Sleep(kClassicCommandPause);
 }
 
 int LoggerIDer::Finish(int code) {
@@ -53,35 +52,7 @@ int LoggerIDer::SendWithReply(std::uint8_t command) {
     return port_->ReadByte() == 0xFF ? kDeviceOk : kInvalidByte;
 }
 
-int LoggerIDer::ProbeClassic() {
-    SendCommand(kWake);
-    int echoes = 1;
-    for (int round = 0; round < kEchoRounds; ++round) {
-        SendCommand(kWake);
-        if (port_->ReadByte() != kWake) break;
-        ++echoes;
-    }
-    if (echoes > kLoopBackEchoes) return kExtraBytes;
-    port_->Sleep(kCommandPause);
-    if (echoes <= 5) {
-        for (int k = 0; k < kWakeBytes - echoes; ++k) SendCommand(kWake);
-    }
-    if (!port_->WaitQuiet(50, 300)) return kExtraBytes;
-
-    SendCommand(kWake);
-    const int r = port_->ReadByte();
-    port_->Sleep(kCommandPause);
-    if (port_->GetBytesAvailable() > 0) return kExtraBytes;
-    if (r == 0x00) {
-        SendCommand(kWake);
-        return port_->ReadByte() == 0x00 ? kDeviceOk : kInvalidByte;
-    }
-    if (r == kWake) {
-        SendCommand(kWake);
-        return port_->ReadByte() == kWake ? kLockedInLaunchMode : kInvalidByte;
-    }
-    return r < 0 ? kLoggerNotFound : kInvalidByte;
-}
+int LoggerIDer::ProbeClassic() { return WakeClassic(*port_, ClassicWake::kProbe); }
 
 int LoggerIDer::ProbeAcknowledged() {
     SendWithReply(kWake);
@@ -134,19 +105,10 @@ int LoggerIDer::Identify(int port, Identity& identity) {
 }
 
 int LoggerIDer::IdentifyClassic(Identity& identity) {
-    port_->Sleep(kCommandPause);
-    SendCommand(kIdentify);
-    const int n = port_->ReadByte();
-    if (n < 0) return Finish(kLoggerNotFound);
-    if (n < 4 || n > 50) return Finish(kInvalidByte);
-    std::uint8_t reply[50];
-    for (int i = 0; i < n; ++i) {
-        const int byte = port_->ReadByte();
-        if (byte < 0) return Finish(kLoggerNotFound);
-        reply[i] = static_cast<std::uint8_t>(byte);
-    }
-    identity.model = reply[1];
-    identity.type = reply[3];
+    ClassicIdentity reply;
+    if (const int code = ReadClassicIdentity(*port_, reply); code != kDeviceOk) return Finish(code);
+    identity.model = reply.Model();
+    identity.type = reply.Type();
     if (!port_->WaitQuiet(100, 300)) return Finish(kExtraBytes);
     rememberedDialect.store(kClassic);
     return Finish(kDeviceOk);

@@ -25,6 +25,10 @@ int LoggerIO::SetPort(int port) {
     return kDeviceOk;
 }
 
+void LoggerIO::ReleasePort() {
+    if (port_->IsOpen()) port_->Close();
+}
+
 double LoggerIO::GetPercentDone() const {
     if (bytesTotal_ == 0) return 100.0;
     return static_cast<double>(bytesTotal_ - bytesLeft_) * 100.0 / bytesTotal_;

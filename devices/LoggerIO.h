@@ -13,9 +13,6 @@ namespace pallix {
 
 class LoggerIO {
   public:
-    // Asked between blocks of a readout; true ends it with kUserCancelled.
-    // Told the bytes moved so far and the bytes of the whole transfer.
-
     explicit LoggerIO(std::unique_ptr<IOPort> port);
     virtual ~LoggerIO();
     LoggerIO(const LoggerIO&) = delete;
@@ -49,6 +46,9 @@ class LoggerIO {
     virtual int Settle() { return 30; }
 
     IOPort& Port() { return *port_; }
+    // Closes the port, sending nothing, so that another program or the next search can
+    // open it; the next Connect opens it again.
+    void ReleasePort();
     LoggerFile* GetImage() const { return image_.get(); }
 
   protected:

@@ -1,15 +1,18 @@
 #include "devices/RS232Port.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <mutex>
 
+#include "platform/Clock.h"
 #include "platform/DevicePaths.h"
 
 namespace pallix {
@@ -165,6 +168,20 @@ int RS232Port::Read(std::uint32_t& count, std::uint8_t* buffer) {
         got += static_cast<std::uint32_t>(n);
     }
     return kOk;
+}
+
+void RS232Port::IdleUntilInput(std::uint32_t ms) {
+    if (fd_ < 0) return;
+    // With part of a read already waiting the descriptor stays readable, so a poll would
+    // return at once: wait about a byte's time at the fastest line instead.
+    if (GetBytesAvailable() > 0) {
+        platform::CurrentClock().SleepMs(1);
+        return;
+    }
+    pollfd p{fd_, POLLIN, 0};
+    const int ready = ::poll(&p, 1, static_cast<int>(std::min<std::uint32_t>(ms, 1000)));
+    // A line whose far end has hung up stays "ready" with nothing to read.
+    if (ready > 0 && GetBytesAvailable() == 0) platform::CurrentClock().SleepMs(1);
 }
 
 int RS232Port::Write(std::uint32_t& count, const std::uint8_t* buffer) {

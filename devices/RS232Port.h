@@ -38,6 +38,9 @@ class RS232Port : public IOPort {
     static std::unique_ptr<IOPort> Create();
     static void SetMaker(Maker maker);
 
+  protected:
+    void IdleUntilInput(std::uint32_t ms) override;
+
   private:
     void ModemLine(unsigned long request, int line, const char* diagnostic);
 

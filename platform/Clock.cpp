@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <thread>
 
 namespace pallix::platform {
 
@@ -13,11 +14,9 @@ std::uint64_t SystemClock::NowMs() {
 
 void SystemClock::SleepMs(std::uint64_t ms) {
     // Timed at the clock's full resolution: whole milliseconds would end the wait up to
-    // one millisecond early.
+    // one millisecond early. The thread sleeps, so a long transfer costs no processor.
     using namespace std::chrono;
-    const auto end = steady_clock::now() + milliseconds(ms);
-    while (steady_clock::now() < end) {
-    }
+    std::this_thread::sleep_until(steady_clock::now() + milliseconds(ms));
 }
 
 std::uint64_t VirtualClock::NowMs() {

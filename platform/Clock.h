@@ -15,8 +15,8 @@ class Clock {
     virtual void SleepMs(std::uint64_t ms) = 0;
 };
 
-// Real time from the monotonic system clock. Sleeps spin, as the links expect
-// precise pacing rather than a yielded time slice.
+// Real time from the monotonic system clock. A sleep never ends before its time; it may
+// end a scheduler tick later, which the links' pauses allow for.
 class SystemClock final : public Clock {
   public:
     std::uint64_t NowMs() override;
@@ -41,6 +41,9 @@ class VirtualClock final : public Clock {
 };
 
 // The clock in force for the process; the system clock unless a test set another.
+// Like every process-wide hook of the suite (the desktop services, the device dialogs),
+// it is installed before any worker starts and read from any thread, so it is held
+// atomically.
 Clock& CurrentClock();
 // Installs a clock (not owned) or, with nullptr, goes back to the system clock.
 void SetCurrentClock(Clock* clock);

@@ -5,27 +5,24 @@
 namespace pallix::platform {
 
 namespace {
-std::mutex resolverMutex;
-DevicePathResolver resolver;
+std::mutex pathsMutex;
+DevicePathMap paths;
 }  // namespace
 
 std::string DefaultDevicePath(int port) { return "/dev/ttyS" + std::to_string(port - 1); }
 
 std::string DevicePathForPort(int port) {
-    DevicePathResolver current;
     {
-        std::lock_guard lock(resolverMutex);
-        current = resolver;
-    }
-    if (current) {
-        if (std::optional<std::string> path = current(port); path && !path->empty()) return *path;
+        std::lock_guard lock(pathsMutex);
+        if (const auto it = paths.find(port); it != paths.end() && !it->second.empty())
+            return it->second;
     }
     return DefaultDevicePath(port);
 }
 
-void SetDevicePathResolver(DevicePathResolver r) {
-    std::lock_guard lock(resolverMutex);
-    resolver = std::move(r);
+void SetDevicePaths(DevicePathMap p) {
+    std::lock_guard lock(pathsMutex);
+    paths = std::move(p);
 }
 
 }  // namespace pallix::platform

@@ -3,23 +3,23 @@
 // point COM3 at "/dev/ttyUSB0" and a test can point COM1 at a pseudo-terminal.
 #pragma once
 
-#include <functional>
-#include <optional>
+#include <map>
 #include <string>
 
 namespace pallix::platform {
 
-// Gives the path stored for a port, or nullopt (or an empty text) to keep the default.
-using DevicePathResolver = std::function<std::optional<std::string>(int port)>;
+// Port number to device path; a port left out, or given an empty path, keeps its default.
+using DevicePathMap = std::map<int, std::string>;
 
 // "/dev/ttyS<port-1>".
 std::string DefaultDevicePath(int port);
 
-// The device path of COM<port>: the resolver's answer when it gives one, else the default.
+// The device path of COM<port>.
 std::string DevicePathForPort(int port);
 
-// Installs the resolver that every port open asks; an empty function goes back to the
-// defaults. It may be called from a worker thread, so it must not touch a window.
-void SetDevicePathResolver(DevicePathResolver resolver);
+// Hands over the paths read from the settings. They are read once, on the window
+// thread, so that a port opened on a worker never touches the settings store; an empty
+// map goes back to the defaults.
+void SetDevicePaths(DevicePathMap paths);
 
 }  // namespace pallix::platform

@@ -10,6 +10,9 @@ namespace pallix::platform {
 
 namespace {
 
+// The serial ports the links can open.
+constexpr int kLastComPort = 9;
+
 QString ToQt(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -150,9 +153,13 @@ void SettingsStore::SetProfile(std::unique_ptr<SettingsStore> store) {
 }
 
 void SettingsStore::UseStoredDevicePaths() {
-    SetDevicePathResolver([](int port) {
-        return Profile().GetSharedString("Common\\DevicePaths", "COM" + std::to_string(port));
-    });
+    DevicePathMap paths;
+    for (int port = 1; port <= kLastComPort; ++port) {
+        if (std::optional<std::string> path =
+                Profile().GetSharedString("Common\\DevicePaths", "COM" + std::to_string(port)))
+            paths[port] = std::move(*path);
+    }
+    SetDevicePaths(std::move(paths));
 }
 
 }  // namespace pallix::platform

@@ -74,7 +74,8 @@ class SettingsStore {
 
     // Points every serial port the program opens at the path stored for COM<n> under
     // "Common\DevicePaths", so all programs of the suite agree; each program calls it
-    // once at start-up. Ports are opened on the user-interface thread.
+    // once at start-up. The paths are read then and handed over, since ports are opened
+    // on worker threads.
     static void UseStoredDevicePaths();
 
   private:

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QUrl>
+#include <atomic>
 
 namespace pallix::platform {
 
@@ -16,7 +17,7 @@ QtUiServices& DesktopUi() {
     return services;
 }
 
-UiServices* g_current = nullptr;
+std::atomic<UiServices*> g_current{nullptr};
 
 QMessageBox::Icon ToQt(MessageIcon icon) {
     switch (icon) {
@@ -91,7 +92,10 @@ bool QtUiServices::OpenDocument(const QString& target) {
     return url.isValid() && QDesktopServices::openUrl(url);
 }
 
-UiServices& CurrentUi() { return g_current ? *g_current : DesktopUi(); }
+UiServices& CurrentUi() {
+    UiServices* current = g_current.load();
+    return current ? *current : DesktopUi();
+}
 
 void SetCurrentUi(UiServices* services) { g_current = services; }
 

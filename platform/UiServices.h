@@ -52,7 +52,9 @@ class QtUiServices final : public UiServices {
     bool OpenDocument(const QString& target) override;
 };
 
-// The services in force; the Qt desktop unless a test set others.
+// The services in force; the Qt desktop unless a test set others. Installed before any
+// worker starts and read from any thread, so held atomically, as every process-wide hook
+// of the suite is.
 UiServices& CurrentUi();
 // Installs services (not owned) or, with nullptr, goes back to the Qt desktop.
 void SetCurrentUi(UiServices* services);

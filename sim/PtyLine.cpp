@@ -59,15 +59,16 @@ void PtyLine::Serve() {
     std::vector<std::uint8_t> answer;
     std::uint8_t buffer[256];
     while (!stop_) {
-        int timeoutMs = 5;
-        if (!outgoing.empty()) {
-            const auto wait =
-                std::chrono::duration_cast<std::chrono::milliseconds>(nextOut - Clock::now());
-            timeoutMs =
-                static_cast<int>(std::max<long long>(0, std::min<long long>(5, wait.count())));
-        }
+        // Sleep until the host writes or the next byte is due, to the nanosecond: a wait
+        // rounded to milliseconds would spin through the last one.
+        auto wait = std::chrono::nanoseconds(std::chrono::milliseconds(5));
+        if (!outgoing.empty())
+            wait = std::clamp(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                  nextOut - Clock::now()),
+                              std::chrono::nanoseconds(0), wait);
+        const timespec timeout{0, static_cast<long>(wait.count())};
         pollfd p{master_, POLLIN, 0};
-        const int ready = ::poll(&p, 1, timeoutMs);
+        const int ready = ::ppoll(&p, 1, &timeout, nullptr);
         if (ready > 0) {
             const ssize_t n = (p.revents & POLLIN) ? ::read(master_, buffer, sizeof buffer) : -1;
             // Nothing to read while no port holds the other side open.

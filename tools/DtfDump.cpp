@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "datamodel/HeritageBuilders.h"
+#include "datamodel/LoggerFamilies.h"
 #include "datamodel/LurkitFile.h"
 #include "datamodel/NAryTree.h"
 #include "datamodel/SeriesHeritageText.h"
@@ -15,25 +16,7 @@ namespace pallix::tools {
 
 namespace {
 
-const char* FamilyName(DatafileFamily family) {
-    switch (family) {
-        case DatafileFamily::kTagged:
-            return "tagged";
-        case DatafileFamily::kVexo:
-            return "classic";
-        case DatafileFamily::kLurkit:
-            return "Lurkit";
-        case DatafileFamily::kState:
-            return "state";
-        case DatafileFamily::kEvent:
-            return "event";
-        case DatafileFamily::kPlus:
-            return "multichannel";
-        case DatafileFamily::kNone:
-            break;
-    }
-    return "unknown";
-}
+const char* FamilyName(const LoggerFamily* family) { return family ? family->label : "unknown"; }
 
 std::string LocalText(CalTime t, std::uint8_t half) {
     std::tm tm{};
@@ -138,7 +121,7 @@ void DumpTimeStamp(TimeStampFile& image, std::uint32_t edgeRows, std::ostream& o
 }  // namespace
 
 int DumpImage(std::vector<std::uint8_t> bytes, std::ostream& out, std::uint32_t edgeRows) {
-    const DatafileFamily family = CLoggerDatafile::Recognize(bytes);
+    const LoggerFamily* family = CLoggerDatafile::Recognize(bytes);
     CLoggerDatafile file;
     if (!file.SetFromBytes(bytes)) {
         out << "recognised as: " << FamilyName(family) << "\n"

@@ -1,6 +1,8 @@
 #include "devices/ui/QtDeviceUi.h"
 
+#include <QEventLoop>
 #include <QGuiApplication>
+#include <thread>
 
 #include "devices/ui/LoggerErrorDlg.h"
 #include "devices/ui/ThreadDlg.h"
@@ -56,6 +58,23 @@ void QtDeviceUi::CloseConnectProgressDlg() {
 
 void QtDeviceUi::RunDisconnectReminder() {
     if (disconnectReminder_) disconnectReminder_();
+}
+
+}  // namespace pallix
+
+namespace pallix {
+
+void QtDeviceUi::RunWhileWaiting(const std::function<void()>& step) {
+    QEventLoop loop;
+    std::thread worker([&] {
+        step();
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    // Painting goes on; a click or key would start another command on the same port.
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // The loop can also end because the application is quitting: the step still owns
+    // the port and the link, so it is waited for.
+    worker.join();
 }
 
 }  // namespace pallix

@@ -21,6 +21,7 @@ class QtDeviceUi final : public DeviceUi {
     void ShowMessage(const std::string& text) override;
     void CloseConnectProgressDlg() override;
     void RunDisconnectReminder() override;
+    void RunWhileWaiting(const std::function<void()>& step) override;
 
     // Until set, there is no connect-progress window and no reminder.
     void SetCloseConnectProgress(Hook hook) { closeConnectProgress_ = std::move(hook); }

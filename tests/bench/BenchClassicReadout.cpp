@@ -9,7 +9,7 @@
 #include "devices/ClassicIO.h"
 #include "platform/Clock.h"
 #include "sim/ClassicLogger.h"
-#include "tests/sim/LinkDriver.h"
+#include "devices/Transfer.h"
 #include "tests/sim/SimPort.h"
 #include "tests/support/ClassicImage.h"
 
@@ -31,7 +31,7 @@ int main() {
 
     const std::uint64_t start = clock.Peek();
     int code = link.GetHeaderBlock();
-    if (code == kDeviceOk) code = sim::DriveReadout(link);
+    if (code == kDeviceOk) code = RunTransfer(link, TransferKind::kReadout);
     const std::uint64_t elapsed = clock.Peek() - start;
     if (code != kDeviceOk) {
         std::printf("readout failed: %d\n", code);

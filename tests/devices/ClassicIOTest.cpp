@@ -7,8 +7,8 @@
 #include "datamodel/VexoFile.h"
 #include "devices/ClassicIO.h"
 #include "platform/Clock.h"
+#include "devices/Transfer.h"
 #include "sim/ClassicLogger.h"
-#include "tests/sim/LinkDriver.h"
 #include "tests/sim/SimPort.h"
 #include "tests/support/ClassicImage.h"
 #include "tests/support/TzGuard.h"
@@ -81,7 +81,7 @@ TEST_P(ClassicReadout, ImageEqualsTheLoggersMemory) {
     EXPECT_EQ(rig.link->GetLoggerType(), 1);
     ASSERT_EQ(rig.link->GetHeaderBlock(), kDeviceOk);
     const std::uint64_t start = rig.clock.Peek();
-    ASSERT_EQ(sim::DriveReadout(*rig.link), kDeviceOk);
+    ASSERT_EQ(RunTransfer(*rig.link, TransferKind::kReadout), kDeviceOk);
     const double elapsed = static_cast<double>(rig.clock.Peek() - start);
 
     const std::uint32_t length = wrapped ? size : marker + 1;
@@ -122,7 +122,7 @@ TEST(ClassicLink, ReadsALurkitMemory) {
     ASSERT_EQ(rig.link->Connect(), kDeviceOk);
     EXPECT_NE(dynamic_cast<LurkitFile*>(rig.link->GetImage()), nullptr);
     ASSERT_EQ(rig.link->GetHeaderBlock(), kDeviceOk);
-    ASSERT_EQ(sim::DriveReadout(*rig.link), kDeviceOk);
+    ASSERT_EQ(RunTransfer(*rig.link, TransferKind::kReadout), kDeviceOk);
     EXPECT_EQ(rig.ReadBytes(), rig.MemoryPrefix(247 + 600 + 1));
 }
 
@@ -140,7 +140,7 @@ TEST(ClassicLink, EndMarkOfAnUnwrappedMemoryEndsTheReadout) {
         ClassicRig rig(ClassicImage(1, 1).Samples(RampSamples(c.marker - 247)).Build());
         ASSERT_EQ(rig.link->Connect(), kDeviceOk);
         ASSERT_EQ(rig.link->GetHeaderBlock(), kDeviceOk);
-        ASSERT_EQ(sim::DriveReadout(*rig.link), kDeviceOk) << c.marker;
+        ASSERT_EQ(RunTransfer(*rig.link, TransferKind::kReadout), kDeviceOk) << c.marker;
         EXPECT_EQ(rig.Image().GetImageLength(), c.length) << c.marker;
         EXPECT_EQ(rig.ReadBytes(), rig.MemoryPrefix(c.length)) << c.marker;
         EXPECT_EQ(rig.logger.CountHeard('E'), c.blocksAsked) << c.marker;
@@ -157,7 +157,7 @@ TEST(ClassicLink, WrappedMemoryReadsWholeAndRefusesASecondEndMark) {
         ClassicRig rig(memory);
         ASSERT_EQ(rig.link->Connect(), kDeviceOk);
         ASSERT_EQ(rig.link->GetHeaderBlock(), kDeviceOk);
-        ASSERT_EQ(sim::DriveReadout(*rig.link), kDeviceOk);
+        ASSERT_EQ(RunTransfer(*rig.link, TransferKind::kReadout), kDeviceOk);
         EXPECT_EQ(rig.Image().GetWrapIndex(), 1000u);
         EXPECT_EQ(rig.Image().GetImageLength(), 2048u);
     }
@@ -167,7 +167,7 @@ TEST(ClassicLink, WrappedMemoryReadsWholeAndRefusesASecondEndMark) {
         ClassicRig rig(memory, faults);
         ASSERT_EQ(rig.link->Connect(), kDeviceOk);
         ASSERT_EQ(rig.link->GetHeaderBlock(), kDeviceOk);
-        EXPECT_EQ(sim::DriveReadout(*rig.link), kMultipleNulls) << second;
+        EXPECT_EQ(RunTransfer(*rig.link, TransferKind::kReadout), kMultipleNulls) << second;
     }
 }
 
@@ -184,7 +184,7 @@ TEST(ClassicLink, LaunchWritesTheHeaderTheLoggerThenHolds) {
     header.SetWrapEnabled(true);
     ASSERT_EQ(rig.link->InsertFile(std::move(image)), kDeviceOk);
 
-    ASSERT_EQ(sim::DriveLaunch(*rig.link, 7), kDeviceOk);
+    ASSERT_EQ(RunTransfer(*rig.link, TransferKind::kLaunch, 7), kDeviceOk);
     EXPECT_EQ(rig.logger.Launches(), 1);
     const std::uint8_t* written = rig.Image().GetHeader();
     EXPECT_TRUE(std::equal(written + 193, written + 247, rig.logger.Memory().begin() + 193));
@@ -208,7 +208,7 @@ TEST(ClassicLink, LaunchAcceptsAZeroEchoedAsFFAndNothingElse) {
         rig.logger.SetEchoZeroAsFF(asFF);
         ASSERT_EQ(rig.link->Connect(), kDeviceOk);
         ASSERT_EQ(rig.link->GetHeaderBlock(), kDeviceOk);
-        EXPECT_EQ(sim::DriveLaunch(*rig.link, 7), kDeviceOk) << asFF;
+        EXPECT_EQ(RunTransfer(*rig.link, TransferKind::kLaunch, 7), kDeviceOk) << asFF;
     }
 }
 
@@ -281,11 +281,18 @@ TEST(ClassicLink, EveryFaultGivesItsCodeWithoutHanging) {
         const std::uint64_t start = rig.clock.Peek();
         int code = rig.link->Connect();
         if (c.stage != Stage::kConnect && code == kDeviceOk) code = rig.link->GetHeaderBlock();
-        if (c.stage == Stage::kReadout && code == kDeviceOk) code = sim::DriveReadout(*rig.link);
-        if (c.stage == Stage::kLaunch && code == kDeviceOk) code = sim::DriveLaunch(*rig.link, 7);
+        if (c.stage == Stage::kReadout && code == kDeviceOk)
+            code = RunTransfer(*rig.link, TransferKind::kReadout);
+        if (c.stage == Stage::kLaunch && code == kDeviceOk)
+            code = RunTransfer(*rig.link, TransferKind::kLaunch, 7);
         EXPECT_EQ(code, c.code);
         // Bounded by the line and the timeouts.
         EXPECT_LT(rig.clock.Peek() - start, 30000u);
+        // A failed connect frees the port and sends no stop command; later failures leave
+        // both to the device.
+        EXPECT_EQ(rig.port->IsOpen(), c.stage != Stage::kConnect);
+        rig.port->Deliver();
+        if (c.stage == Stage::kConnect) EXPECT_EQ(rig.logger.CountHeard(ClassicIO::kSleep), 0u);
     }
 }
 

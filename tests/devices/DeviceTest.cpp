@@ -103,7 +103,7 @@ TEST(Device, ConnectTriesTheLinkTwiceAtMost) {
         rig.link->connectCodes = c.codes;
         EXPECT_EQ(rig.device.Connect(), c.connected);
         EXPECT_EQ(rig.link->connects, c.connects);
-        EXPECT_EQ(*rig.device.GetErrorCode(), c.error);
+        EXPECT_EQ(rig.device.GetErrorCode(), c.error);
     }
 }
 
@@ -117,7 +117,7 @@ TEST(Device, HeaderIsReadOnceUntilTheFlagIsCleared) {
     EXPECT_FALSE(rig.device.GetHeaderBlock());
     EXPECT_FALSE(rig.device.GetHeaderBlock());
     EXPECT_EQ(rig.link->headerReads, 3);
-    EXPECT_EQ(*rig.device.GetErrorCode(), kHeaderChecksum);
+    EXPECT_EQ(rig.device.GetErrorCode(), kHeaderChecksum);
 }
 
 TEST(Device, ImageMovesBetweenLinkAndDevice) {

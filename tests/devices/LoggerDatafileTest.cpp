@@ -5,11 +5,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include "datamodel/LoggerFamilies.h"
 #include "datamodel/LurkitFile.h"
+#include "datamodel/ReadoutJotbook.h"
 #include "datamodel/VexoFile.h"
 #include "devices/LoggerDatafile.h"
 #include "platform/FileIO.h"
-#include "datamodel/ReadoutJotbook.h"
 #include "tests/support/ClassicImage.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempDir.h"
@@ -32,7 +33,7 @@ TEST(LoggerDatafile, RecognisesTheFamilyByMagicThenTypeByte) {
     struct Case {
         const char* what;
         std::vector<std::uint8_t> bytes;
-        DatafileFamily family;
+        std::uint16_t family;  // the recognised family's type code, 0 for none
         bool parsed;
         int error;
         const char* model;
@@ -42,32 +43,32 @@ TEST(LoggerDatafile, RecognisesTheFamilyByMagicThenTypeByte) {
     shortHeader.resize(100);
     std::copy_n("VEXO", 4, tagged.begin());
     const Case cases[] = {
-        {"type 1", ClassicImage(1).Samples({1}).Build(), DatafileFamily::kVexo, true, 0, "Vexo"},
-        {"type 2", ClassicImage(2).Samples({1}).Build(), DatafileFamily::kLurkit, true, 0,
-         "Lurkit"},
-        {"type 3", ClassicImage(3).Samples({1}).Build(), DatafileFamily::kLurkit, true, 0,
-         "Optic Lurkit"},
-        {"type 5", ClassicImage(5).Samples({1}).Build(), DatafileFamily::kLurkit, true, 0,
-         "Nibblo"},
-        {"type 6", test::TimeStampImage(6).Records({test::TimeStampImage::Record(2)}).Build(),
-         DatafileFamily::kState, true, 0, "M29"},
-        {"type 7", test::TimeStampImage(7).Records({test::TimeStampImage::Record(2)}).Build(),
-         DatafileFamily::kEvent, true, 0, "Event"},
-        {"type 8, a family this build lacks", ClassicImage(8).Samples({1}).Build(),
-         DatafileFamily::kPlus, false, 10, ""},
-        {"magic wins over a good type byte", tagged, DatafileFamily::kTagged, false, 10, ""},
-        {"3 bytes of magic", {'V', 'E', 'X'}, DatafileFamily::kNone, false, 10, ""},
-        {"7 bytes", {0, 0, 0, 0, 0, 0, 0}, DatafileFamily::kNone, false, 10, ""},
-        {"type 4", ClassicImage(4).Samples({1}).Build(), DatafileFamily::kNone, false, 10, ""},
-        {"type 0", ClassicImage(0).Samples({1}).Build(), DatafileFamily::kNone, false, 10, ""},
-        {"type 200", ClassicImage(200).Samples({1}).Build(), DatafileFamily::kNone, false, 10, ""},
-        {"checksum", ClassicImage(1).Samples({1}).BreakChecksum().Build(), DatafileFamily::kVexo,
-         false, 7, "Vexo"},
-        {"short header", shortHeader, DatafileFamily::kLurkit, false, 26, "Lurkit"},
+        {"type 1", ClassicImage(1).Samples({1}).Build(), 1, true, 0, "Vexo"},
+        {"type 2", ClassicImage(2).Samples({1}).Build(), 2, true, 0, "Lurkit"},
+        {"type 3", ClassicImage(3).Samples({1}).Build(), 3, true, 0, "Optic Lurkit"},
+        {"type 5", ClassicImage(5).Samples({1}).Build(), 5, true, 0, "Nibblo"},
+        {"type 6", test::TimeStampImage(6).Records({test::TimeStampImage::Record(2)}).Build(), 6,
+         true, 0, "M29"},
+        {"type 7", test::TimeStampImage(7).Records({test::TimeStampImage::Record(2)}).Build(), 7,
+         true, 0, "Event"},
+        {"type 8, a family this build lacks", ClassicImage(8).Samples({1}).Build(), 8, false, 10,
+         ""},
+        {"magic wins over a good type byte", tagged, 11, false, 10, ""},
+        {"3 bytes of magic", {'V', 'E', 'X'}, 0, false, 10, ""},
+        {"7 bytes", {0, 0, 0, 0, 0, 0, 0}, 0, false, 10, ""},
+        {"type 4", ClassicImage(4).Samples({1}).Build(), 0, false, 10, ""},
+        {"type 0", ClassicImage(0).Samples({1}).Build(), 0, false, 10, ""},
+        {"type 200", ClassicImage(200).Samples({1}).Build(), 0, false, 10, ""},
+        // Transfer-device images are never data files; a tagged file needs its magic.
+        {"type 9", ClassicImage(9).Samples({1}).Build(), 0, false, 10, ""},
+        {"type 11 without magic", ClassicImage(11).Samples({1}).Build(), 0, false, 10, ""},
+        {"checksum", ClassicImage(1).Samples({1}).BreakChecksum().Build(), 1, false, 7, "Vexo"},
+        {"short header", shortHeader, 2, false, 26, "Lurkit"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(CLoggerDatafile::Recognize(c.bytes), c.family);
+        const LoggerFamily* family = CLoggerDatafile::Recognize(c.bytes);
+        EXPECT_EQ(family ? family->type : 0, c.family);
         CLoggerDatafile file;
         file.SetDeployment(42);
         EXPECT_EQ(file.SetFromBytes(c.bytes), c.parsed);
@@ -76,7 +77,7 @@ TEST(LoggerDatafile, RecognisesTheFamilyByMagicThenTypeByte) {
         EXPECT_EQ(file.GetLoggerFile() != nullptr, c.parsed);
         if (c.parsed) {
             EXPECT_EQ(file.GetModelName(), c.model);
-            if (c.family == DatafileFamily::kState || c.family == DatafileFamily::kEvent)
+            if (c.family == 6 || c.family == 7)
                 EXPECT_EQ(file.GetDeployment(), 0) << "the image's deployment number";
             else
                 EXPECT_EQ(file.GetDeployment(), -1) << "a classic image has no deployment number";

@@ -10,8 +10,8 @@
 #include "devices/TimeStampLogger.h"
 #include "platform/Clock.h"
 #include "tests/devices/ScriptedDeviceUi.h"
-#include "tests/devices/ScriptedIO.h"
 #include "sim/ClassicLogger.h"
+#include "tests/devices/ScriptedIO.h"
 #include "tests/sim/SimPort.h"
 #include "tests/support/ClassicImage.h"
 #include "tests/support/TzGuard.h"
@@ -77,7 +77,7 @@ class LoggerRig {
         device.SetName("Vexo");
         device.SetPort(1);
     }
-    int Error() { return *device.GetErrorCode(); }
+    int Error() { return device.GetErrorCode(); }
     std::vector<std::uint8_t> MemoryPrefix(std::size_t n) const {
         return {logger.Memory().begin(), logger.Memory().begin() + n};
     }
@@ -128,6 +128,7 @@ TEST_P(LoggerReadout, DataFileHoldsTheLoggersMemoryByteForByte) {
     EXPECT_NE(rig.device.GetIO()->GetImage(), nullptr);
     rig.port->Deliver();
     EXPECT_TRUE(rig.logger.IsAsleep());
+    EXPECT_FALSE(rig.port->IsOpen());
 
     ASSERT_EQ(rig.ui.runs.size(), 1u);
     const auto& run = rig.ui.runs[0];
@@ -213,7 +214,12 @@ TEST(LoggerReadoutFaults, EveryFaultGivesItsCodeWithoutHangingOrShowingAnything)
         if (c.stopped) {
             EXPECT_EQ(rig.Heard().back(), ClassicIO::kSleep);
             EXPECT_TRUE(rig.logger.IsAsleep());
+        } else {
+            // A logger that never connected is sent no stop command.
+            EXPECT_EQ(rig.logger.CountHeard(ClassicIO::kSleep), 0u);
         }
+        // Whatever failed, the port is free for another program or the next try.
+        EXPECT_FALSE(rig.port->IsOpen());
     }
 }
 
@@ -239,7 +245,8 @@ TEST(LoggerReadoutCancel, CancelAnywhereEndsWith16AndNoFileAndTheLoggerAsleep) {
         // The rest of that block is off the line and the logger has been put to sleep.
         EXPECT_EQ(rig.Heard().back(), ClassicIO::kSleep);
         EXPECT_TRUE(rig.logger.IsAsleep());
-        EXPECT_EQ(rig.port->GetBytesAvailable(), 0u);
+        EXPECT_EQ(rig.port->UnreadBytes(), 0u);
+        EXPECT_FALSE(rig.port->IsOpen());
         EXPECT_LT(rig.clock.Peek() - start, 120000u);
     }
 }
@@ -304,7 +311,7 @@ TEST(LoggerReadoutOutcomes, FollowTheReadoutCodeAndTheImage) {
         device.SetName("Vexo");
 
         EXPECT_EQ(device.Readout(), c.result);
-        EXPECT_EQ(*device.GetErrorCode(), c.error);
+        EXPECT_EQ(device.GetErrorCode(), c.error);
         EXPECT_EQ(device.GetDatafileCount(), c.files);
         EXPECT_EQ(ui.runs.at(0).texts.title, "Offload");
         EXPECT_EQ(ui.runs.at(0).texts.description, c.description);
@@ -329,8 +336,9 @@ TEST(LoggerLaunch, WritesTheHeaderTheLoggerThenHolds) {
     auto& written = dynamic_cast<StdLoggerFile&>(*rig.device.GetIO()->GetImage());
     EXPECT_TRUE(std::equal(written.GetHeader() + 193, written.GetHeader() + 247,
                            rig.logger.Memory().begin() + 193));
-    // A launched logger is left logging: no stop command.
+    // A launched logger is left logging: no stop command, but the port is free.
     EXPECT_EQ(std::count(rig.Heard().begin(), rig.Heard().end(), ClassicIO::kSleep), 0);
+    EXPECT_FALSE(rig.port->IsOpen());
     EXPECT_EQ(rig.ui.reminders, 1);
 
     ASSERT_EQ(rig.ui.runs.size(), 1u);
@@ -379,6 +387,7 @@ TEST(LoggerLaunch, FaultsGiveTheirCodeAndStopTheLogger) {
         }
         EXPECT_EQ(rig.device.GetFile(), nullptr);
         EXPECT_LT(rig.clock.Peek() - start, 60000u);
+        EXPECT_FALSE(rig.port->IsOpen());
     }
 }
 
@@ -391,6 +400,7 @@ TEST(LoggerLaunch, ClosingTheDialogIsACancelThatLetsTheLoggerGo) {
     EXPECT_TRUE(rig.ui.runs.empty());
     EXPECT_EQ(rig.device.GetFile(), nullptr);
     EXPECT_EQ(rig.Heard().back(), ClassicIO::kSleep);
+    EXPECT_FALSE(rig.port->IsOpen());
 }
 
 TEST(LoggerLaunch, ParametersCopyIntoAnotherDevice) {

@@ -12,7 +12,7 @@
 #include "devices/RS232Port.h"
 #include "platform/DevicePaths.h"
 #include "sim/ClassicLogger.h"
-#include "tests/sim/LinkDriver.h"
+#include "devices/Transfer.h"
 #include "sim/PtyLine.h"
 #include "tests/support/ClassicImage.h"
 #include "tests/support/TzGuard.h"
@@ -36,14 +36,11 @@ class RS232PortTest : public ::testing::Test {
         Point(1, name);
     }
     void TearDown() override {
-        platform::SetDevicePathResolver(nullptr);
+        platform::SetDevicePaths({});
         if (master >= 0) ::close(master);
     }
     static void Point(int port, std::string path) {
-        platform::SetDevicePathResolver([port, path](int n) -> std::optional<std::string> {
-            if (n == port) return path;
-            return std::nullopt;
-        });
+        platform::SetDevicePaths({{port, std::move(path)}});
     }
     void FromDevice(std::initializer_list<std::uint8_t> bytes) {
         const std::vector<std::uint8_t> v(bytes);
@@ -184,20 +181,17 @@ TEST(RS232PortOnSimulatedLogger, ShortReadoutThroughAPseudoTerminal) {
     sim::PtyLine line(logger, 9600);
     ASSERT_TRUE(line.Start());
     const std::string path = line.DevicePath();
-    platform::SetDevicePathResolver([path](int n) -> std::optional<std::string> {
-        if (n == 1) return path;
-        return std::nullopt;
-    });
+    platform::SetDevicePaths({{1, path}});
 
     ClassicIO link;
     link.SetPort(1);
     int code = link.Connect();
     if (code == kDeviceOk) code = link.GetHeaderBlock();
-    if (code == kDeviceOk) code = sim::DriveReadout(link);
+    if (code == kDeviceOk) code = RunTransfer(link, TransferKind::kReadout);
     std::unique_ptr<LoggerFile> image = link.ExtractFile();
     link.Port().Close();
     line.Stop();
-    platform::SetDevicePathResolver(nullptr);
+    platform::SetDevicePaths({});
 
     ASSERT_EQ(code, kDeviceOk);
     ASSERT_NE(image, nullptr);

@@ -51,7 +51,7 @@ struct QtRig {
 TEST(QtReadout, WorkerThreadFillsTheDataFile) {
     QtRig rig(test::ClassicImage(1, 1).Wrapped(2, 3000, Ramp).Build());
     ASSERT_TRUE(rig.device.Readout());
-    EXPECT_EQ(*rig.device.GetErrorCode(), kDeviceOk);
+    EXPECT_EQ(rig.device.GetErrorCode(), kDeviceOk);
     ASSERT_EQ(rig.device.GetDatafileCount(), 1);
     EXPECT_EQ(rig.device.GetDatafile(0)->GetRawBytes(), rig.logger.Memory());
     EXPECT_EQ(rig.connectClosed, 1);
@@ -62,7 +62,7 @@ TEST(QtReadout, WorkerThreadFillsTheDataFile) {
 TEST(QtReadout, ADataFileFailureIsToldInAMessageBox) {
     QtRig rig(test::ClassicImage(1, 0).Wrapped(1, 1000, Ramp).Poke(1000, 9).Build());
     EXPECT_FALSE(rig.device.Readout());
-    EXPECT_EQ(*rig.device.GetErrorCode(), 26);
+    EXPECT_EQ(rig.device.GetErrorCode(), 26);
     ASSERT_EQ(rig.desktop.messages.size(), 1u);
     EXPECT_EQ(rig.desktop.messages[0].text,
               QStringLiteral("Failure initializing datafile object!"));

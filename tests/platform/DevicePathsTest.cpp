@@ -9,16 +9,12 @@ TEST(DevicePaths, PortsMapToTheirDevicesUnlessTheSettingsSayOtherwise) {
     EXPECT_EQ(DevicePathForPort(1), "/dev/ttyS0");
     EXPECT_EQ(DevicePathForPort(9), "/dev/ttyS8");
 
-    SetDevicePathResolver([](int port) -> std::optional<std::string> {
-        if (port == 3) return "/dev/ttyUSB0";
-        if (port == 4) return std::string();
-        return std::nullopt;
-    });
+    SetDevicePaths({{3, "/dev/ttyUSB0"}, {4, ""}});
     EXPECT_EQ(DevicePathForPort(3), "/dev/ttyUSB0");
     EXPECT_EQ(DevicePathForPort(4), "/dev/ttyS3");
     EXPECT_EQ(DevicePathForPort(5), "/dev/ttyS4");
 
-    SetDevicePathResolver(nullptr);
+    SetDevicePaths({});
     EXPECT_EQ(DevicePathForPort(3), "/dev/ttyS2");
 }
 

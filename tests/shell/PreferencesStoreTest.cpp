@@ -39,9 +39,13 @@ TEST_F(PreferencesStoreTest, SerialPortsFollowTheSharedDevicePaths) {
     EXPECT_EQ(platform::DevicePathForPort(3), "/dev/ttyS2");
     SettingsStore sheafer(Folder(), "Sheafer 4.54");
     ASSERT_TRUE(sheafer.WriteSharedString("Common\\DevicePaths", "COM3", "/dev/ttyUSB0"));
-    EXPECT_EQ(platform::DevicePathForPort(3), "/dev/ttyUSB0");
     EXPECT_EQ(Stored().at("Common/DevicePaths/COM3"), "/dev/ttyUSB0");
-    platform::SetDevicePathResolver(nullptr);
+    // Read at start-up: a port opened on a worker never asks the store.
+    EXPECT_EQ(platform::DevicePathForPort(3), "/dev/ttyS2");
+    SettingsStore::UseStoredDevicePaths();
+    EXPECT_EQ(platform::DevicePathForPort(3), "/dev/ttyUSB0");
+    EXPECT_EQ(platform::DevicePathForPort(9), "/dev/ttyS8");
+    platform::SetDevicePaths({});
     EXPECT_EQ(platform::DevicePathForPort(3), "/dev/ttyS2");
 }
 

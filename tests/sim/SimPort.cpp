@@ -34,7 +34,15 @@ int SimPort::Close() {
 void SimPort::DropArrived() {
     Deliver();
     const std::uint64_t now = NowNs();
-    while (!fromLogger_.empty() && fromLogger_.front().at <= now) fromLogger_.pop_front();
+    while (!fromLogger_.empty() && fromLogger_.front().at <= now) {
+        fromLogger_.pop_front();
+        ++dropped_;
+    }
+}
+
+std::size_t SimPort::UnreadBytes() {
+    Deliver();
+    return dropped_ + fromLogger_.size();
 }
 
 int SimPort::Configure(const char* definition, int) {

@@ -42,6 +42,10 @@ class SimPort : public IOPort {
     // calls it before looking at the logger when the host has stopped reading.
     void Deliver();
 
+    // Bytes the logger sent that the host never read: lost with a closed port's queue,
+    // or still on the line.
+    std::size_t UnreadBytes();
+
     const LineSettings& Settings() const { return settings_; }
     bool IsBreakOn() const { return breakOn_; }
     // Every byte the host wrote, whether or not the logger could hear it.
@@ -73,6 +77,7 @@ class SimPort : public IOPort {
     std::uint64_t breakStart_ = 0;
     std::vector<std::uint8_t> written_;
     std::vector<std::uint8_t> answer_;
+    std::size_t dropped_ = 0;
 };
 
 }  // namespace pallix::sim
