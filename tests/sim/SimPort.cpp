@@ -119,6 +119,7 @@ int SimPort::Write(std::uint32_t& count, const std::uint8_t* buffer) {
     const bool heard = settings_.baud == logger_.Baud();
     for (std::uint32_t i = 0; i < count; ++i) {
         written_.push_back(buffer[i]);
+        wire_.push_back({clock_.Peek(), buffer[i]});
         hostLineFree_ = std::max(hostLineFree_, NowNs()) + ByteNs();
         if (heard) toLogger_.push_back(Timed{hostLineFree_, buffer[i]});
     }

@@ -50,6 +50,12 @@ class SimPort : public IOPort {
     bool IsBreakOn() const { return breakOn_; }
     // Every byte the host wrote, whether or not the logger could hear it.
     const std::vector<std::uint8_t>& Written() const { return written_; }
+    // The same with the virtual time each was written at.
+    struct WireByte {
+        std::uint64_t ms;
+        std::uint8_t byte;
+    };
+    const std::vector<WireByte>& Wire() const { return wire_; }
     // Nanoseconds one byte holds the line at the current settings.
     std::uint64_t ByteNs() const;
 
@@ -76,6 +82,7 @@ class SimPort : public IOPort {
     bool breakOn_ = false;
     std::uint64_t breakStart_ = 0;
     std::vector<std::uint8_t> written_;
+    std::vector<WireByte> wire_;
     std::vector<std::uint8_t> answer_;
     std::size_t dropped_ = 0;
 };
