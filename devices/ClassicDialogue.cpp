@@ -7,9 +7,6 @@ namespace pallix {
 namespace {
 
 constexpr int kConnectEchoRounds = 60;
-constexpr int kProbeEchoRounds = 260;
-// More echoes than this in a row is a line that returns what it is sent.
-constexpr int kLoopBackEchoes = 256;
 // A sleeping logger hears this many wake-up bytes in all before it is asked.
 constexpr int kWakeBytes = 20;
 // Past this many echoes the probe has woken the logger already.

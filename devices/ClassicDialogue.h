@@ -23,6 +23,10 @@ inline constexpr std::uint8_t kClassicWake = 'D';
 inline constexpr std::uint8_t kClassicIdentify = 'A';
 // Every command the dialect writes is followed by this pause, in milliseconds.
 inline constexpr std::uint32_t kClassicCommandPause = 30;
+// The identification probe counts echoes up to this many rounds in either dialect, and
+// more than kLoopBackEchoes in a row is a line that returns what it is sent.
+inline constexpr int kProbeEchoRounds = 260;
+inline constexpr int kLoopBackEchoes = 256;
 
 // Wakes the logger and checks that it is awake: 0, 8 when it is locked in launch mode,
 // 4 when nothing answers, 9 for a wrong answer, 14 when the line will not go quiet.

@@ -15,9 +15,6 @@ namespace {
 std::atomic<int> rememberedDialect{LoggerIDer::kClassic};
 
 constexpr std::uint32_t kReplyTimeout = 300;
-constexpr int kEchoRounds = 260;
-// More echoes than this in a row is a line that returns what it is sent.
-constexpr int kLoopBackEchoes = 256;
 
 }  // namespace
 
@@ -57,7 +54,7 @@ int LoggerIDer::ProbeClassic() { return WakeClassic(*port_, ClassicWake::kProbe)
 int LoggerIDer::ProbeAcknowledged() {
     SendWithReply(kWake);
     int rounds = 1;
-    for (int round = 0; round < kEchoRounds; ++round) {
+    for (int round = 0; round < kProbeEchoRounds; ++round) {
         const int r = SendWithReply(kWake);
         if (r == kDeviceOk) return kDeviceOk;
         if (r != kLockedInLaunchMode) break;
