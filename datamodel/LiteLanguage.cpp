@@ -7,8 +7,8 @@
 #include <numbers>
 #include <string>
 
-#include "datamodel/ThermistorTables.h"
 #include "datamodel/ByteOrder.h"
+#include "datamodel/ThermistorTables.h"
 
 namespace pallix {
 namespace {
@@ -28,7 +28,6 @@ constexpr int kRawCount = 256;
 // Instruction classes; the class fixes the length and the operand's form.
 enum : std::uint8_t {
     kClassRegister = 1,
-    kClassRegisterByte = 4,
     kClassImmediate = 11,
     kClassFirstText = 14,
     kClassLastText = 16,
@@ -73,6 +72,13 @@ enum Action : std::uint8_t {
     kTable,
     kUnsupported,  // the logger's own language; no meaning in a conversion
 };
+
+// The byte operand names a register only for these; elsewhere in its class any byte
+// is allowed, as nothing is read with it.
+constexpr bool ReadsRegisterOperand(Action action) {
+    return action == kAddReg || action == kSubReg || action == kMulReg || action == kMulFracReg ||
+           action == kDivReg || action == kDivFracReg;
+}
 
 struct OpInfo {
     std::uint8_t cls = 0;
@@ -157,7 +163,7 @@ constexpr bool IsText(std::uint8_t cls) { return cls >= kClassFirstText && cls <
 constexpr int ClassLength(std::uint8_t cls) {
     if (cls <= 2) return 1;
     if (cls <= 8) return 2;
-    if (cls == 11) return 3;
+    if (cls == kClassImmediate) return 3;
     return 0;
 }
 
@@ -322,7 +328,7 @@ int LiteLanguage::ParseProgram(const std::uint8_t* expanded, int length, Node* n
         } else if (n == 2) {
             if (pos + 2 > length) return kLLBadOpcode;
             node.operand = expanded[pos + 1];
-            if (info.cls == kClassRegisterByte && node.operand >= kRegisterCount)
+            if (ReadsRegisterOperand(info.action) && node.operand >= kRegisterCount)
                 return kLLBadOpcode;
             if (op == kOpSetDecimals && node.operand > kMaxDecimals) return kLLBadOpcode;
         } else if (info.cls == kClassImmediate) {

@@ -86,6 +86,13 @@ void Fill(std::vector<Entry>& list, const Definition (&definitions)[N]) {
     }
 }
 
+std::vector<MeasRegistryEntry> Copy(const std::vector<Entry>& list) {
+    std::vector<MeasRegistryEntry> out;
+    out.reserve(list.size());
+    for (const Entry& entry : list) out.push_back({entry.name.Text(), entry.code});
+    return out;
+}
+
 std::uint32_t Find(const std::vector<Entry>& list, const char* name) {
     if (!name) return 0;
     for (const Entry& entry : list) {
@@ -118,5 +125,11 @@ std::uint32_t MeasRegistry::GetPropCode(const char* name) {
 std::uint32_t MeasRegistry::GetUnitCode(const char* name) {
     return Find(TheRegistry().units, name);
 }
+
+std::vector<MeasRegistryEntry> MeasRegistry::GetProperties() {
+    return Copy(TheRegistry().properties);
+}
+
+std::vector<MeasRegistryEntry> MeasRegistry::GetUnits() { return Copy(TheRegistry().units); }
 
 }  // namespace pallix

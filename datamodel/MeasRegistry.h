@@ -4,8 +4,15 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace pallix {
+
+struct MeasRegistryEntry {
+    std::string name;
+    std::uint32_t code;
+};
 
 class MeasRegistry {
   public:
@@ -19,6 +26,10 @@ class MeasRegistry {
     // or 0: for an unknown or empty name, a null text, or before Init.
     static std::uint32_t GetPropCode(const char* name);
     static std::uint32_t GetUnitCode(const char* name);
+
+    // Every entry of a list in order, unnamed ones included; empty before Init.
+    static std::vector<MeasRegistryEntry> GetProperties();
+    static std::vector<MeasRegistryEntry> GetUnits();
 };
 
 }  // namespace pallix

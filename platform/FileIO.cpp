@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <new>
+#include <random>
 
 namespace pallix::platform {
 
@@ -21,6 +23,26 @@ std::string FolderOf(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
     if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Creates a file that did not exist before, named after the target, as mkstemp would
+// but with the given rights (less the umask) rather than 0600.
+int CreateBeside(const std::string& path, mode_t mode, std::string& temp) {
+    static constexpr char kLetters[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static std::atomic<std::uint64_t> counter{0};
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::uint64_t bits = (static_cast<std::uint64_t>(random()) << 32) ^ random() ^
+                             counter.fetch_add(1, std::memory_order_relaxed);
+        temp = path + '.';
+        for (int i = 0; i < 6; ++i, bits /= sizeof kLetters - 1)
+            temp += kLetters[bits % (sizeof kLetters - 1)];
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
 }
 
 }  // namespace
@@ -87,21 +109,17 @@ bool WriteFileAtomically(const std::string& requested, const std::uint8_t* data,
         path = real;
         std::free(real);
     }
-    std::string temp = path + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
+    // The new file keeps the target's access rights; a file made anew gets what a plain
+    // create gives, the process's umask applied by the kernel.
+    struct stat st {};
+    const bool keepMode = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    const mode_t mode = keepMode ? (st.st_mode & 07777) : 0666;
+    std::string temp;
+    const int fd = CreateBeside(path, keepMode ? (mode & 0777) : mode, temp);
     if (fd < 0) return Fail(error, errno);
     int code = 0;
-    // The new file keeps the target's access rights, or gets those a plain create gives.
-    struct stat st {};
-    mode_t mode;
-    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    if (::fchmod(fd, mode) != 0) code = errno;
+    // The umask may have taken rights away that the target had.
+    if (keepMode && ::fchmod(fd, mode) != 0) code = errno;
     for (std::size_t done = 0; code == 0 && done < size;) {
         const ssize_t n = ::write(fd, data + done, size - done);
         if (n < 0 && errno == EINTR) continue;

@@ -4,9 +4,9 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTimer>
 #include <QTimerEvent>
 #include <QVBoxLayout>
 
@@ -66,8 +66,21 @@ CThreadDlg::CThreadDlg(ThreadProc proc, CThreadParam& param, bool cancellable, Q
 }
 
 CThreadDlg::~CThreadDlg() {
-    if (worker_.joinable()) worker_.join();
+    StopWorker();
     param_.SetDialog(nullptr);
+}
+
+void CThreadDlg::StopWorker() {
+    if (worker_.joinable()) {
+        if (cancellable_ && !param_.IsDone()) param_.SetCancelRequested(1);
+        worker_.join();
+    }
+    for (int* id : {&timerId_, &closeTimerId_}) {
+        if (*id) killTimer(*id);
+        *id = 0;
+    }
+    if (waitCursor_) QApplication::restoreOverrideCursor();
+    waitCursor_ = false;
 }
 
 int CThreadDlg::DoModal() {
@@ -89,10 +102,15 @@ int CThreadDlg::DoModal() {
     CThreadParam* param = &param_;
     worker_ = std::thread([proc, param] { proc(param); });
 
-    const int result = exec();
-    // The worker has set its done flag by now; its thread is all but gone.
-    if (worker_.joinable()) worker_.join();
-    return result;
+    const QPointer<CThreadDlg> alive(this);
+    exec();
+    // Deleted from within its own loop: the destructor has seen the worker end.
+    if (!alive) return param->IsCancelRequested() ? kThreadDlgCancel : kThreadDlgOk;
+    // Closed by itself, the dialog has seen the worker's done flag; ended early, it stops
+    // the worker here.
+    StopWorker();
+    hide();
+    return param->IsCancelRequested() ? kThreadDlgCancel : kThreadDlgOk;
 }
 
 void CThreadDlg::SetProgressRange(int low, int high) {
@@ -117,6 +135,12 @@ void CThreadDlg::ShowWorkerState() {
 }
 
 void CThreadDlg::timerEvent(QTimerEvent* event) {
+    if (event->timerId() == closeTimerId_) {
+        killTimer(closeTimerId_);
+        closeTimerId_ = 0;
+        Close();
+        return;
+    }
     if (event->timerId() != timerId_) {
         QDialog::timerEvent(event);
         return;
@@ -127,12 +151,18 @@ void CThreadDlg::timerEvent(QTimerEvent* event) {
     timerId_ = 0;
     closing_ = true;
     cancel_->setEnabled(false);
-    const int result = param_.IsCancelRequested() ? kThreadDlgCancel : kThreadDlgOk;
+    closeResult_ = param_.IsCancelRequested() ? kThreadDlgCancel : kThreadDlgOk;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    QTimer::singleShot(kCloseDelayMs, this, [this, result] {
-        QApplication::restoreOverrideCursor();
-        done(result);
-    });
+    waitCursor_ = true;
+    closeTimerId_ = startTimer(kCloseDelayMs);
+    // Without a timer for the delay the dialog closes at once rather than never.
+    if (closeTimerId_ == 0) Close();
+}
+
+void CThreadDlg::Close() {
+    QApplication::restoreOverrideCursor();
+    waitCursor_ = false;
+    done(closeResult_);
 }
 
 void CThreadDlg::OnCancel() {

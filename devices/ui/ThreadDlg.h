@@ -30,11 +30,15 @@ class CThreadDlg : public QDialog, public ThreadProgress {
     // param is not owned and must outlive the dialog; the dialog makes itself its
     // progress sink.
     CThreadDlg(ThreadProc proc, CThreadParam& param, bool cancellable, QWidget* parent = nullptr);
-    // Waits for a worker that is still running.
+    // Stops and waits for a worker that is still running, as when the dialog's owner
+    // deletes it while its loop runs.
     ~CThreadDlg() override;
 
     // Runs the worker behind the dialog. 1 (OK) when the worker finished without a cancel
-    // request, 2 (Cancel) when the user asked to cancel or no timer could be had.
+    // request, 2 (Cancel) when the user asked to cancel or no timer could be had. The
+    // worker has always ended when it returns: should the loop end early (the application
+    // exits, another hand ends, hides or deletes the dialog), a cancellable worker is asked
+    // to stop, and the answer is the same as had the dialog closed itself.
     int DoModal();
 
     // Set by the caller before DoModal.
@@ -55,6 +59,11 @@ class CThreadDlg : public QDialog, public ThreadProgress {
 
   private:
     void OnCancel();
+    // Asks a cancellable worker to stop when it is not done, waits for it, and drops the
+    // timers and the wait cursor.
+    void StopWorker();
+    // Ends the wait cursor and the dialog once the worker is done.
+    void Close();
     // Shows what the worker has reported so far.
     void ShowWorkerState();
 
@@ -66,7 +75,10 @@ class CThreadDlg : public QDialog, public ThreadProgress {
     QProgressBar* progress_;
     QPushButton* cancel_;
     int timerId_ = 0;
+    int closeTimerId_ = 0;
+    int closeResult_ = 0;
     bool closing_ = false;
+    bool waitCursor_ = false;
     std::thread worker_;
 
     // Written by the worker only.

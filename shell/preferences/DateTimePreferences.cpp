@@ -87,11 +87,11 @@ std::string CDateTimePreferences::GetDateFormat(bool twoDigitYear, int mask) con
     const std::string month = m_MonthLZ ? "%m" : "%#m";
     const std::string day = m_DayLZ ? "%d" : "%#d";
     const std::string year = (m_YearFormat == 1 && !twoDigitYear) ? "%Y" : "%y";
-    struct Part {
+    struct DateField {
         const std::string* text;
         int bit;
     };
-    Part order[3] = {{&month, 1}, {&day, 2}, {&year, 4}};
+    DateField order[3] = {{&month, 1}, {&day, 2}, {&year, 4}};
     if (m_DateOrder == 1) {
         order[0] = {&day, 2};
         order[1] = {&month, 1};
@@ -102,9 +102,9 @@ std::string CDateTimePreferences::GetDateFormat(bool twoDigitYear, int mask) con
     }
     const char separator = static_cast<char>(m_DateSeparator & 0xFF);
     std::string format;
-    for (const Part& part : order) {
-        if (mask & part.bit) {
-            format += *part.text;
+    for (const DateField& field : order) {
+        if (mask & field.bit) {
+            format += *field.text;
             format += separator;
         }
     }
@@ -116,12 +116,12 @@ std::string CDateTimePreferences::GetTimeFormat(bool force24Hour, int mask, bool
                                                 char fractionChar) const {
     const bool twelveHour = m_TimeFormat == 1 && !force24Hour;
     const std::string hour = std::string(m_HourLZ ? "%" : "%#") + (twelveHour ? "I" : "H");
-    const std::string parts[3] = {hour, "%M", "%S"};
+    const std::string timeFields[3] = {hour, "%M", "%S"};
     const char separator = GetTimeSeparator();
     std::string format;
     for (int i = 0; i < 3; ++i) {
         if (mask & (1 << i)) {
-            format += parts[i];
+            format += timeFields[i];
             format += separator;
         }
     }

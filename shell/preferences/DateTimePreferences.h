@@ -25,9 +25,9 @@ class CDateTimePreferences : public CPreferences {
     CPreferences& Assign(const CPreferences& other) override;
     CDateTimePreferences& Copy(const CDateTimePreferences& other);
 
-    // Parts by mask: 1 month, 2 day, 4 year, in the "DateOrder" order.
+    // Date fields by mask: 1 month, 2 day, 4 year, in the "DateOrder" order.
     std::string GetDateFormat(bool twoDigitYear, int mask) const;
-    // Parts by mask: 1 hour, 2 minutes, 4 seconds; the fraction is the decimal separator
+    // Time fields by mask: 1 hour, 2 minutes, 4 seconds; the fraction is the decimal separator
     // followed by fractionChar.
     std::string GetTimeFormat(bool force24Hour, int mask, bool fraction, char fractionChar) const;
     std::string GetDateTimeFormat(bool twoDigitYear, bool force24Hour, int dateMask, int timeMask,

@@ -478,6 +478,26 @@ TEST_F(LiteLanguageTest, HostileProgramsAreRefused) {
     }
 }
 
+TEST_F(LiteLanguageTest, OnlyOpcodesThatUseARegisterAreBoundToSixteenRegisters) {
+    for (const std::uint8_t op : {0x8D, 0x8F, 0x91, 0x93, 0x95, 0x97}) {
+        SCOPED_TRACE(op);
+        ConversionProgram beyond;
+        Close(beyond.Channel("T").Op(op, 16));
+        EXPECT_EQ(Run(beyond), kLLBadOpcode);
+        ConversionProgram last;
+        Close(last.Channel("T").Op(op, 15));
+        EXPECT_EQ(Run(last), kDeviceOk);
+    }
+    // Two-byte opcodes without effect: their operand is no register number.
+    for (const std::uint8_t op : {0xCB, 0x80, 0x9E, 0xA1, 0xC8, 0xC9, 0xA9, 0xAA, 0xA8, 0x50}) {
+        SCOPED_TRACE(op);
+        ConversionProgram p;
+        Close(p.Channel("T").Op(op, 68));
+        ASSERT_EQ(Run(p), kDeviceOk);
+        EXPECT_EQ(channels_[0].values[200], 200.0f);
+    }
+}
+
 TEST_F(LiteLanguageTest, ProgramMayContinueUpToOffset246) {
     ConversionProgram p;
     p.Channel("T").Unit("u").SectionEnd();

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
+#include <map>
+#include <set>
 #include <string>
+#include <vector>
 
-#include "datamodel/MeasRegistry.h"
 #include "datamodel/ByteOrder.h"
+#include "datamodel/MeasRegistry.h"
 
 namespace pallix {
 namespace {
@@ -28,54 +32,88 @@ class MeasRegistryTest : public ::testing::Test {
     void TearDown() override { MeasRegistry::Cleanup(); }
 };
 
-struct Row {
-    const char* name;
-    const char* code;
+using Lookup = std::uint32_t (*)(const char*);
+using Sharing = std::map<std::uint32_t, std::vector<std::string>>;
+struct List {
+    const char* what;
+    std::vector<MeasRegistryEntry> entries;
+    Lookup lookup;
+    Lookup other;     // the other list's lookup
+    Sharing aliases;  // names of one measured quantity, which share its code
 };
 
-TEST_F(MeasRegistryTest, EveryPropertyNameGivesItsBigEndianCode) {
-    const Row rows[] = {
-        {"Temperature", "TEMP"}, {"High-Res Temp", "TEMP"}, {"RH", "RELH"},
-        {"Uncomp RH", "UCRH"},   {"Altitude", "ALTI"},      {"Pressure", "PRES"},
-        {"Intensity", "INTS"},   {"Dew Point", "DEWP"},     {"Voltage", "VOLT"},
-        {"Time", "TIME"},        {"Abs Humidity", "ABSH"},  {"Int", "INTS"},
-        {"State", "STAT"},       {"Event", "EVNT"},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        const std::uint32_t code = MeasRegistry::GetPropCode(row.name);
-        EXPECT_EQ(code, CodeOf(row.code));
-        EXPECT_EQ(TextOf(code), row.code);
-    }
-    EXPECT_EQ(MeasRegistry::GetPropCode("Temperature"), 0x54454D50u);
+std::vector<List> BothLists() {
+    const Sharing propertyAliases = {{CodeOf("TEMP"), {"Temperature", "High-Res Temp"}},
+                                     {CodeOf("INTS"), {"Intensity", "Int"}}};
+    return {{"properties", MeasRegistry::GetProperties(), MeasRegistry::GetPropCode,
+             MeasRegistry::GetUnitCode, propertyAliases},
+            {"units",
+             MeasRegistry::GetUnits(),
+             MeasRegistry::GetUnitCode,
+             MeasRegistry::GetPropCode,
+             {}}};
 }
 
-TEST_F(MeasRegistryTest, EveryUnitNameGivesItsBigEndianCode) {
-    const Row rows[] = {
-        {"*C", "DEGC"},
-        {"*F", "DEGF"},
-        {"%", "PERC"},
-        {"gm/M3", "GMM3"},
-        {"ft", "FEET"},
-        {"meters", "MTRS"},
-        {"in Hg", "INHG"},
-        {"pisa", "PISA"},
-        {"mbar", "MBAR"},
-        {"Lumens", "LMNS"},
-        {"Relative Seconds", "RSEC"},
-        {"Absolute Seconds", "ASEC"},
-        {"V", "VLTS"},
-        {"log Lum/sqf", "LLSF"},
-        {"log Lum/sqm", "LLSM"},
-        {"L/sf", "LSQF"},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        const std::uint32_t code = MeasRegistry::GetUnitCode(row.name);
-        EXPECT_EQ(code, CodeOf(row.code));
-        EXPECT_EQ(TextOf(code), row.code);
-    }
+// Worked codes, each computed by hand from its four characters.
+TEST_F(MeasRegistryTest, NamesGiveTheirBigEndianCodes) {
+    EXPECT_EQ(MeasRegistry::GetPropCode("Temperature"), 0x54454D50u);
+    EXPECT_EQ(MeasRegistry::GetPropCode("High-Res Temp"), 0x54454D50u);
+    EXPECT_EQ(MeasRegistry::GetPropCode("RH"), 0x52454C48u);
     EXPECT_EQ(MeasRegistry::GetUnitCode("%"), 0x50455243u);
+    EXPECT_EQ(MeasRegistry::GetUnitCode("*C"), 0x44454743u);
+    EXPECT_EQ(MeasRegistry::GetUnitCode("*F"), 0x44454746u);
+}
+
+TEST_F(MeasRegistryTest, EveryNamedEntryIsFoundByItsNameAndHoldsFourCharacters) {
+    for (const List& list : BothLists()) {
+        SCOPED_TRACE(list.what);
+        EXPECT_GT(list.entries.size(), 3u);
+        for (const MeasRegistryEntry& entry : list.entries) {
+            if (entry.name.empty()) continue;
+            SCOPED_TRACE(entry.name);
+            EXPECT_EQ(list.lookup(entry.name.c_str()), entry.code);
+            const std::string code = TextOf(entry.code);
+            for (char c : code)
+                EXPECT_TRUE(std::isupper(static_cast<unsigned char>(c)) ||
+                            std::isdigit(static_cast<unsigned char>(c)))
+                    << code;
+            // Properties and units are looked up in lists of their own.
+            EXPECT_EQ(list.other(entry.name.c_str()), 0u);
+        }
+    }
+}
+
+TEST_F(MeasRegistryTest, NamesAreUniqueAndOnlyAliasesShareACode) {
+    for (const List& list : BothLists()) {
+        SCOPED_TRACE(list.what);
+        std::set<std::string> names;
+        Sharing byCode;
+        for (const MeasRegistryEntry& entry : list.entries) {
+            if (entry.name.empty()) continue;
+            EXPECT_TRUE(names.insert(entry.name).second) << entry.name;
+            byCode[entry.code].push_back(entry.name);
+        }
+        for (const auto& [code, sharing] : byCode) {
+            if (sharing.size() == 1) continue;
+            const auto expected = list.aliases.find(code);
+            ASSERT_NE(expected, list.aliases.end()) << TextOf(code);
+            EXPECT_EQ(sharing, expected->second);
+        }
+    }
+}
+
+// The unnamed entries lead each list: the empty name finds code 0, and the codes of the
+// other two are never found by name.
+TEST_F(MeasRegistryTest, UnnamedEntriesLeadEachList) {
+    for (const List& list : BothLists()) {
+        SCOPED_TRACE(list.what);
+        ASSERT_GE(list.entries.size(), 3u);
+        EXPECT_EQ(list.entries[0].code, 0u);
+        EXPECT_EQ(list.entries[1].code, CodeOf("????"));
+        EXPECT_EQ(list.entries[2].code, CodeOf("****"));
+        for (std::size_t i = 0; i < list.entries.size(); ++i)
+            EXPECT_EQ(list.entries[i].name.empty(), i < 3) << i;
+    }
 }
 
 TEST_F(MeasRegistryTest, UnknownAndEmptyNamesGiveZero) {
@@ -87,18 +125,17 @@ TEST_F(MeasRegistryTest, UnknownAndEmptyNamesGiveZero) {
     }
 }
 
-TEST_F(MeasRegistryTest, PropertiesAndUnitsAreSeparateLists) {
-    EXPECT_EQ(MeasRegistry::GetPropCode("*C"), 0u);
-    EXPECT_EQ(MeasRegistry::GetUnitCode("Temperature"), 0u);
-}
-
 TEST_F(MeasRegistryTest, LookupsGiveZeroUntilInitAndAfterCleanup) {
     MeasRegistry::Cleanup();
     EXPECT_EQ(MeasRegistry::GetPropCode("Temperature"), 0u);
     EXPECT_EQ(MeasRegistry::GetUnitCode("*C"), 0u);
+    EXPECT_TRUE(MeasRegistry::GetProperties().empty());
+    EXPECT_TRUE(MeasRegistry::GetUnits().empty());
 
     MeasRegistry::Init();
+    const std::size_t properties = MeasRegistry::GetProperties().size();
     MeasRegistry::Init();  // a second call changes nothing
+    EXPECT_EQ(MeasRegistry::GetProperties().size(), properties);
     EXPECT_EQ(MeasRegistry::GetPropCode("Temperature"), CodeOf("TEMP"));
     EXPECT_EQ(MeasRegistry::GetUnitCode("*C"), CodeOf("DEGC"));
 

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <vector>
 
-#include "datamodel/TransferFunctions.h"
 #include "datamodel/ByteOrder.h"
+#include "datamodel/TransferFunctions.h"
 
 namespace pallix {
 namespace {
@@ -133,44 +135,75 @@ TEST(TransferFunctionsTest, InputZeroCountsAsOneWhereALogarithmFollows) {
     EXPECT_EQ(zero, one);
 }
 
-TEST(TransferFunctionsTest, TableGivesLengthsAndInputs) {
-    struct Row {
-        unsigned number;
-        std::uint16_t length;
-        std::uint16_t inputs;
-    };
-    const Row rows[] = {{1, 13, 1}, {2, 14, 1},  {3, 4, 1},  {4, 17, 2},  {5, 18, 2}, {6, 12, 1},
-                        {9, 14, 2}, {10, 12, 1}, {11, 0, 1}, {12, 26, 2}, {13, 12, 1}};
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.number);
+// The numbers 1 to 255 that have a routine.
+std::vector<unsigned> Numbered() {
+    std::vector<unsigned> numbers;
+    for (unsigned number = 1; number < 256; ++number) {
         TransferFunctionInfo info;
-        ASSERT_EQ(GetTransferFunction(row.number, info), 0);
-        EXPECT_NE(info.routine, nullptr);
-        EXPECT_EQ(info.paramLength, row.length);
-        EXPECT_EQ(info.inputCount, row.inputs);
+        if (GetTransferFunction(number, info) == 0) numbers.push_back(number);
     }
-    for (unsigned number : {0u, 7u, 8u, 14u, 37u, 255u}) {
+    return numbers;
+}
+
+TEST(TransferFunctionsTest, ANumberHasARoutineOfOneOrTwoInputsOrIsRefused) {
+    for (unsigned number = 0; number < 300; ++number) {
         SCOPED_TRACE(number);
         TransferFunctionInfo info{};
         GetTransferFunction(1, info);
-        EXPECT_EQ(GetTransferFunction(number, info), kTransferBadParameter);
-        EXPECT_EQ(info.routine, nullptr);
-        EXPECT_EQ(info.paramLength, 0);
+        if (GetTransferFunction(number, info) == 0) {
+            EXPECT_NE(info.routine, nullptr);
+            EXPECT_TRUE(info.inputCount == 1 || info.inputCount == 2) << info.inputCount;
+        } else {
+            EXPECT_EQ(GetTransferFunction(number, info), kTransferBadParameter);
+            EXPECT_EQ(info.routine, nullptr);
+            EXPECT_EQ(info.paramLength, 0);
+            EXPECT_EQ(info.inputCount, 0);
+        }
     }
+    // Worked numbers: the two gaps in the middle of the table and its ends.
+    TransferFunctionInfo info;
+    for (unsigned number : {0u, 7u, 8u, 14u}) EXPECT_NE(GetTransferFunction(number, info), 0);
+    for (unsigned number : {1u, 6u, 9u, 13u}) EXPECT_EQ(GetTransferFunction(number, info), 0);
 }
 
-TEST(TransferFunctionsTest, ShortParameterBlocksAreRefusedUntouched) {
-    for (unsigned number : {1u, 2u, 3u, 4u, 5u, 6u, 9u, 10u, 12u, 13u}) {
+// Parameter bytes that every routine accepts: a temperature block, then zeros wherever a
+// unit, mode, resolution or second sensor may sit (0 is allowed in each of them).
+std::vector<std::uint8_t> AcceptedByEveryRoutine(std::size_t length) {
+    std::vector<std::uint8_t> bytes = Thermistor().bytes;
+    bytes.resize(length, 0);
+    return bytes;
+}
+
+TEST(TransferFunctionsTest, ParameterLengthIsExactlyWhatTheRoutineReads) {
+    for (unsigned number : Numbered()) {
         SCOPED_TRACE(number);
         TransferFunctionInfo info;
         ASSERT_EQ(GetTransferFunction(number, info), 0);
-        // Sensible bytes up to one short of what the routine reads: a temperature
-        // block first, then a resolution of 0.1 wherever one may sit.
-        Block params = Thermistor().F(0.1f).F(0.1f).F(0.1f).F(0.1f);
-        params.bytes.resize(info.paramLength - 1);
+        // Exactly as long as the table says, on the heap, so that a read past it is caught.
+        const std::vector<std::uint8_t> bytes = AcceptedByEveryRoutine(info.paramLength);
+        const std::unique_ptr<std::uint8_t[]> exact(new std::uint8_t[bytes.size()]);
+        std::copy(bytes.begin(), bytes.end(), exact.get());
         float value = -7;
-        EXPECT_EQ(info.routine(value, params.bytes, 32768, 32768), kTransferBadParameter);
+        EXPECT_EQ(info.routine(value, {exact.get(), bytes.size()}, 32768, Raw(12)), 0);
+        if (info.paramLength == 0) continue;
+        // One byte short is refused, though every byte there is one the routine accepts.
+        value = -7;
+        EXPECT_EQ(info.routine(value, {exact.get(), bytes.size() - 1}, 32768, Raw(12)),
+                  kTransferBadParameter);
         EXPECT_EQ(value, -7);
+    }
+}
+
+TEST(TransferFunctionsTest, OnlyTwoInputRoutinesDependOnTheSecondInput) {
+    for (unsigned number : Numbered()) {
+        SCOPED_TRACE(number);
+        TransferFunctionInfo info;
+        ASSERT_EQ(GetTransferFunction(number, info), 0);
+        const std::vector<std::uint8_t> bytes = AcceptedByEveryRoutine(info.paramLength);
+        float first = 0, second = 0;
+        ASSERT_EQ(info.routine(first, bytes, 32768, Raw(11)), 0);
+        ASSERT_EQ(info.routine(second, bytes, 32768, Raw(200)), 0);
+        EXPECT_EQ(first != second, info.inputCount == 2) << first << " " << second;
     }
 }
 

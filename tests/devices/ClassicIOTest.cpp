@@ -292,7 +292,9 @@ TEST(ClassicLink, EveryFaultGivesItsCodeWithoutHanging) {
         // both to the device.
         EXPECT_EQ(rig.port->IsOpen(), c.stage != Stage::kConnect);
         rig.port->Deliver();
-        if (c.stage == Stage::kConnect) EXPECT_EQ(rig.logger.CountHeard(ClassicIO::kSleep), 0u);
+        if (c.stage == Stage::kConnect) {
+            EXPECT_EQ(rig.logger.CountHeard(ClassicIO::kSleep), 0u);
+        }
     }
 }
 

@@ -4,10 +4,13 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <thread>
 
 #include "devices/DeviceUi.h"
@@ -128,6 +131,97 @@ TEST(ThreadDlg, EscapeCancelsACancellableDialog) {
         QApplication::sendEvent(&dialog, &escape);
     });
     EXPECT_EQ(dialog.DoModal(), kThreadDlgCancel);
+    EXPECT_EQ(param.code, 16);
+}
+
+// Runs the dialog from within the application's own event loop, as Pallix does, so that
+// quitting the application reaches it; the loop is left afterwards.
+int DoModalInTheApplication(CThreadDlg& dialog) {
+    int result = -1;
+    QTimer::singleShot(0, qApp, [&] {
+        result = dialog.DoModal();
+        QCoreApplication::exit(0);
+    });
+    QApplication::exec();
+    return result;
+}
+
+// Whatever ends the dialog's loop before the worker is done, the worker of a cancellable
+// dialog is asked to stop and waited for, and the answer is the one a Cancel gives.
+TEST(ThreadDlg, LoopEndingBeforeTheWorkerIsDoneCancelsAndWaitsForIt) {
+    const std::pair<const char*, void (*)(CThreadDlg&)> cases[] = {
+        // Asked to quit, the application closes its windows first: that is a Cancel.
+        {"the application is asked to quit", [](CThreadDlg&) { QCoreApplication::quit(); }},
+        {"the application's loops end", [](CThreadDlg&) { QCoreApplication::exit(0); }},
+        {"another hand accepts the dialog", [](CThreadDlg& d) { d.accept(); }},
+        {"another hand hides the dialog", [](CThreadDlg& d) { d.hide(); }},
+    };
+    for (const auto& [what, end] : cases) {
+        SCOPED_TRACE(what);
+        GateParam param;
+        CThreadDlg dialog(WaitAtTheGate, param, true);
+        QTimer::singleShot(400, &dialog, [&dialog, end = end] { end(dialog); });
+        EXPECT_EQ(DoModalInTheApplication(dialog), kThreadDlgCancel);
+        EXPECT_TRUE(param.IsDone());
+        EXPECT_EQ(param.code, 16);
+        EXPECT_EQ(param.GetResult(), 0);
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+}
+
+// A transfer that cannot be cancelled runs to its end, and its answer stands.
+TEST(ThreadDlg, LoopEndingBeforeAnUncancellableWorkerIsDoneWaitsForIt) {
+    GateParam param;
+    CThreadDlg dialog(WaitAtTheGate, param, false);
+    std::thread releaser;
+    QTimer::singleShot(400, &dialog, [&] {
+        // The dialog waits without its loop from here on; the gate opens from elsewhere.
+        releaser = std::thread([&param] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            param.release = true;
+        });
+        QCoreApplication::exit(0);
+    });
+    EXPECT_EQ(DoModalInTheApplication(dialog), kThreadDlgOk);
+    releaser.join();
+    EXPECT_TRUE(param.IsDone());
+    EXPECT_FALSE(param.IsCancelRequested());
+    EXPECT_EQ(param.code, 0);
+}
+
+// The loop ending in the half second between the worker's end and the dialog's leaves no wait
+// cursor behind and no close pending on a dialog that is gone.
+TEST(ThreadDlg, LoopEndingWhileClosingLeavesNoWaitCursor) {
+    CThreadParam param;
+    auto dialog = std::make_unique<CThreadDlg>(FinishAtOnce, param, true);
+    QTimer::singleShot(CThreadDlg::kPollPeriodMs + 150, qApp, [] {
+        EXPECT_NE(QApplication::overrideCursor(), nullptr);
+        QCoreApplication::exit(0);
+    });
+    EXPECT_EQ(DoModalInTheApplication(*dialog), kThreadDlgOk);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    dialog.reset();
+    // Nothing left to fire on the dialog, nor a cursor to restore later.
+    QElapsedTimer wait;
+    wait.start();
+    while (wait.elapsed() < CThreadDlg::kCloseDelayMs + 100) QApplication::processEvents();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// The dialog's owner may delete it while its loop runs: its destructor stops and joins the
+// worker, and DoModal touches nothing of it afterwards.
+TEST(ThreadDlg, DeletedWhileTheWorkerRunsStopsAndJoinsIt) {
+    GateParam param;
+    auto owner = std::make_unique<QWidget>();
+    QPointer<CThreadDlg> dialog = new CThreadDlg(WaitAtTheGate, param, true, owner.get());
+    bool doneWhenGone = false;
+    QObject::connect(dialog, &QObject::destroyed, [&] { doneWhenGone = param.IsDone(); });
+    QTimer::singleShot(400, qApp, [&] { owner.reset(); });
+    EXPECT_EQ(dialog->DoModal(), kThreadDlgCancel);
+    EXPECT_TRUE(dialog.isNull());
+    EXPECT_TRUE(doneWhenGone);
+    EXPECT_EQ(param.GetDialog(), nullptr);
     EXPECT_EQ(param.code, 16);
 }
 

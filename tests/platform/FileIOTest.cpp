@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <utility>
 
 #include "platform/FileIO.h"
 #include "tests/support/FileSizeLimit.h"
@@ -25,6 +26,37 @@ TEST(FileIO, ReplacesTheFileAndKeepsItsAccessRights) {
     struct stat st {};
     ::stat(target.c_str(), &st);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+// A new file gets the rights a plain create gives under the process's umask.
+TEST(FileIO, NewFileGetsTheRightsTheUmaskLeaves) {
+    const std::pair<mode_t, mode_t> cases[] = {{027, 0640}, {022, 0644}, {077, 0600}, {0, 0666}};
+    for (const auto& [mask, expected] : cases) {
+        SCOPED_TRACE(mask);
+        test::TempDir dir;
+        const mode_t saved = ::umask(mask);
+        const bool written = WriteFileAtomically(dir.File("new"), kNew);
+        ::umask(saved);
+        ASSERT_TRUE(written);
+        struct stat st {};
+        ASSERT_EQ(::stat(dir.File("new").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, expected);
+    }
+}
+
+// The umask narrows new files only; a replaced file keeps every right it had.
+TEST(FileIO, ReplacedFileKeepsRightsTheUmaskWouldTake) {
+    test::TempDir dir;
+    const std::string target = dir.File("shared");
+    ASSERT_TRUE(WriteFileAtomically(target, kOld));
+    ASSERT_EQ(::chmod(target.c_str(), 0664), 0);
+    const mode_t saved = ::umask(077);
+    const bool written = WriteFileAtomically(target, kNew);
+    ::umask(saved);
+    ASSERT_TRUE(written);
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0664u);
 }
 
 TEST(FileIO, ThroughALinkTheFileItNamesIsReplaced) {

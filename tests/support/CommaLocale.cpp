@@ -2,13 +2,12 @@
 
 #include <clocale>
 #include <cstdlib>
-#include <filesystem>
+#include <optional>
+#include <string>
 
 namespace pallix::test {
 
 namespace {
-
-constexpr const char* kName = "de_DE.UTF-8";
 
 bool TryInstalled() {
     for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"})
@@ -16,24 +15,26 @@ bool TryInstalled() {
     return false;
 }
 
-// Builds the locale under the temporary folder (once per machine) and points glibc at it.
-bool TryCompiled() {
-    const auto folder = std::filesystem::temp_directory_path() / "pallix-test-locales";
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (!std::filesystem::exists(folder / kName)) {
-        const std::string command = "localedef -i de_DE -f UTF-8 -c '" +
-                                    (folder / kName).string() + "' >/dev/null 2>&1";
-        (void)std::system(command.c_str());
-    }
-    setenv("LOCPATH", folder.c_str(), 1);
-    return std::setlocale(LC_ALL, kName) != nullptr;
+// The locale the build compiled beside the tests. glibc reads LOCPATH only while it
+// loads a locale, so it is set for that call alone: left set, it would hide every
+// installed locale from whatever runs next in the process.
+bool TryBuilt() {
+    const char* previous = std::getenv("LOCPATH");
+    const std::optional<std::string> saved =
+        previous ? std::optional<std::string>(previous) : std::nullopt;
+    setenv("LOCPATH", PALLIX_TEST_LOCALE_DIR, 1);
+    const bool loaded = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+    if (saved)
+        setenv("LOCPATH", saved->c_str(), 1);
+    else
+        unsetenv("LOCPATH");
+    return loaded;
 }
 
 }  // namespace
 
 CommaLocale::CommaLocale() : saved_(std::setlocale(LC_ALL, nullptr)) {
-    active_ = TryInstalled() || TryCompiled();
+    active_ = TryInstalled() || TryBuilt();
     if (active_) active_ = std::localeconv()->decimal_point[0] == ',';
 }
 

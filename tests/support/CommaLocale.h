@@ -1,6 +1,6 @@
 // Switches the process's C locale to one that writes a decimal comma, as Qt does on
-// a German desktop, for the life of a scope. When no such locale is installed it is
-// compiled once from the system's locale sources into a private folder.
+// a German desktop, for the life of a scope. When no such locale is installed, the one
+// the build compiled from the system's locale sources into the build tree is used.
 #pragma once
 
 #include <string>
@@ -8,7 +8,7 @@
 namespace pallix::test {
 
 class CommaLocale {
-public:
+  public:
     CommaLocale();
     ~CommaLocale();
     CommaLocale(const CommaLocale&) = delete;
@@ -17,7 +17,7 @@ public:
     // False when no comma locale could be had; the test should then fail, not pass.
     bool Active() const { return active_; }
 
-private:
+  private:
     std::string saved_;
     bool active_ = false;
 };

@@ -1,9 +1,13 @@
 #include "tests/support/qt/QtTestSupport.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QStandardPaths>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace pallix::test {
 
@@ -38,12 +42,55 @@ class QtEnvironment : public ::testing::Environment {
 [[maybe_unused]] ::testing::Environment* const g_qt =
     ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
+std::string Describe(const QWidget& widget) {
+    std::string text = widget.metaObject()->className();
+    if (!widget.objectName().isEmpty()) text += " '" + widget.objectName().toStdString() + "'";
+    if (const auto* button = qobject_cast<const QAbstractButton*>(&widget))
+        text += " \"" + button->text().toStdString() + "\"";
+    else if (const auto* label = qobject_cast<const QLabel*>(&widget))
+        text += " \"" + label->text().left(30).toStdString() + "\"";
+    return text;
+}
+
+std::string Describe(const QRect& r) {
+    return "(" + std::to_string(r.x()) + "," + std::to_string(r.y()) + " " +
+           std::to_string(r.width()) + "x" + std::to_string(r.height()) + ")";
+}
+
+void CheckChildren(const QWidget& top, const QWidget& parent) {
+    std::vector<const QWidget*> shown;
+    for (const QObject* object : parent.children()) {
+        const auto* child = qobject_cast<const QWidget*>(object);
+        if (!child || child->isWindow() || !child->isVisibleTo(&top)) continue;
+        shown.push_back(child);
+        EXPECT_TRUE(parent.rect().contains(child->geometry()))
+            << Describe(*child) << " " << Describe(child->geometry()) << " is cut off by "
+            << Describe(parent) << " " << Describe(parent.rect());
+        CheckChildren(top, *child);
+    }
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        for (std::size_t j = i + 1; j < shown.size(); ++j)
+            EXPECT_FALSE(shown[i]->geometry().intersects(shown[j]->geometry()))
+                << Describe(*shown[i]) << " " << Describe(shown[i]->geometry()) << " overlaps "
+                << Describe(*shown[j]) << " " << Describe(shown[j]->geometry()) << " in "
+                << Describe(parent);
+}
+
 }  // namespace
+
+void ExpectTidyLayout(QWidget& widget) {
+    // Lays the widget out as showing it would, without showing it.
+    widget.ensurePolished();
+    (void)widget.grab();
+    CheckChildren(widget, widget);
+}
 
 void SaveScreenshot(QWidget& widget, const QString& name) {
     QDir().mkpath(ScreenshotFolder());
     const QString path = ScreenshotFolder() + QLatin1Char('/') + name + QStringLiteral(".png");
     EXPECT_TRUE(widget.grab().save(path)) << path.toStdString();
+    SCOPED_TRACE(name.toStdString());
+    ExpectTidyLayout(widget);
 }
 
 }  // namespace pallix::test

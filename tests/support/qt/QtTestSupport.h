@@ -64,7 +64,12 @@ class ScriptedUi : public platform::UiServices {
     bool openSucceeds = true;
 };
 
-// Saves a picture of the widget under the build tree for a person to look at.
+// Expects every visible control of the widget, laid out as it would be shown, to lie
+// wholly inside its parent and clear of its visible siblings: nothing cut off, nothing
+// drawn over another control.
+void ExpectTidyLayout(QWidget& widget);
+// Saves a picture of the widget under the build tree for a person to look at, and expects
+// its layout to be tidy.
 void SaveScreenshot(QWidget& widget, const QString& name);
 
 }  // namespace pallix::test
