@@ -9,6 +9,7 @@
 #include "devices/DeviceErrors.h"
 #include "devices/ui/QtDeviceUi.h"
 #include "platform/UiServices.h"
+#include "platform/Windows1252.h"
 
 namespace pallix {
 
@@ -54,7 +55,7 @@ CLoggerErrorDlg::CLoggerErrorDlg(QWidget* parent) : QDialog(parent) {
 
 void CLoggerErrorDlg::OnInitDialog() {
     setWindowTitle(QString::fromStdString(FormatLoggerErrorTitle(code_)));
-    message_->setText(FromWindows1252(GetDeviceErrorText(code_)));
+    message_->setText(platform::FromWindows1252(GetDeviceErrorText(code_)));
 }
 
 void CLoggerErrorDlg::ShowError(int code) {

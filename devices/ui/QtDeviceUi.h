@@ -3,7 +3,6 @@
 // belong to the application, which hands them in.
 #pragma once
 
-#include <QString>
 #include <functional>
 #include <string>
 
@@ -31,8 +30,5 @@ class QtDeviceUi final : public DeviceUi {
     Hook closeConnectProgress_;
     Hook disconnectReminder_;
 };
-
-// Texts from loggers and data files are single Windows-1252 bytes.
-QString FromWindows1252(const std::string& text);
 
 }  // namespace pallix

@@ -6,6 +6,7 @@
 #include "devices/DeviceErrors.h"
 #include "devices/ui/LoggerErrorDlg.h"
 #include "devices/ui/QtDeviceUi.h"
+#include "platform/Windows1252.h"
 #include "tests/support/qt/QtTestSupport.h"
 
 namespace pallix {
@@ -50,7 +51,7 @@ TEST(LoggerErrorDlg, ShowsTheCodeInTheTitleAndItsText) {
 }
 
 TEST(QtDeviceUi, TextsFromLoggersAreWindows1252) {
-    EXPECT_EQ(FromWindows1252("K\xFChlraum \x80 5\x96"),
+    EXPECT_EQ(platform::FromWindows1252("K\xFChlraum \x80 5\x96"),
               QStringLiteral("K\u00FChlraum \u20AC 5\u2013"));
 }
 
