@@ -1,0 +1,48 @@
+// The short-lived text setting through which every pane draws and measures text: it binds
+// to a painter, picks the library's default font (Arial, 8 points, bold) and gives back
+// the painter's font and pen when it goes.
+#pragma once
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QPen>
+#include <QString>
+#include <optional>
+
+#include "graph/LGColor.h"
+
+class QPainter;
+
+namespace pallix {
+
+class CTextStyle {
+  public:
+    // Does nothing without a painter; the style is bound only when it could take over.
+    explicit CTextStyle(QPainter* dc);
+    ~CTextStyle();
+    CTextStyle(const CTextStyle&) = delete;
+    CTextStyle& operator=(const CTextStyle&) = delete;
+
+    bool IsBound() const { return bound_; }
+    void SetFont(const QFont& font);
+    void SetTextColor(LGColor color);
+    // Text whose top left corner is at (x, y), turned counter-clockwise by angle degrees.
+    // A negative y belongs to a layout that runs upward, which turns the text the other
+    // way.
+    bool DrawText(int x, int y, const QString& text, int angle);
+    void RestoreTextColor();
+    QFontMetrics Metrics() const;
+
+  private:
+    QPainter* dc_ = nullptr;
+    QFont previousFont_;
+    QPen previousPen_;
+    QFont font_;
+    bool bound_ = false;
+};
+
+// Device pixels of a size in points at the painter's vertical resolution, rounded as the
+// screen's font heights are.
+int PointsToPixels(QPainter* dc, int points);
+
+}  // namespace pallix
