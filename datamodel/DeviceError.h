@@ -44,6 +44,26 @@ enum DeviceError : int {
     kLastDeviceErrorCode = 30,
     // Codes from here on are the packet link's and the tagged data's.
     kFirstLinkErrorCode = 1000,
+    // Also a request too long to frame.
+    kLinkMiscError = 1001,
+    // A packet-protocol device that is not a tagged-protocol logger.
+    kUnsupportedDataFormat = 1005,
+    kLinkIncompletePacket = 1102,
+    kLinkFcsFailed = 1103,
+    kLinkTimeout = 1104,
+    kLinkCannotOpenPort = 1105,
+    // Also a reply frame too long for the buffer it goes to.
+    kLinkBadPacket = 1106,
+    kLinkCannotConfigurePort = 1107,
+    kLinkInvalidBaudRate = 1108,
+    // NACK code k from the logger is 1120 + k for k 0 to 7.
+    kLinkNackNoPacketStart = 1120,
+    // NACK code 3, and also a reply whose length bytes disagree with its size.
+    kLinkNackBadEnd = 1123,
+    kLinkNackUnknown = 1128,
+    // Also a reply whose data do not fit the caller's buffer.
+    kLinkResponseInvalid = 1129,
+    kLinkCommandFailed = 1130,
 };
 
 }  // namespace pallix

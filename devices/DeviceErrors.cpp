@@ -58,6 +58,59 @@ constexpr std::array<const char*, kLastDeviceErrorCode + 1> kDeviceErrorTexts = 
     /* 30 */ "LXPARSER Error Unexpected value. Cannot continue.",
 };
 
+struct LinkErrorText {
+    int code;
+    const char* text;
+};
+
+constexpr LinkErrorText kLinkErrorTexts[] = {
+    {1001, "Misc Error"},
+    {1002, "Two end of file markers found. Data is corrupt."},
+    {1003, "No end of file marker found. Data is corrupt."},
+    {1005, "Unknown / Unsupported Data Format or Data is corrupt."},
+    {1006, "Logger Filled and Wrapped during Readout while logging, Try Readout again."},
+    {1102, "Communications Packet Error: Incomplete Transmission Packet. Check Connections."},
+    {1103, "Communications Packet Error: Checksum / FCS Failed. Check Connections."},
+    {1104, "Communications Packet Error: Timeout. Logger Not Found. Check Connections."},
+    {1105, "Communications Packet Error: Can't Open COM Port. Check Port Settings."},
+    {1106, "Communications Packet Error: Bad Packet. Check Connections."},
+    {1107, "Communications Packet Error: Can't Configure COM Port. Check Port Settings."},
+    {1108, "Communications Packet Error: Invalid Baud Rate"},
+    {1109, "Communications Packet Error: Unknown CMD Finder ID"},
+    {1110, "Host / Logger Communication Error.  Check Connections."},
+    {1120, "NACK from Logger: Logger Didn't get Packet Start from Host. Check Connections."},
+    {1121, "NACK from Logger: Logger got Invalid MSB CRC from Host. Check Connections."},
+    {1122, "NACK from Logger: Logger got Invalid LSB CRC from Host. Check Connections."},
+    {1123, "NACK from Logger: Logger got EOF in Invalid Location from Host. Check Connections."},
+    {1124, "NACK from Logger: Logger Recv Buffer Overflow. Check Connections."},
+    {1125, "NACK from Logger: Logger got Unsupported Interface Command from Host"},
+    {1126, "NACK from Logger: Logger got illegal COM Byte from Host. Check Connections."},
+    {1127, "NACK from Logger: Length byte sent to logger is too long. Check Connections."},
+    {1128, "Unknown NACK from Logger: Logger got unexpected data from Host. Check Connections."},
+    {1129, "Communications Packet Error: Command Response Invalid"},
+    {1130, "Communications Packet Error: Command Failed"},
+    {1201, "Header Error: Problem Parsing Tags in Datafile. Corrupt Datafile."},
+    {1202,
+     "Header Error: Tag Not Found in datafile. Datafile is missing required information. Corrupt "
+     "Datafile."},
+    {1203,
+     "Header Error: Problem Parsing Host Tags.  Taglist.xml support file is possibly corrupt."},
+    {1206, "Header Error: Bad Sensor Header"},
+    {1207,
+     "Header Error: No Sensors Found. The logger was launched with no sensors or hasn't started "
+     "logging yet. No graph can be shown."},
+    {1208, "Header Error: Memory Allocation Error"},
+    {1209,
+     "Header Error: Can't Find Taglist.xml file.\rThe Taglist.xml file must be in the PlugIns "
+     "folder which should be in the same folder as the Pallix.exe application."},
+    {1211,
+     "Header Error: Unknown Sensor Behavior.  A plug in sensor is corrupt or this program must be "
+     "updated to handle it."},
+    {1301, "Transfer Function Numeric Error: Misc Error."},
+    {1302, "Transfer Function Numeric Error: Unknown Transfer Function ID"},
+    {1303, "Transfer Function Numeric Error: Unknown Preconversion ID"},
+};
+
 }  // namespace
 
 std::string GetDeviceErrorText(int code) {
@@ -66,7 +119,11 @@ std::string GetDeviceErrorText(int code) {
     return kDeviceErrorTexts[static_cast<std::size_t>(code)];
 }
 
-std::string GetLinkErrorText(int code) { return "Undocumented Error"; }
+std::string GetLinkErrorText(int code) {
+    for (const LinkErrorText& entry : kLinkErrorTexts)
+        if (entry.code == code) return entry.text;
+    return "Undocumented Error";
+}
 
 std::string FormatLoggerErrorTitle(int code) {
     return "Logger Error: (" + std::to_string(code) + ")";

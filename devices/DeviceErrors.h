@@ -12,8 +12,7 @@ namespace pallix {
 // The message the error dialog shows for a code: the device texts below 1000, the link
 // texts from 1000, and an empty text for a device code without one.
 std::string GetDeviceErrorText(int code);
-// The packet link's and tagged data's texts. For now every code reads "Undocumented
-// Error"; the packet link brings the table.
+// The packet link's and tagged data's texts, "Undocumented Error" for a code without one.
 std::string GetLinkErrorText(int code);
 // "Logger Error: (code)".
 std::string FormatLoggerErrorTitle(int code);

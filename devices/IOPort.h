@@ -77,6 +77,12 @@ class IOPort {
     // A break of ms milliseconds; 0 leaves it on until ClearBreak.
     virtual int SendBreak(std::uint32_t ms) = 0;
     virtual int ClearBreak() = 0;
+    // Modem lines, through which an infrared adapter learns its speed. A port without
+    // them ignores the calls.
+    virtual void SetDTR() {}
+    virtual void ClearDTR() {}
+    virtual void SetRTS() {}
+    virtual void ClearRTS() {}
 
     // The COM number while open, -1 otherwise.
     int GetPortNumber() const { return port_; }

@@ -27,10 +27,10 @@ class RS232Port : public IOPort {
     int ClearBreak() override;
 
     // Modem lines. A line the device refuses is reported on the standard output only.
-    void SetDTR();
-    void ClearDTR();
-    void SetRTS();
-    void ClearRTS();
+    void SetDTR() override;
+    void ClearDTR() override;
+    void SetRTS() override;
+    void ClearRTS() override;
 
     // The port a link creates for itself: an RS232Port, unless a test installed a maker
     // that puts a simulated line behind the links. An empty maker restores the default.

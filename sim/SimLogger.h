@@ -18,6 +18,9 @@ class SimLogger {
     virtual void Receive(std::uint8_t byte, std::vector<std::uint8_t>& answer) = 0;
     // The host held the line in a break for ms milliseconds.
     virtual void Break(std::uint64_t ms) {}
+    // The host changed a modem line; dtr and rts are both lines' levels from now on, ms
+    // the time of the change.
+    virtual void ModemLines(bool dtr, bool rts, std::uint64_t ms) {}
 };
 
 }  // namespace pallix::sim

@@ -154,4 +154,14 @@ int SimPort::ClearBreak() {
     return kOk;
 }
 
+void SimPort::SetModemLines(bool dtr, bool rts) {
+    if (!IsOpen()) return;
+    // What was sent before the change reaches the logger under the old levels.
+    Deliver();
+    dtr_ = dtr;
+    rts_ = rts;
+    lineEvents_.push_back({clock_.Peek(), dtr, rts});
+    logger_.ModemLines(dtr, rts, clock_.Peek());
+}
+
 }  // namespace pallix::sim

@@ -30,6 +30,11 @@ class SimPort : public IOPort {
     int Write(std::uint32_t& count, const std::uint8_t* buffer) override;
     int SendBreak(std::uint32_t ms) override;
     int ClearBreak() override;
+    // The logger hears every change of a modem line.
+    void SetDTR() override { SetModemLines(true, rts_); }
+    void ClearDTR() override { SetModemLines(false, rts_); }
+    void SetRTS() override { SetModemLines(dtr_, true); }
+    void ClearRTS() override { SetModemLines(dtr_, false); }
 
     // Opening fails as for a missing port; configuring fails as for a refused setting.
     void FailOpen(bool on) { failOpen_ = on; }
@@ -56,6 +61,13 @@ class SimPort : public IOPort {
         std::uint8_t byte;
     };
     const std::vector<WireByte>& Wire() const { return wire_; }
+    // Both modem lines after every call that set one, at its virtual time; lines start low.
+    struct LineEvent {
+        std::uint64_t ms;
+        bool dtr;
+        bool rts;
+    };
+    const std::vector<LineEvent>& LineEvents() const { return lineEvents_; }
     // Nanoseconds one byte holds the line at the current settings.
     std::uint64_t ByteNs() const;
 
@@ -69,6 +81,7 @@ class SimPort : public IOPort {
     void Arrive(std::uint64_t at, std::uint8_t byte);
     // Discards the bytes that have come in by now.
     void DropArrived();
+    void SetModemLines(bool dtr, bool rts);
 
     platform::VirtualClock& clock_;
     SimLogger& logger_;
@@ -85,6 +98,9 @@ class SimPort : public IOPort {
     std::vector<WireByte> wire_;
     std::vector<std::uint8_t> answer_;
     std::size_t dropped_ = 0;
+    bool dtr_ = false;
+    bool rts_ = false;
+    std::vector<LineEvent> lineEvents_;
 };
 
 }  // namespace pallix::sim

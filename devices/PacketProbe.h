@@ -1,0 +1,20 @@
+// The first probe on every port: does a tagged-protocol logger answer there, on the
+// direct cable or, when allowed, through the infrared adapter? The link that answered
+// stays the process's current packet link for the logger's own link object.
+#pragma once
+
+#include <cstdint>
+
+#include "datamodel/DeviceError.h"
+
+namespace pallix {
+
+// The family of the tagged-protocol logger.
+inline constexpr std::uint16_t kTaggedLoggerType = 11;
+
+// 0 when a tagged-protocol logger answers on COM<port>, else a packet-link code; type
+// receives the family the device named. The port is opened through RS232Port::Create
+// and closed again on every path.
+int DetectPacketLogger(int port, std::uint16_t& type, bool infraredAllowed);
+
+}  // namespace pallix
