@@ -1,0 +1,121 @@
+// Redraws one series of a million points (a noisy sine over a million seconds) on a
+// full-HD image through the series' screen drawing, and compares it with one plain
+// polyline through every point mapped to pixels. The screen drawing should stay well
+// inside one frame (16 ms).
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPolygon>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <functional>
+#include <random>
+#include <vector>
+
+#include "graph/LGSeries.h"
+
+using namespace pallix;
+
+namespace {
+
+constexpr int kPoints = 1000000;
+constexpr int kWidth = 1920, kHeight = 1080;
+constexpr int kRuns = 11;
+
+struct Timing {
+    double wallMs;
+    double cpuMs;
+};
+
+double ThreadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+// Medians of the runs in milliseconds, each on a freshly cleared image; the processor time
+// of this thread as well, which a busy machine disturbs less than the wall clock.
+Timing Median(QImage& image, const std::function<void(QPainter&)>& draw) {
+    std::vector<double> wall, cpu;
+    for (int run = 0; run < kRuns; ++run) {
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = ThreadCpuMs();
+        draw(painter);
+        painter.end();
+        cpu.push_back(ThreadCpuMs() - cpuStart);
+        wall.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+    }
+    const auto median = [](std::vector<double>& v) {
+        std::nth_element(v.begin(), v.begin() + kRuns / 2, v.end());
+        return v[kRuns / 2];
+    };
+    return {median(wall), median(cpu)};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+
+    LGSeries series(2, kPoints);
+    std::mt19937 random(1);
+    std::normal_distribution<double> noise(0, 0.1);
+    double* times = series.GetChannel(0)->Data();
+    double* values = series.GetChannel(1)->Data();
+    for (int i = 0; i < kPoints; ++i) {
+        times[i] = i;
+        values[i] = std::sin(i * 2e-5) + noise(random);
+    }
+    series.ComputeDataRange();
+    series.SetRect({10, 10, kHeight - 10, kWidth - 10});
+
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    const Timing screen = Median(image, [&](QPainter& painter) {
+        series.SetDC(&painter);
+        series.Draw();
+    });
+
+    // Every point, mapped as the series maps it, in one call; "screen" leaves it out, for
+    // a profile of the series alone.
+    const bool screenOnly = argc > 1 && std::strcmp(argv[1], "screen") == 0;
+    const Timing everyPoint = screenOnly ? Timing{} : Median(image, [&](QPainter& painter) {
+        QPolygon polygon(kPoints);
+        for (int i = 0; i < kPoints; ++i)
+            polygon[i] = QPoint(series.TimeToPixel(times[i]), series.ValueToPixel(values[i]));
+        painter.setPen(Qt::black);
+        painter.drawPolyline(polygon);
+    });
+
+    // For comparison only: markers as well, one per pixel row of each column the noise
+    // covers, so bounded by the pixels and not by the points.
+    series.SetShowMarkers(true);
+    const Timing withMarkers = screenOnly ? Timing{} : Median(image, [&](QPainter& painter) {
+        series.SetDC(&painter);
+        series.Draw();
+    });
+    series.SetShowMarkers(false);
+
+    std::printf("series of %d points on %dx%d, median of %d redraws\n", kPoints, kWidth, kHeight,
+                kRuns);
+    std::printf("                                    wall ms   thread cpu ms\n");
+    std::printf("  screen drawing (column-merged):  %8.2f  %8.2f\n", screen.wallMs, screen.cpuMs);
+    if (!screenOnly) {
+        std::printf("  plain polyline of every point:   %8.2f  %8.2f\n", everyPoint.wallMs,
+                    everyPoint.cpuMs);
+        std::printf("  ratio polyline / screen drawing: %8.1f  %8.1f\n",
+                    everyPoint.wallMs / screen.wallMs, everyPoint.cpuMs / screen.cpuMs);
+        std::printf("  screen drawing with markers:     %8.2f  %8.2f\n", withMarkers.wallMs,
+                    withMarkers.cpuMs);
+    }
+    std::printf("  one frame (16 ms): %s\n", screen.wallMs < 16 ? "met" : "MISSED");
+    return screen.wallMs < 16 ? 0 : 1;
+}
