@@ -203,9 +203,9 @@ int QSER::ReadReply(std::uint8_t command, std::span<const std::uint8_t> body,
     return body[2] == kCommandFailed ? kLinkCommandFailed : kLinkResponseInvalid;
 }
 
-int QSER::Transact(IOPort& port, std::uint8_t command, std::uint16_t dataLength,
-                   const std::uint8_t* data, std::size_t& replyLength,
-                   std::span<std::uint8_t> reply) {
+int QPacket::TransactWith(IOPort& port, std::uint8_t command, std::uint16_t dataLength,
+                          const std::uint8_t* data, std::size_t& replyLength,
+                          std::span<std::uint8_t> reply, ReplyReader read) {
     replyLength = 0;
     std::vector<std::uint8_t> body;
     if (const int r = BuildBody(command, dataLength, data, body); r != kDeviceOk) return r;
@@ -213,7 +213,13 @@ int QSER::Transact(IOPort& port, std::uint8_t command, std::uint16_t dataLength,
     std::size_t count = 0;
     if (const int r = TransactWithRetry(port, Frame(body), count, received); r != kDeviceOk)
         return r;
-    return ReadReply(command, {received.data(), count}, replyLength, reply);
+    return read(command, {received.data(), count}, replyLength, reply);
+}
+
+int QSER::Transact(IOPort& port, std::uint8_t command, std::uint16_t dataLength,
+                   const std::uint8_t* data, std::size_t& replyLength,
+                   std::span<std::uint8_t> reply) {
+    return TransactWith(port, command, dataLength, data, replyLength, reply, ReadReply);
 }
 
 std::uint32_t QIR::GetSession() { return State().session; }
@@ -263,14 +269,7 @@ int QIR::ReadReply(std::uint8_t command, std::span<const std::uint8_t> body,
 int QIR::Transact(IOPort& port, std::uint8_t command, std::uint16_t dataLength,
                   const std::uint8_t* data, std::size_t& replyLength,
                   std::span<std::uint8_t> reply) {
-    replyLength = 0;
-    std::vector<std::uint8_t> body;
-    if (const int r = BuildBody(command, dataLength, data, body); r != kDeviceOk) return r;
-    std::array<std::uint8_t, kReceiveLimit> received;
-    std::size_t count = 0;
-    if (const int r = TransactWithRetry(port, Frame(body), count, received); r != kDeviceOk)
-        return r;
-    return ReadReply(command, {received.data(), count}, replyLength, reply);
+    return TransactWith(port, command, dataLength, data, replyLength, reply, ReadReply);
 }
 
 int QIR::SelectAdapterSpeed(IOPort& port, std::uint32_t baud) {

@@ -76,6 +76,13 @@ class QPacket {
     static void ResetLinkState();
 
   protected:
+    // Checks a valid reply body to a command and moves its data to reply.
+    using ReplyReader = int (*)(std::uint8_t command, std::span<const std::uint8_t> body,
+                                std::size_t& replyLength, std::span<std::uint8_t> reply);
+    // Builds, frames and sends a request with retries, then reads its reply.
+    int TransactWith(IOPort& port, std::uint8_t command, std::uint16_t dataLength,
+                     const std::uint8_t* data, std::size_t& replyLength,
+                     std::span<std::uint8_t> reply, ReplyReader read);
     // Takes in one reply as it arrives after a request and parses it.
     static int ReceiveReply(IOPort& port, std::size_t& replyLength, std::span<std::uint8_t> reply);
 };
