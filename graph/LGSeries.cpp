@@ -50,7 +50,7 @@ struct Mapping {
     // far edge of the range a pixel early); a millionth of a pixel outward restores it.
     static constexpr double kNudge = 1e-6;
     static int Truncate(double p) { return ToPixel(p + std::copysign(kNudge, p)); }
-    static int Nudge(double p) { return static_cast<int>(p + std::copysign(kNudge, p)); }
+    static int Nudge(double p) { return ToPixel(p + std::copysign(kNudge, p)); }
 
     double left, top, kx, ky, xMin, xMax, yMax;
 };
@@ -58,8 +58,10 @@ struct Mapping {
 void Order(double& a, double& b) {
     if (a > b) std::swap(a, b);
     if (a == b) {
-        a -= 1;
-        b += 1;
+        // Beyond 2^53 a step of 1 is lost in the rounding; the range must still open.
+        const double d = std::max(1.0, std::fabs(a) * 1e-9);
+        a -= d;
+        b += d;
     }
 }
 
@@ -92,10 +94,11 @@ class ColumnMerger {
     ColumnMerger(const Mapping& map, QVector<QLine>& lines) : map_(map), lines_(lines) {}
 
     // True when the piece ending in column endX at value y1 is covered by the column.
-    bool Absorbs(int endX, double x0, double y0, bool startMoved, double y1, bool last) {
+    // startUnseen: the start is not yet in the extent (back in sight on an edge, or after a
+    // gap), and may lie in an earlier column.
+    bool Absorbs(int endX, double x0, double y0, bool startUnseen, double y1, bool last) {
         if (!open_ || last || endX != x_) return false;
-        if (startMoved) {
-            // Back in sight on an edge, which may be in an earlier column.
+        if (startUnseen) {
             if (map_.XInRange(x0) != x_) return false;
             Widen(y0);
         }
@@ -157,13 +160,15 @@ void JoinPieces(const LGSeries& series, const Mapping& map, std::int32_t first, 
     ColumnMerger merger(map, lines);
     // Each piece starts where the one before ended.
     bool startIn = series.IsVisible(t[first], v[first]);
+    bool afterGap = false;
     double xMin, xMax, yMin, yMax;
     series.GetRange(xMin, xMax, yMin, yMax);
     const auto piece = [&](double x0, double y0, double x1, double y1, bool lastPiece) {
         if constexpr (kMerged) {
             // The common case of a dense series: on from a visible point, still in sight
             // and still in the column.
-            if (startIn && x1 <= merger.Limit() && yMin <= y1 && y1 <= yMax && !lastPiece) {
+            if (startIn && !afterGap && x1 <= merger.Limit() && yMin <= y1 && y1 <= yMax &&
+                !lastPiece) {
                 merger.Widen(y1);
                 return;
             }
@@ -172,11 +177,18 @@ void JoinPieces(const LGSeries& series, const Mapping& map, std::int32_t first, 
         const bool bothIn = startIn && endIn;
         startIn = endIn;
         bool startMoved = false, endMoved = false;
-        if (!bothIn && !series.ClipSegment(x0, y0, x1, y1, startMoved, endMoved)) return;
+        if (!bothIn && !series.ClipSegment(x0, y0, x1, y1, startMoved, endMoved)) {
+            // A piece left out (a value that is not a number) leaves the next one's start
+            // outside the open column's extent.
+            afterGap = true;
+            return;
+        }
         if constexpr (kMerged) {
             const int endX = map.XInRange(x1);
             // Times only grow, so a piece that starts and ends in the column lies in it.
-            if (!merger.Absorbs(endX, x0, y0, startMoved, y1, lastPiece))
+            const bool startUnseen = startMoved || afterGap;
+            afterGap = false;
+            if (!merger.Absorbs(endX, x0, y0, startUnseen, y1, lastPiece))
                 merger.Start(map.AtInRange(x0, y0), QPoint(endX, map.YInRange(y1)), y1);
         } else {
             lines.append(QLine(map.AtInRange(x0, y0), map.AtInRange(x1, y1)));
@@ -350,14 +362,18 @@ void LGSeries::SetSavedRange(double xMin, double xMax, double yMin, double yMax)
 void LGSeries::ComputeDataRange() {
     double xMin = interval_, xMax = interval_ + 1, yMin = -1, yMax = 1;
     if (pointCount_ > 0 && times_) {
-        // Comparisons skip a NaN, which would otherwise poison the whole range.
+        // Only finite numbers count: one NaN or infinity would poison the whole range.
         double lo = std::numeric_limits<double>::infinity(), hi = -lo;
         double vlo = lo, vhi = hi;
         for (std::int32_t i = 0; i < pointCount_; ++i) {
-            if (times_[i] < lo) lo = times_[i];
-            if (times_[i] > hi) hi = times_[i];
-            if (values_[i] < vlo) vlo = values_[i];
-            if (values_[i] > vhi) vhi = values_[i];
+            if (std::isfinite(times_[i])) {
+                lo = std::min(lo, times_[i]);
+                hi = std::max(hi, times_[i]);
+            }
+            if (std::isfinite(values_[i])) {
+                vlo = std::min(vlo, values_[i]);
+                vhi = std::max(vhi, values_[i]);
+            }
         }
         if (lo <= hi) {
             xMin = lo;
@@ -396,7 +412,9 @@ bool LGSeries::ClipSegment(double& x0, double& y0, double& x1, double& y1, bool&
     startMoved = endMoved = false;
     const bool startIn = IsVisible(x0, y0), endIn = IsVisible(x1, y1);
     if (startIn && endIn) return true;
-    if (std::isnan(x0) || std::isnan(y0) || std::isnan(x1) || std::isnan(y1)) return false;
+    // A value that is not a finite number has no place on the plot, nor a line to it.
+    if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1))
+        return false;
     const double dx = x1 - x0, dy = y1 - y0;
     if (dx == 0 && dy == 0) return startIn;
     const double p[4] = {-dx, dx, -dy, dy};
@@ -447,7 +465,10 @@ void LGSeries::GetVisibleIndexRange(std::int32_t& first, std::int32_t& last) con
     }
     const double* end = times_ + n;
     first = static_cast<std::int32_t>(std::lower_bound(times_, end, xMin_) - times_) - 1;
-    last = static_cast<std::int32_t>(std::lower_bound(times_, end, xMax_) - times_) + 1;
+    // Past every point at the right edge itself, however many share that time.
+    last = static_cast<std::int32_t>(std::max(std::lower_bound(times_, end, xMax_) + 1,
+                                              std::upper_bound(times_, end, xMax_)) -
+                                     times_);
     first = std::max(first, 0);
     last = std::min(last, n - 1);
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
@@ -210,6 +212,15 @@ TEST(Series, VisibleIndexRangeReachesOnePointPastEachEdge) {
         f->GetVisibleIndexRange(first, last);
         EXPECT_EQ(std::pair(first, last), std::pair(0, static_cast<std::int32_t>(few.size()) - 1));
     }
+}
+
+TEST(Series, PointsSharingTheRightEdgeTimeAreAllInTheVisibleRange) {
+    auto s = MakeSeries({{0, 0}, {1, 1}, {2, 0}, {2, 1}, {2, 2}, {3, 0}, {4, 0}});
+    Show(*s, {0, 2, -1, 3});
+    std::int32_t first, last;
+    s->GetVisibleIndexRange(first, last);
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(last, 5);
 }
 
 TEST(Series, SegmentsAreClippedToTheDisplayedRange) {
@@ -593,6 +604,37 @@ int Unmatched(const std::vector<int>& a, const std::vector<int>& b) {
         if (it == b.end() || *it > y + 1) ++missing;
     }
     return missing;
+}
+
+TEST(Series, NumbersThatAreNotFiniteBreakTheLineButNotTheRangeOrThePlot) {
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    auto s = MakeSeries({{0, 50}, {0.5, 50}, {1, kNaN}, {2, 90}, {3, 40}, {4, kInf}, {5, 45},
+                         {1000, 50}});
+    EXPECT_EQ(Displayed(*s), (Range{0, 1000, 40, 90}));
+    s->SetRect({20, 0, 119, 99});
+    Show(*s, {0, 1000, 0, 100});
+    for (const bool merged : {true, false}) {
+        Canvas screen(100, 140);
+        s->SetDC(&screen.painter);
+        merged ? s->DrawLines() : s->PrintLines();
+        screen.End();
+        const auto columns = InkByColumn(screen.image);
+        // Ten time units a pixel: the first column reaches the point at 90 after the gap.
+        ASSERT_FALSE(columns[0].empty()) << merged;
+        EXPECT_LE(columns[0].front(), 20 + 11) << merged;
+        // Nothing above the plot, though one value is infinite.
+        for (const auto& column : columns) {
+            if (!column.empty()) {
+                EXPECT_GE(column.front(), 20) << merged;
+            }
+        }
+    }
+    // A constant beyond 2^53 still gets a range that opens.
+    auto huge = MakeSeries({{0, 1e17}, {1, 1e17}});
+    const Range r = Displayed(*huge);
+    EXPECT_LT(r.yMin, 1e17);
+    EXPECT_GT(r.yMax, 1e17);
 }
 
 TEST(Series, ScreenDrawingOfManyPointsMatchesDrawingEverySegment) {
