@@ -10,6 +10,7 @@
 
 #include "datamodel/LoggerFile.h"
 #include "platform/LocalTime.h"
+#include "platform/NumberText.h"
 
 namespace pallix {
 
@@ -26,14 +27,6 @@ template <typename T>
 std::string IntegerText(T value) {
     char text[24];
     const auto r = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, r.ptr);
-}
-
-// "%.2f" as in the C locale, whatever locale the process runs in.
-std::string FixedText(double value) {
-    char text[512];
-    const auto r = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2);
-    if (r.ec != std::errc{}) return {};
     return std::string(text, r.ptr);
 }
 
@@ -149,10 +142,10 @@ std::string CSeriesHeritageData::GetValueText() const {
         case 18:
             return IntegerText(ValueAs<std::uint32_t>(*this));
         case 10:
-            return FixedText(ValueAs<float>(*this));
+            return platform::FixedText(ValueAs<float>(*this), 2);
         case 11:
         case 12:
-            return FixedText(ValueAs<double>(*this));
+            return platform::FixedText(ValueAs<double>(*this), 2);
         case 13:
             return ValueAs<std::uint8_t>(*this) ? "Yes" : "No";
         case 14:

@@ -1,7 +1,8 @@
 #include "datamodel/StdLoggerFile.h"
 
-#include <charconv>
 #include <cstring>
+
+#include "platform/NumberText.h"
 
 namespace pallix {
 
@@ -92,11 +93,8 @@ bool StdLoggerFile::IsDescending(int channel) const {
 }
 
 std::string StdLoggerFile::FormatRaw(int channel, std::uint8_t raw) const {
-    char text[64];
     const int decimals = GetDecimals(channel, raw);
-    const auto r = std::to_chars(text, text + sizeof text, double{ConvertRaw(channel, raw)},
-                                 std::chars_format::fixed, decimals > 0 ? decimals : 0);
-    return std::string(text, r.ptr);
+    return platform::FixedText(ConvertRaw(channel, raw), decimals > 0 ? decimals : 0);
 }
 
 void StdLoggerFile::GetMinMaxRaw(std::uint32_t first, std::uint32_t last, int channel, float& min,

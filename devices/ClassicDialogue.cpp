@@ -12,12 +12,12 @@ constexpr int kWakeBytes = 20;
 // Past this many echoes the probe has woken the logger already.
 constexpr int kProbeFillerEchoes = 5;
 
-void Command(IOPort& port, std::uint8_t byte) {
-    port.WriteByte(byte);
+}  // namespace
+
+void SendClassicCommand(IOPort& port, std::uint8_t command) {
+    port.WriteByte(command);
     port.Sleep(kClassicCommandPause);
 }
-
-}  // namespace
 
 int WakeClassic(IOPort& port, ClassicWake style) {
     const bool probe = style == ClassicWake::kProbe;
@@ -25,10 +25,10 @@ int WakeClassic(IOPort& port, ClassicWake style) {
     // A logger locked in launch mode echoes every wake-up byte; a sleeping one needs a
     // string of them before it answers.
     int echoes = 1;
-    if (probe) Command(port, kClassicWake);
+    if (probe) SendClassicCommand(port, kClassicWake);
     for (int round = 0; round < (probe ? kProbeEchoRounds : kConnectEchoRounds); ++round) {
         if (probe) {
-            Command(port, kClassicWake);
+            SendClassicCommand(port, kClassicWake);
             if (port.ReadByte() != kClassicWake) break;
         } else {
             port.WriteByte(kClassicWake);
@@ -41,13 +41,13 @@ int WakeClassic(IOPort& port, ClassicWake style) {
         if (echoes > kLoopBackEchoes) return kExtraBytes;
         port.Sleep(kClassicCommandPause);
         if (echoes <= kProbeFillerEchoes)
-            for (int k = echoes; k < kWakeBytes; ++k) Command(port, kClassicWake);
+            for (int k = echoes; k < kWakeBytes; ++k) SendClassicCommand(port, kClassicWake);
     } else {
-        for (; echoes < kWakeBytes; ++echoes) Command(port, kClassicWake);
+        for (; echoes < kWakeBytes; ++echoes) SendClassicCommand(port, kClassicWake);
     }
     if (!port.WaitQuiet(50, 300)) return kExtraBytes;
 
-    Command(port, kClassicWake);
+    SendClassicCommand(port, kClassicWake);
     const int first = port.ReadByte();
     if (probe) {
         port.Sleep(kClassicCommandPause);
@@ -57,7 +57,7 @@ int WakeClassic(IOPort& port, ClassicWake style) {
 
     // Asked again, an awake logger answers 0 once more and a locked one echoes again.
     if (probe) {
-        Command(port, kClassicWake);
+        SendClassicCommand(port, kClassicWake);
     } else {
         if (!port.WaitQuiet(50, 300)) return kExtraBytes;
         port.WriteByte(kClassicWake);
@@ -70,7 +70,7 @@ int WakeClassic(IOPort& port, ClassicWake style) {
 int ReadClassicIdentity(IOPort& port, ClassicIdentity& identity) {
     identity = ClassicIdentity{};
     port.Sleep(kClassicCommandPause);
-    Command(port, kClassicIdentify);
+    SendClassicCommand(port, kClassicIdentify);
     const int n = port.ReadByte();
     if (n < 0) return kLoggerNotFound;
     if (n < 4 || n > static_cast<int>(identity.bytes.size())) return kInvalidByte;

@@ -28,6 +28,9 @@ inline constexpr std::uint32_t kClassicCommandPause = 30;
 inline constexpr int kProbeEchoRounds = 260;
 inline constexpr int kLoopBackEchoes = 256;
 
+// Writes a command and pauses after it.
+void SendClassicCommand(IOPort& port, std::uint8_t command);
+
 // Wakes the logger and checks that it is awake: 0, 8 when it is locked in launch mode,
 // 4 when nothing answers, 9 for a wrong answer, 14 when the line will not go quiet.
 int WakeClassic(IOPort& port, ClassicWake style);

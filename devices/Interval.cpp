@@ -1,8 +1,9 @@
 #include "devices/Interval.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdint>
+
+#include "platform/NumberText.h"
 
 namespace pallix {
 
@@ -17,13 +18,6 @@ std::string Whole(double value) {
     // Beyond 64 bits the conversion would be undefined; no real duration comes near.
     if (!(std::fabs(value) < 9.2e18)) return "0";
     return std::to_string(static_cast<std::int64_t>(std::trunc(value)));
-}
-
-// One decimal, always with a point, whatever the process's locale.
-std::string OneDecimal(double value) {
-    char text[32];
-    const auto r = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 1);
-    return std::string(text, r.ptr);
 }
 
 constexpr std::uint16_t kStandardIntervals[] = {
@@ -75,9 +69,9 @@ std::string CInterval::FormatParts(double days, double hours, double minutes, do
     if (mask & kSeconds) {
         if (mask & kHalfSeconds) {
             if (seconds >= 1)
-                text += OneDecimal(seconds + (halfSecond >= 1 ? halfSecond / 2 : 0)) + " Secs, ";
+                text += platform::FixedText(seconds + (halfSecond >= 1 ? halfSecond / 2 : 0), 1) + " Secs, ";
             else if (halfSecond >= 1)
-                text += OneDecimal(halfSecond / 2) + " Secs, ";
+                text += platform::FixedText(halfSecond / 2, 1) + " Secs, ";
         } else if (seconds >= 1) {
             text += Whole(seconds) + " Secs, ";
         }

@@ -29,10 +29,7 @@ LoggerIDer::Dialect LoggerIDer::GetRememberedDialect() {
 
 void LoggerIDer::ResetRememberedDialect() { rememberedDialect.store(kClassic); }
 
-void LoggerIDer::SendCommand(std::uint8_t command) {
-    port_->WriteByte(command);
-    port_->Sleep(kClassicCommandPause);
-}
+void LoggerIDer::SendCommand(std::uint8_t command) { SendClassicCommand(*port_, command); }
 
 int LoggerIDer::Finish(int code) {
     port_->Close();

@@ -30,4 +30,11 @@ int RunTransfer(LoggerIO& link, TransferKind kind, int mode) {
     return RunTransfer(link, kind, mode, unwatched);
 }
 
+int ReadOutLink(LoggerIO& link) {
+    int code = link.Connect();
+    if (code == kDeviceOk) code = link.GetHeaderBlock();
+    if (code == kDeviceOk) code = RunTransfer(link, TransferKind::kReadout);
+    return code;
+}
+
 }  // namespace pallix

@@ -16,5 +16,8 @@ enum class TransferKind { kReadout, kLaunch };
 int RunTransfer(LoggerIO& link, TransferKind kind, int mode, CThreadParam& param);
 // The same with nobody to cancel or watch.
 int RunTransfer(LoggerIO& link, TransferKind kind, int mode = 0);
+// Connect, header, then the readout, for a tool that drives a link by itself: the first
+// code that is not 0. The port stays open for the caller to release.
+int ReadOutLink(LoggerIO& link);
 
 }  // namespace pallix

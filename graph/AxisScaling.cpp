@@ -2,11 +2,12 @@
 
 #include <array>
 #include <atomic>
-#include <charconv>
 #include <cmath>
 #include <ctime>
 
+#include "platform/DateTimeFormat.h"
 #include "platform/LocalTime.h"
+#include "platform/NumberText.h"
 
 namespace pallix {
 
@@ -61,18 +62,10 @@ bool TooManyTicks(double min, double max, double step) {
            (max - min) / step > kMaxTicks;
 }
 
-std::string General(double v) {
-    char text[32];
-    const auto r = std::to_chars(text, text + sizeof text, v, std::chars_format::general, 6);
-    return std::string(text, r.ptr);
-}
-
 // A fraction of a second to five places without trailing zeros, "0.25"; never in
 // exponent form, which a label cannot carry.
 std::string Fraction(double fraction) {
-    char text[32];
-    const auto r = std::to_chars(text, text + sizeof text, fraction, std::chars_format::fixed, 5);
-    std::string digits(text + 1, r.ptr);
+    std::string digits = platform::FixedText(fraction, 5).substr(1);
     while (!digits.empty() && digits.back() == '0') digits.pop_back();
     return digits;
 }
@@ -87,9 +80,7 @@ std::string WithSeparator(std::string text) {
 std::string Strftime(std::int64_t whole, const std::string& pattern) {
     std::tm tm{};
     if (!platform::ToLocal(whole, tm)) return {};
-    char text[81];
-    const std::size_t n = std::strftime(text, sizeof text, pattern.c_str(), &tm);
-    return std::string(text, n);
+    return platform::FormatDateTime(tm, pattern);
 }
 
 // n units, at least one, as the field arithmetic counts them.
@@ -143,15 +134,17 @@ double TimeLabelStep(double min, double max) {
     return i < 0 ? NiceStep(min, max) : kTimeSteps[static_cast<std::size_t>(i)];
 }
 
-int ListDecimalTicks(double min, double max, double step, std::vector<double>* out) {
-    if (out) out->clear();
-    if (TooManyTicks(min, max, step)) return 0;
-    double v = Round7(step * std::floor(min / step));
+namespace {
+
+// Ticks from start on in whole steps up to max, each rounded as the axis keeps them.
+int WalkSteps(double start, double min, double max, double step, double (*round)(double),
+              std::vector<double>* out) {
+    double v = round(start);
     if (v < min) v += step;
     if (v < min) return 0;
     int count = 0;
     for (;; v += step) {
-        v = Round7(v);
+        v = round(v);
         if (v > max) break;
         if (out) out->push_back(v);
         ++count;
@@ -159,22 +152,20 @@ int ListDecimalTicks(double min, double max, double step, std::vector<double>* o
     return count;
 }
 
+}  // namespace
+
+int ListDecimalTicks(double min, double max, double step, std::vector<double>* out) {
+    if (out) out->clear();
+    if (TooManyTicks(min, max, step)) return 0;
+    return WalkSteps(step * std::floor(min / step), min, max, step, Round7, out);
+}
+
 int ListTimeTicks(double min, double max, double step, std::vector<double>* out, bool custom) {
     if (out) out->clear();
     if (TooManyTicks(min, max, step)) return 0;
+    if (step < 1)
+        return WalkSteps(custom ? min : step * std::floor(min / step), min, max, step, Round5, out);
     int count = 0;
-    if (step < 1) {
-        double v = Round5(custom ? min : step * std::floor(min / step));
-        if (v < min) v += step;
-        if (v < min) return 0;
-        for (;; v += step) {
-            v = Round5(v);
-            if (v > max) break;
-            if (out) out->push_back(v);
-            ++count;
-        }
-        return count;
-    }
     double v = custom ? min : AlignTime(min, step);
     const double limit = max + 0.0001;
     if (v == 0) return 0;
@@ -299,7 +290,7 @@ std::string FormatFullTime(double t) {
 
 std::string FormatFullTimeFraction(double t) { return FormatTimeLabel(t, "%m/%d/%y %H:%M:%S"); }
 
-std::string FormatNumber(double v) { return WithSeparator(General(v)); }
+std::string FormatNumber(double v) { return WithSeparator(platform::GeneralText(v)); }
 
 void SplitSeconds(double t, std::int64_t& whole, double& fraction) {
     const double floor = std::floor(t);

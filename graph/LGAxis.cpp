@@ -6,9 +6,9 @@
 #include <cmath>
 #include <limits>
 
+#include "datamodel/ByteOrder.h"
 #include "graph/AxisScaling.h"
 #include "graph/LGView.h"
-#include "platform/LocalTime.h"
 
 namespace pallix {
 
@@ -21,18 +21,7 @@ constexpr std::uint16_t kScreenTints[3] = {0xEEEE, 0xDDDD, 0xBBBB};
 constexpr std::uint16_t kPrintTints[3] = {0xDDDD, 0xBBBB, 0xBBBB};
 
 double LocalNewYear(int year) {
-    std::tm tm{};
-    tm.tm_year = year - 1900;
-    tm.tm_mday = 1;
-    tm.tm_isdst = -1;
-    return static_cast<double>(platform::FromLocal(tm));
-}
-
-// A pixel far off the plot stays at the edge of the 16-bit range instead of wrapping
-// round to the other side.
-int ToPixel(double p) {
-    if (!(p == p)) return 0;
-    return static_cast<int>(std::clamp(p, -32768.0, 32767.0));
+    return static_cast<double>(MakeTimeYMDHMSAutoDst(year, 1, 1, 0, 0, 0));
 }
 
 }  // namespace
@@ -168,7 +157,7 @@ void LGAxis::DrawGrid(LGColor base) {
             dc_->setPen(QPen(Qt::black, 1, level == 0 ? Qt::DotLine : Qt::SolidLine));
         } else {
             const LGColor c = TintColor(base, (printing_ ? kPrintTints : kScreenTints)[level]);
-            dc_->setPen(QPen(QColor(c.red >> 8, c.green >> 8, c.blue >> 8), 1, Qt::SolidLine));
+            dc_->setPen(QPen(ToQColor(c), 1, Qt::SolidLine));
         }
         DrawGridLines(level);
     }

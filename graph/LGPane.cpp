@@ -15,8 +15,6 @@ namespace {
 
 constexpr int kDefaultPoints = 9;
 
-QColor ToQt(LGColor c) { return QColor(c.red >> 8, c.green >> 8, c.blue >> 8); }
-
 // The box from (l, t) up to but not including (r, b). An outline drawn round a QRect
 // reaches one pixel past its size, hence one less.
 QRect Box(int l, int t, int r, int b) {
@@ -40,11 +38,7 @@ void LGPane::SetDC(QPainter* dc) {
 }
 
 void LGPane::SetDefaultFont() {
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(PointsToPixels(dc_, kDefaultPoints));
-    font.setBold(true);
-    font.setStyleStrategy(QFont::PreferOutline);
-    SetFont(font);
+    SetFont(GraphFont(dc_, kDefaultPoints));
 }
 
 bool LGPane::HitTest(int x, int y) const {
@@ -62,8 +56,8 @@ void LGPane::SelectPenAndBrush(LGColor color) {
     if (!dc_) return;
     savedPen_ = dc_->pen();
     savedBrush_ = dc_->brush();
-    dc_->setPen(QPen(ToQt(color), 1, Qt::SolidLine));
-    dc_->setBrush(QBrush(ToQt(color)));
+    dc_->setPen(QPen(ToQColor(color), 1, Qt::SolidLine));
+    dc_->setBrush(QBrush(ToQColor(color)));
 }
 
 void LGPane::RestorePenAndBrush() {
@@ -74,7 +68,7 @@ void LGPane::RestorePenAndBrush() {
 void LGPane::SelectBrush(LGColor color) {
     if (!dc_) return;
     savedBrush_ = dc_->brush();
-    dc_->setBrush(QBrush(ToQt(color)));
+    dc_->setBrush(QBrush(ToQColor(color)));
 }
 
 void LGPane::RestoreBrush() {
@@ -85,7 +79,7 @@ void LGPane::RestoreBrush() {
 void LGPane::SelectWidePen(int width) {
     if (!dc_) return;
     savedPen_ = dc_->pen();
-    dc_->setPen(QPen(ToQt(color_), width, Qt::SolidLine));
+    dc_->setPen(QPen(ToQColor(color_), width, Qt::SolidLine));
 }
 
 void LGPane::RestorePen() {

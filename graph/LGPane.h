@@ -13,6 +13,7 @@
 
 #include "datamodel/LString.h"
 #include "graph/LGColor.h"
+#include "graph/TextStyle.h"
 
 class QPainter;
 class QPoint;

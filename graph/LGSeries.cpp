@@ -20,13 +20,6 @@ constexpr std::int32_t kSeriesEntry = 1;
 constexpr std::uint32_t kTextType = 3;
 constexpr const char* kSeriesLabel = "Series";
 
-// A pixel far off the plot stays at the edge of the 16-bit range instead of wrapping
-// round to the other side.
-int ToPixel(double p) {
-    if (!(p == p)) return 0;
-    return static_cast<int>(std::clamp(p, -32768.0, 32767.0));
-}
-
 // Data to pixels with the factors worked out once per paint: a division per point would
 // cost more than the rest of the screen drawing.
 struct Mapping {

@@ -14,18 +14,10 @@ LGTitle::LGTitle(std::uint16_t side, const char* text) {
 }
 
 void LGTitle::SetDefaultFont() {
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(PointsToPixels(dc_, kTitlePoints));
-    font.setBold(true);
-    font.setStyleStrategy(QFont::PreferOutline);
-    SetFont(font);
+    SetFont(GraphFont(dc_, kTitlePoints));
 }
 
 void LGTitle::Measure() {
-    if (!fontSet_ && !printing_ && dc_) {
-        fontSet_ = true;
-        SetDefaultFont();
-    }
     const int h = GetTextHeight(NameText());
     height_ = static_cast<std::int16_t>(h);
     width_ = static_cast<std::int16_t>(h);
@@ -37,7 +29,7 @@ void LGTitle::SetName(const char* name) {
 }
 
 void LGTitle::SetDC(QPainter* dc) {
-    dc_ = dc;
+    LGBorderPane::SetDC(dc);
     Measure();
 }
 

@@ -10,8 +10,6 @@ namespace {
 
 constexpr int kStylePoints = 8;
 
-QColor ToQt(LGColor c) { return QColor(c.red >> 8, c.green >> 8, c.blue >> 8); }
-
 }  // namespace
 
 int PointsToPixels(QPainter* dc, int points) {
@@ -19,14 +17,19 @@ int PointsToPixels(QPainter* dc, int points) {
     return static_cast<int>(std::lround(points * static_cast<double>(dpi) / 72.0));
 }
 
+QFont GraphFont(QPainter* dc, int points) {
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(PointsToPixels(dc, points));
+    font.setBold(true);
+    font.setStyleStrategy(QFont::PreferOutline);
+    return font;
+}
+
 CTextStyle::CTextStyle(QPainter* dc) : dc_(dc) {
     if (!dc_ || !dc_->isActive()) return;
     previousFont_ = dc_->font();
     previousPen_ = dc_->pen();
-    font_ = QFont(QStringLiteral("Arial"));
-    font_.setPixelSize(PointsToPixels(dc_, kStylePoints));
-    font_.setBold(true);
-    font_.setStyleStrategy(QFont::PreferOutline);
+    font_ = GraphFont(dc_, kStylePoints);
     dc_->setFont(font_);
     bound_ = true;
 }
@@ -46,7 +49,7 @@ void CTextStyle::SetFont(const QFont& font) {
 void CTextStyle::SetTextColor(LGColor color) {
     if (!bound_) return;
     QPen pen = dc_->pen();
-    pen.setColor(ToQt(color));
+    pen.setColor(ToQColor(color));
     pen.setStyle(Qt::SolidLine);
     dc_->setPen(pen);
 }

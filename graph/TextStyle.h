@@ -3,6 +3,7 @@
 // the painter's font and pen when it goes.
 #pragma once
 
+#include <QColor>
 #include <QFont>
 #include <QFontMetrics>
 #include <QPen>
@@ -40,6 +41,12 @@ class CTextStyle {
     QFont font_;
     bool bound_ = false;
 };
+
+// The screen colour: the high byte of each channel.
+inline QColor ToQColor(LGColor c) { return QColor(c.red >> 8, c.green >> 8, c.blue >> 8); }
+
+// Arial bold of a size in points, at the painter's resolution: the library's fonts.
+QFont GraphFont(QPainter* dc, int points);
 
 // Device pixels of a size in points at the painter's vertical resolution, rounded as the
 // screen's font heights are.

@@ -1,9 +1,9 @@
 #include "shell/preferences/ExportPreferences.h"
 
-#include <charconv>
 #include <cmath>
 
 #include "platform/DateTimeFormat.h"
+#include "platform/NumberText.h"
 #include "platform/UiServices.h"
 #include "shell/preferences/ExportPreferencesDlg.h"
 #include "shell/preferences/PreferencesEvents.h"
@@ -208,9 +208,7 @@ std::string CExportPreferences::GetTimeText(platform::CalTime t, int half) const
             local.tm_hour * (1.0 / 24) + local.tm_min * (1.0 / 1440) + local.tm_sec * (1.0 / 86400);
         if (half) f += 1.0 / 172800;
         // Written with '.' whatever the C locale says; the export applies its separator.
-        char text[64];
-        const auto end = std::to_chars(text, text + sizeof text, f, std::chars_format::fixed, 6);
-        return std::string(text, end.ptr);
+        return platform::FixedText(f, 6);
     }
     return "";
 }

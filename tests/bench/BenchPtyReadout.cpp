@@ -46,9 +46,7 @@ int main() {
 
     ClassicIO link;
     link.SetPort(1);
-    int code = link.Connect();
-    if (code == kDeviceOk) code = link.GetHeaderBlock();
-    if (code == kDeviceOk) code = RunTransfer(link, TransferKind::kReadout);
+    const int code = ReadOutLink(link);
 
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();

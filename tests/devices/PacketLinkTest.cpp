@@ -374,7 +374,7 @@ TEST_F(PacketLinkTest, QirSequenceRunsFromSevenAndWrapsAfterFifteen) {
         EXPECT_EQ(logger.Requests()[i][4], ((7 + i) % 16) << 4) << i;
     EXPECT_EQ(QIR::GetSequence(), 1);
     // Each request goes out behind four 0xFF bytes.
-    const Bytes& wire = port->Written();
+    const Bytes wire = port->Written();
     ASSERT_GE(wire.size(), 5u);
     EXPECT_EQ(Bytes(wire.begin(), wire.begin() + 5), (Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0xC0}));
 }

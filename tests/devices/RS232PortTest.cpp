@@ -185,9 +185,7 @@ TEST(RS232PortOnSimulatedLogger, ShortReadoutThroughAPseudoTerminal) {
 
     ClassicIO link;
     link.SetPort(1);
-    int code = link.Connect();
-    if (code == kDeviceOk) code = link.GetHeaderBlock();
-    if (code == kDeviceOk) code = RunTransfer(link, TransferKind::kReadout);
+    const int code = ReadOutLink(link);
     std::unique_ptr<LoggerFile> image = link.ExtractFile();
     link.Port().Close();
     line.Stop();

@@ -74,9 +74,7 @@ TEST(SimLoggerTool, ServesTheMemoryFileToARealPort) {
     platform::SetDevicePaths({{1, path}});
     ClassicIO link;
     link.SetPort(1);
-    int code = link.Connect();
-    if (code == kDeviceOk) code = link.GetHeaderBlock();
-    if (code == kDeviceOk) code = RunTransfer(link, TransferKind::kReadout);
+    const int code = ReadOutLink(link);
     link.ReleasePort();
     platform::SetDevicePaths({});
 

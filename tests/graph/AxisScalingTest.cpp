@@ -3,21 +3,19 @@
 #include <cmath>
 #include <limits>
 
-#include "datamodel/ByteOrder.h"
 #include "graph/AxisScaling.h"
 #include "tests/support/CommaLocale.h"
+#include "tests/graph/GraphTestSupport.h"
 #include "tests/support/TzGuard.h"
 
 namespace pallix {
 namespace {
 
+using test::kEastern;
+using test::Local;
+
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr const char* kEastern = "EST5EDT,M3.2.0,M11.1.0";
-
-double Local(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
-    return static_cast<double>(MakeTimeYMDHMSAutoDst(y, mo, d, h, mi, s));
-}
 
 class SeparatorGuard {
   public:

@@ -1,24 +1,19 @@
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QImage>
 #include <QPainter>
 
-#include "datamodel/ByteOrder.h"
 #include "graph/LGAxis.h"
 #include "graph/LGView.h"
+#include "tests/graph/GraphTestSupport.h"
 #include "tests/support/TzGuard.h"
 #include "tests/support/qt/QtTestSupport.h"
 
 namespace pallix {
 namespace {
 
-constexpr const char* kEastern = "EST5EDT,M3.2.0,M11.1.0";
-
-double Local(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
-    return static_cast<double>(MakeTimeYMDHMSAutoDst(y, mo, d, h, mi, s));
-}
+using test::kEastern;
+using test::Local;
 
 std::pair<double, double> Range(const LGAxis& axis) {
     double min, max;
@@ -182,9 +177,7 @@ TEST(Axis, ScreenshotOfAxesAndGrid) {
     value.Draw();
     time.Draw();
     painter.end();
-    const QString folder = QCoreApplication::applicationDirPath() + "/screenshots";
-    QDir().mkpath(folder);
-    EXPECT_TRUE(image.save(folder + "/graph_axes.png"));
+    test::SaveImage(image, "graph_axes");
 }
 
 }  // namespace

@@ -1,37 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QImage>
 #include <QPainter>
 
 #include "graph/LGPane.h"
+#include "tests/graph/GraphTestSupport.h"
 #include "tests/support/qt/QtTestSupport.h"
 
 namespace pallix {
 namespace {
 
-// A white image and a painter on it, the way a view paints off-screen.
-struct Canvas {
-    explicit Canvas(int w = 200, int h = 120) : image(w, h, QImage::Format_RGB32) {
-        image.fill(Qt::white);
-        painter.begin(&image);
-    }
-    ~Canvas() {
-        if (painter.isActive()) painter.end();
-    }
-    // The box holding every pixel that is not white.
-    QRect Inked() {
-        if (painter.isActive()) painter.end();
-        QRect r;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                if (image.pixel(x, y) != qRgb(255, 255, 255)) r |= QRect(x, y, 1, 1);
-        return r;
-    }
-    QImage image;
-    QPainter painter;
-};
+using test::Canvas;
 
 // Rasterisers differ by a pixel at a slanted edge; a marker is where it belongs when each
 // edge of its ink is.
@@ -40,12 +19,6 @@ void ExpectWithinAPixel(const QRect& ink, const QRect& box, int shape) {
     EXPECT_NEAR(ink.top(), box.top(), 1) << "shape " << shape;
     EXPECT_NEAR(ink.right(), box.right(), 1) << "shape " << shape;
     EXPECT_NEAR(ink.bottom(), box.bottom(), 1) << "shape " << shape;
-}
-
-void Save(const QImage& image, const QString& name) {
-    const QString folder = QCoreApplication::applicationDirPath() + "/screenshots";
-    QDir().mkpath(folder);
-    image.save(folder + "/" + name + ".png");
 }
 
 TEST(Pane, HitTestIsInclusiveAndNeverHitsAReversedRectangle) {
@@ -247,7 +220,7 @@ TEST(Pane, ScreenshotOfMarkersAndText) {
     pane.DrawSelectionHandles();
     pane.RestorePenAndBrush();
     canvas.painter.end();
-    Save(canvas.image, "graph_pane_markers");
+    test::SaveImage(canvas.image, "graph_pane_markers");
 }
 
 }  // namespace

@@ -17,10 +17,13 @@
 
 #include "graph/LGAxis.h"
 #include "graph/LGSeries.h"
+#include "tests/graph/GraphTestSupport.h"
 #include "tests/support/qt/QtTestSupport.h"
 
 namespace pallix {
 namespace {
+
+using test::Canvas;
 
 using Points = std::vector<std::pair<double, double>>;
 
@@ -58,20 +61,6 @@ Range Saved(const LGSeries& s) {
 
 void Show(LGSeries& s, Range r) { s.NormalizeRange(r.xMin, r.xMax, r.yMin, r.yMax); }
 
-// A white image and a painter on it, the way a view paints off-screen.
-struct Canvas {
-    explicit Canvas(int w = 400, int h = 300) : image(w, h, QImage::Format_RGB32) {
-        image.fill(Qt::white);
-        painter.begin(&image);
-    }
-    ~Canvas() { End(); }
-    void End() {
-        if (painter.isActive()) painter.end();
-    }
-    QImage image;
-    QPainter painter;
-};
-
 // Records the markers instead of drawing them.
 struct Mark {
     int x, y, shape, size;
@@ -89,12 +78,6 @@ struct RecordingSeries : LGSeries {
     }
     std::vector<Mark> marks;
 };
-
-void Save(const QImage& image, const QString& name) {
-    const QString folder = QCoreApplication::applicationDirPath() + "/screenshots";
-    QDir().mkpath(folder);
-    EXPECT_TRUE(image.save(folder + "/" + name + ".png"));
-}
 
 TEST(Series, DataRangeCoversThePointsAndWidensEmptyPairs) {
     struct Case {
@@ -760,7 +743,7 @@ TEST(Series, ScreenshotOfLinesStepsMarkersCrosshairAndLimits) {
         s->Draw();
     }
     painter.end();
-    Save(image, "graph_series");
+    test::SaveImage(image, "graph_series");
 }
 
 }  // namespace

@@ -4,18 +4,11 @@
 #include <QPainter>
 
 #include "graph/LGTitle.h"
+#include "tests/graph/GraphTestSupport.h"
 #include "tests/support/qt/QtTestSupport.h"
 
 namespace pallix {
 namespace {
-
-QRect Inked(const QImage& image) {
-    QRect r;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (image.pixel(x, y) != qRgb(255, 255, 255)) r |= QRect(x, y, 1, 1);
-    return r;
-}
 
 TEST(Title, TakesTwelvePointsAndIsAsHighAndWideAsItsText) {
     QImage image(400, 300, QImage::Format_RGB32);
@@ -55,7 +48,7 @@ TEST(Title, ReadsUpwardOnEitherSideAndLevelAboveOrBelow) {
         title.Draw();
         const int h = title.GetTextHeight("Freezer, Building 7");
         painter.end();
-        const QRect ink = Inked(image);
+        const QRect ink = test::InkedBox(image);
         ASSERT_FALSE(ink.isEmpty()) << c.side;
         EXPECT_EQ(ink.height() > ink.width(), c.upright) << c.side;
         // Inside its pane, and on the pane's outer edge when it stands upright.

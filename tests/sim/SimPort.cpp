@@ -40,6 +40,13 @@ void SimPort::DropArrived() {
     }
 }
 
+std::vector<std::uint8_t> SimPort::Written() const {
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(wire_.size());
+    for (const WireByte& w : wire_) bytes.push_back(w.byte);
+    return bytes;
+}
+
 std::size_t SimPort::UnreadBytes() {
     Deliver();
     return dropped_ + fromLogger_.size();
@@ -118,7 +125,6 @@ int SimPort::Write(std::uint32_t& count, const std::uint8_t* buffer) {
     // A byte at the wrong speed is noise to the logger, which ignores it.
     const bool heard = settings_.baud == logger_.Baud();
     for (std::uint32_t i = 0; i < count; ++i) {
-        written_.push_back(buffer[i]);
         wire_.push_back({clock_.Peek(), buffer[i]});
         hostLineFree_ = std::max(hostLineFree_, NowNs()) + ByteNs();
         if (heard) toLogger_.push_back(Timed{hostLineFree_, buffer[i]});

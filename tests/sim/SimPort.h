@@ -53,14 +53,15 @@ class SimPort : public IOPort {
 
     const LineSettings& Settings() const { return settings_; }
     bool IsBreakOn() const { return breakOn_; }
-    // Every byte the host wrote, whether or not the logger could hear it.
-    const std::vector<std::uint8_t>& Written() const { return written_; }
-    // The same with the virtual time each was written at.
+    // Every byte the host wrote, whether or not the logger could hear it, with the virtual
+    // time it was written at.
     struct WireByte {
         std::uint64_t ms;
         std::uint8_t byte;
     };
     const std::vector<WireByte>& Wire() const { return wire_; }
+    // The same bytes alone.
+    std::vector<std::uint8_t> Written() const;
     // Both modem lines after every call that set one, at its virtual time; lines start low.
     struct LineEvent {
         std::uint64_t ms;
@@ -94,7 +95,6 @@ class SimPort : public IOPort {
     std::uint64_t loggerLineFree_ = 0;
     bool breakOn_ = false;
     std::uint64_t breakStart_ = 0;
-    std::vector<std::uint8_t> written_;
     std::vector<WireByte> wire_;
     std::vector<std::uint8_t> answer_;
     std::size_t dropped_ = 0;

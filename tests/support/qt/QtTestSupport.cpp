@@ -85,10 +85,14 @@ void ExpectTidyLayout(QWidget& widget) {
     CheckChildren(widget, widget);
 }
 
-void SaveScreenshot(QWidget& widget, const QString& name) {
+void SaveImage(const QImage& image, const QString& name) {
     QDir().mkpath(ScreenshotFolder());
     const QString path = ScreenshotFolder() + QLatin1Char('/') + name + QStringLiteral(".png");
-    EXPECT_TRUE(widget.grab().save(path)) << path.toStdString();
+    EXPECT_TRUE(image.save(path)) << path.toStdString();
+}
+
+void SaveScreenshot(QWidget& widget, const QString& name) {
+    SaveImage(widget.grab().toImage(), name);
     SCOPED_TRACE(name.toStdString());
     ExpectTidyLayout(widget);
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QImage>
 #include <QString>
 #include <deque>
 #include <functional>
@@ -68,6 +69,8 @@ class ScriptedUi : public platform::UiServices {
 // wholly inside its parent and clear of its visible siblings: nothing cut off, nothing
 // drawn over another control.
 void ExpectTidyLayout(QWidget& widget);
+// Saves an image under the build tree for a person to look at.
+void SaveImage(const QImage& image, const QString& name);
 // Saves a picture of the widget under the build tree for a person to look at, and expects
 // its layout to be tidy.
 void SaveScreenshot(QWidget& widget, const QString& name);
