@@ -195,14 +195,14 @@ void LGPane::DrawStyledText(int x, int y, const QString& text, int angle) {
     style.RestoreTextColor();
 }
 
-int LGPane::GetTextWidth(const QString& text) {
+int LGPane::GetTextWidth(const QString& text) const {
     CTextStyle style(dc_);
     if (!style.IsBound()) return 0;
     if (fontSet_) style.SetFont(font_);
     return style.Metrics().horizontalAdvance(text.isEmpty() ? QStringLiteral("A") : text);
 }
 
-int LGPane::GetTextHeight(const QString& text) {
+int LGPane::GetTextHeight(const QString& text) const {
     CTextStyle style(dc_);
     if (!style.IsBound()) return 0;
     if (fontSet_) style.SetFont(font_);

@@ -64,8 +64,8 @@ class LGPane {
     virtual void DrawTextVerticalOutside(const QString& text, const LGRect& rect);
     virtual void DrawTextCentered(const QString& text, const LGRect& rect);
     // In the pane font; an empty text measures as "A", so an untitled pane keeps its line.
-    virtual int GetTextWidth(const QString& text);
-    virtual int GetTextHeight(const QString& text);
+    virtual int GetTextWidth(const QString& text) const;
+    virtual int GetTextHeight(const QString& text) const;
     virtual void SetRect(const LGRect& rect) { rect_ = rect; }
     virtual LGRect GetRect() const { return rect_; }
     // Inclusive of the edges; a reversed rectangle never hits.

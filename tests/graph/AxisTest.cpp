@@ -161,9 +161,9 @@ TEST(Axis, ScreenshotOfAxesAndGrid) {
     QImage image(640, 360, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
-    struct Plot : LGView {
-        Plot() { plotRect_ = {20, 90, 290, 620}; }
-    } view;
+    // With no border panes the plot reaches one pixel above the bottom and one beyond the right.
+    LGView view;
+    view.SetRect({20, 90, 291, 619});
     LGValueAxis value(kSideLeft, "Temperature (\xB0""C)", -12.5, 31);
     value.SetRect({20, 0, 290, 89});
     LGAbsTimeAxis time(kSideBottom, "Time", Local(2021, 3, 13, 18), Local(2021, 3, 15, 6));
