@@ -1,7 +1,7 @@
 // Redraws one series of a million points (a noisy sine over a million seconds) on a
 // full-HD image through the series' screen drawing, and compares it with one plain
-// polyline through every point mapped to pixels. The screen drawing should stay well
-// inside one frame (16 ms).
+// polyline through every point mapped to pixels; then the whole graph around it (axes
+// with their grid, legend and title). A redraw should stay well inside one frame (16 ms).
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -16,7 +16,11 @@
 #include <random>
 #include <vector>
 
+#include "graph/LGAxis.h"
+#include "graph/LGLegend.h"
 #include "graph/LGSeries.h"
+#include "graph/LGTitle.h"
+#include "graph/LGView.h"
 
 using namespace pallix;
 
@@ -66,16 +70,34 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
 
-    LGSeries series(2, kPoints);
+    LGView view;
+    auto* owned = new LGSeries(2, kPoints);
+    LGSeries& series = *owned;
     std::mt19937 random(1);
     std::normal_distribution<double> noise(0, 0.1);
     double* times = series.GetChannel(0)->Data();
     double* values = series.GetChannel(1)->Data();
     for (int i = 0; i < kPoints; ++i) {
-        times[i] = i;
+        // Seconds from 1 January 2020, within the years a time axis takes.
+        times[i] = 1577836800.0 + i;
         values[i] = std::sin(i * 2e-5) + noise(random);
     }
     series.ComputeDataRange();
+    series.SetName("Temperature (C)");
+    double xMin = 0, xMax = 0, yMin = 0, yMax = 0;
+    series.GetSavedRange(xMin, xMax, yMin, yMax);
+    auto* timeAxis = new LGAbsTimeAxis(kSideBottom, "", xMin, xMax);
+    auto* valueAxis = new LGValueAxis(kSideLeft, "C", yMin, yMax);
+    timeAxis->SetShowGridlines(true);
+    valueAxis->SetShowGridlines(true);
+    series.SetAxis(0, timeAxis);
+    series.SetAxis(1, valueAxis);
+    view.AddPane(timeAxis);
+    view.AddPane(valueAxis);
+    view.AddPane(owned);
+    view.AddPane(new LGLegend());
+    view.AddPane(new LGTitle(kSideTop, "A million samples"));
+    view.AutoScale();
     series.SetRect({10, 10, kHeight - 10, kWidth - 10});
 
     QImage image(kWidth, kHeight, QImage::Format_RGB32);
@@ -104,6 +126,12 @@ int main(int argc, char** argv) {
     });
     series.SetShowMarkers(false);
 
+    const Timing graph = screenOnly ? Timing{} : Median(image, [&](QPainter& painter) {
+        view.SetDC(&painter);
+        view.SetRect({0, 0, kHeight, kWidth});
+        view.Draw();
+    });
+
     std::printf("series of %d points on %dx%d, median of %d redraws\n", kPoints, kWidth, kHeight,
                 kRuns);
     std::printf("                                    wall ms   thread cpu ms\n");
@@ -115,7 +143,12 @@ int main(int argc, char** argv) {
                     everyPoint.wallMs / screen.wallMs, everyPoint.cpuMs / screen.cpuMs);
         std::printf("  screen drawing with markers:     %8.2f  %8.2f\n", withMarkers.wallMs,
                     withMarkers.cpuMs);
+        std::printf("  whole graph (axes, grid, legend, title): %8.2f  %8.2f\n", graph.wallMs,
+                    graph.cpuMs);
+        std::printf("  ratio polyline / whole graph:    %8.1f  %8.1f\n",
+                    everyPoint.wallMs / graph.wallMs, everyPoint.cpuMs / graph.cpuMs);
     }
-    std::printf("  one frame (16 ms): %s\n", screen.wallMs < 16 ? "met" : "MISSED");
-    return screen.wallMs < 16 ? 0 : 1;
+    const double frame = screenOnly ? screen.wallMs : std::max(screen.wallMs, graph.wallMs);
+    std::printf("  one frame (16 ms): %s\n", frame < 16 ? "met" : "MISSED");
+    return frame < 16 ? 0 : 1;
 }
