@@ -1,0 +1,99 @@
+// The export side of a graph's series: which series of the graph's group the user chose
+// to export, the record an export worker is handed, the file name an export proposes,
+// and how a row time reaches the date formatter.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "devices/ThreadParam.h"
+#include "platform/LocalTime.h"
+
+namespace pallix {
+
+class CExportPreferences;
+class CNAryTree;
+class LSeriesGroup;
+
+class CSeriesGroup {
+  public:
+    struct CSeries {
+        std::int32_t selected = 0;  // 1 selected, 0 not
+    };
+
+    // What an export entry hands its worker. All 0 or empty but the contents (3).
+    class CExportThreadParam : public CThreadParam {
+      public:
+        // What the contents field asks for.
+        static constexpr std::int32_t kInfoOnly = 1;
+        static constexpr std::int32_t kDataOnly = 2;
+        static constexpr std::int32_t kAsSettingsSay = 3;
+
+        LSeriesGroup* exportGroup = nullptr;     // the selected series only, not owned
+        CExportPreferences* settings = nullptr;  // not owned
+        std::int32_t pointsPerFile = 0;  // rows per text file, 0 everything in one; -1 Excel
+        std::string path;
+        std::int32_t infoWritten = 0;
+        std::int32_t dataWritten = 0;
+        std::int32_t infoInDataFile = 0;  // 1 at the head of the data file; -1 Excel
+        std::int32_t contents = kAsSettingsSay;
+        std::int32_t includeSerialNumbers = 0;
+    };
+
+    // A row time as the date formatter takes it.
+    struct RowTime {
+        std::int64_t seconds = 0;
+        bool halfSecond = false;  // set only when the fraction is exactly one half
+    };
+
+    // The name proposed when nothing in the description gives one.
+    static constexpr char kDefaultName[] = "Default";
+    // Item codes searched in the first series' description.
+    static constexpr std::int32_t kDescriptionItem = 29;
+    static constexpr std::int32_t kSerialNumberItem = 5;
+
+    using NowFunction = std::function<platform::CalTime()>;
+
+    // source is not owned and may be null; with one, every series starts selected.
+    explicit CSeriesGroup(LSeriesGroup* source = nullptr);
+    virtual ~CSeriesGroup();
+    CSeriesGroup(const CSeriesGroup&) = delete;
+    CSeriesGroup& operator=(const CSeriesGroup&) = delete;
+
+    // The description tree of series i of the source; null without one.
+    virtual CNAryTree* GetHeritageTree(int i) const;
+
+    // One selected entry per series the source has.
+    void Rebuild();
+    // Out-of-range indexes are ignored.
+    void SelectSeries(int i);
+    void ClearSelection();
+    std::int32_t GetSelectedCount() const { return selectedCount_; }
+    bool IsSelected(int i) const;
+    int GetSeriesCount() const { return static_cast<int>(series_.size()); }
+    LSeriesGroup* GetSource() const { return source_; }
+
+    // From the first series' description: its "Description" entry, else "DeviceNum %s  -
+    // ExportDate %s" of its serial number and the local time now, else "Default".
+    void DefaultExportName(std::string& text) const;
+    // The source group's name when it has one, else the default name.
+    std::string ProposedExportName() const;
+    // Tests fix the time the default name is stamped with.
+    void SetNowFunction(NowFunction now) { now_ = std::move(now); }
+
+    static RowTime SplitRowTime(double time);
+
+    CExportThreadParam& GetExportParam() { return param_; }
+    const CExportThreadParam& GetExportParam() const { return param_; }
+
+  private:
+    CExportThreadParam param_;
+    std::int32_t selectedCount_ = 0;
+    LSeriesGroup* source_ = nullptr;
+    std::vector<CSeries> series_;
+    NowFunction now_;
+};
+
+}  // namespace pallix
