@@ -224,8 +224,10 @@ void RoundValueRange(double& min, double& max) {
     if (!std::isfinite(min) || !std::isfinite(max)) return;
     const double s = NiceStep(min, max);
     if (!UsableStep(s)) return;
-    min = s * std::floor(min / s);
-    max = s * std::ceil(max / s);
+    // A product can round an ulp inside the data it was widened for, which would hide a
+    // point that lies on the end; the data's own end then stands.
+    min = std::min(min, s * std::floor(min / s));
+    max = std::max(max, s * std::ceil(max / s));
 }
 
 void RoundTimeRange(double& min, double& max) {

@@ -17,6 +17,26 @@ namespace {
 constexpr int kLabelGap = 6;
 // A time label this close to the one before it is left out.
 constexpr int kLabelSpacing = 4;
+
+// Shifts a label box by whole pixels so that it lies inside the view's rectangle, when it
+// fits: labels centred on the plot's ends would otherwise hang off a window with no pane
+// beyond the plot.
+LGRect InsideView(const LGView* view, LGRect box) {
+    if (!view) return box;
+    const LGRect r = view->GetRect();
+    const auto shift = [](int a, int b, int lo, int hi) {
+        const int boxLo = std::min(a, b), boxHi = std::max(a, b);
+        const int areaLo = std::min(lo, hi), areaHi = std::max(lo, hi);
+        if (boxHi - boxLo > areaHi - areaLo) return 0;
+        if (boxLo < areaLo) return areaLo - boxLo;
+        if (boxHi > areaHi) return areaHi - boxHi;
+        return 0;
+    };
+    const int dx = shift(box.left, box.right, r.left, r.right);
+    const int dy = shift(box.top, box.bottom, r.top, r.bottom);
+    return {static_cast<std::int16_t>(box.top + dy), static_cast<std::int16_t>(box.left + dx),
+            static_cast<std::int16_t>(box.bottom + dy), static_cast<std::int16_t>(box.right + dx)};
+}
 constexpr std::uint16_t kScreenTints[3] = {0xEEEE, 0xDDDD, 0xBBBB};
 constexpr std::uint16_t kPrintTints[3] = {0xDDDD, 0xBBBB, 0xBBBB};
 
@@ -255,7 +275,7 @@ void LGValueAxis::DrawLabels() {
         const LGRect box{static_cast<std::int16_t>(y - h / 2 * dy), static_cast<std::int16_t>(left),
                          static_cast<std::int16_t>(y - h / 2 * dy + h * dy),
                          static_cast<std::int16_t>(left + w * dx)};
-        DrawTextCentered(text, box);
+        DrawTextCentered(text, InsideView(view_, box));
     }
 }
 
@@ -306,10 +326,13 @@ void LGAbsTimeAxis::DrawRangeLabels() {
     const std::int16_t top =
         side_ == kSideTop ? rect_.top : static_cast<std::int16_t>(rect_.bottom - h * dy);
     const std::int16_t bottom = static_cast<std::int16_t>(top + h * dy);
+    const int dx = rect_.DirectionX();
     for (const auto& [t, x] : {std::pair{minimum_, rect_.left}, {maximum_, rect_.right}}) {
         const QString text = QString::fromStdString(FormatFullTime(t));
-        DrawTextCentered(text, {top, static_cast<std::int16_t>(x - 1), bottom,
-                                static_cast<std::int16_t>(x + 1)});
+        const int w = GetTextWidth(text);
+        const int left = x - w / 2 * dx;
+        DrawTextCentered(text, InsideView(view_, {top, static_cast<std::int16_t>(left), bottom,
+                                                  static_cast<std::int16_t>(left + w * dx)}));
     }
 }
 
@@ -324,12 +347,13 @@ void LGAbsTimeAxis::DrawLabels() {
     for (const double t : ComputeTickValues(step)) {
         const QString text = QString::fromStdString(FormatTimeLabel(t, pattern));
         const int w = GetTextWidth(text);
-        const int x = ValueToPixel(t);
-        if (x - w / 2 <= lastRight + kLabelSpacing) continue;
-        lastRight = x + w / 2;
-        DrawTextCentered(text, {static_cast<std::int16_t>(top), static_cast<std::int16_t>(x - w / 2),
-                                static_cast<std::int16_t>(top + h * dy),
-                                static_cast<std::int16_t>(x - w / 2 + w)});
+        const LGRect box = InsideView(
+            view_, {static_cast<std::int16_t>(top), static_cast<std::int16_t>(ValueToPixel(t) - w / 2),
+                    static_cast<std::int16_t>(top + h * dy),
+                    static_cast<std::int16_t>(ValueToPixel(t) - w / 2 + w)});
+        if (box.left <= lastRight + kLabelSpacing) continue;
+        lastRight = box.right;
+        DrawTextCentered(text, box);
     }
 }
 

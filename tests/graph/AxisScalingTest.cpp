@@ -142,6 +142,12 @@ TEST(AxisScaling, RangesWidenToWholeSteps) {
     RoundValueRange(min, max);
     EXPECT_EQ(min, -20);
     EXPECT_EQ(max, 50);
+    // Three counts of 0.01 rounded to 0.0001 lie an ulp above 0.03; the end keeps them in.
+    min = 0;
+    max = 300 * 0.0001;
+    RoundValueRange(min, max);
+    EXPECT_GE(max, 300 * 0.0001);
+    EXPECT_NEAR(max, 0.03, 1e-12);
 
     // Equal ends and values that are not numbers leave the range alone.
     for (const auto& [a, b] : {std::pair{5.0, 5.0}, std::pair{kNaN, 1.0}, std::pair{0.0, kInf}}) {
