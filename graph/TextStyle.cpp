@@ -2,6 +2,8 @@
 
 #include <QPaintDevice>
 #include <QPainter>
+#include <QTransform>
+#include <algorithm>
 #include <cmath>
 
 namespace pallix {
@@ -13,8 +15,13 @@ constexpr int kStylePoints = 8;
 }  // namespace
 
 int PointsToPixels(QPainter* dc, int points) {
-    const int dpi = dc && dc->device() ? dc->device()->logicalDpiY() : 96;
-    return static_cast<int>(std::lround(points * static_cast<double>(dpi) / 72.0));
+    double dpi = dc && dc->device() ? dc->device()->logicalDpiY() : 96;
+    // A page mapped to hundredths of an inch has 100 units to the inch, whatever its dots.
+    if (dc && dc->isActive()) {
+        const double scale = std::abs(dc->worldTransform().m22());
+        if (scale > 0) dpi /= scale;
+    }
+    return static_cast<int>(std::lround(points * dpi / 72.0));
 }
 
 QFont GraphFont(QPainter* dc, int points) {
@@ -23,6 +30,17 @@ QFont GraphFont(QPainter* dc, int points) {
     font.setBold(true);
     font.setStyleStrategy(QFont::PreferOutline);
     return font;
+}
+
+LGRect MapPageToHundredthsOfInch(QPainter& dc) {
+    QPaintDevice* device = dc.device();
+    if (!device) return {};
+    const double sx = device->logicalDpiX() / 100.0, sy = device->logicalDpiY() / 100.0;
+    dc.setWorldTransform(QTransform::fromScale(sx, -sy));
+    const int width = static_cast<int>(device->width() / sx);
+    const int height = static_cast<int>(device->height() / sy);
+    return {0, 0, static_cast<std::int16_t>(-std::min(height, 32767)),
+            static_cast<std::int16_t>(std::min(width, 32767))};
 }
 
 CTextStyle::CTextStyle(QPainter* dc) : dc_(dc) {
@@ -56,11 +74,13 @@ void CTextStyle::SetTextColor(LGColor color) {
 
 bool CTextStyle::DrawText(int x, int y, const QString& text, int angle) {
     if (!bound_) return false;
-    if (y < 0) angle = 360 - angle;
     const QFontMetrics metrics(font_, dc_->device());
     dc_->save();
     dc_->translate(x, y);
-    // Counter-clockwise on a screen whose y runs down.
+    // On a page whose y runs upward the glyphs are turned back upright, as the page
+    // reads them.
+    if (dc_->worldTransform().m22() < 0) dc_->scale(1, -1);
+    // Counter-clockwise as the reader sees it.
     dc_->rotate(-angle);
     dc_->drawText(0, metrics.ascent(), text);
     dc_->restore();

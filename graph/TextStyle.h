@@ -27,9 +27,8 @@ class CTextStyle {
     bool IsBound() const { return bound_; }
     void SetFont(const QFont& font);
     void SetTextColor(LGColor color);
-    // Text whose top left corner is at (x, y), turned counter-clockwise by angle degrees.
-    // A negative y belongs to a layout that runs upward, which turns the text the other
-    // way.
+    // Text whose top left corner, as the reader sees it, is at (x, y), turned
+    // counter-clockwise by angle degrees, upright also on a page whose y runs upward.
     bool DrawText(int x, int y, const QString& text, int angle);
     void RestoreTextColor();
     QFontMetrics Metrics() const;
@@ -48,8 +47,12 @@ inline QColor ToQColor(LGColor c) { return QColor(c.red >> 8, c.green >> 8, c.bl
 // Arial bold of a size in points, at the painter's resolution: the library's fonts.
 QFont GraphFont(QPainter* dc, int points);
 
-// Device pixels of a size in points at the painter's vertical resolution, rounded as the
-// screen's font heights are.
+// Maps the painter's page to hundredths of an inch with y running upward, as a graph is
+// printed, and gives the page's rectangle in those units: top 0, bottom below it.
+LGRect MapPageToHundredthsOfInch(QPainter& dc);
+
+// Units of a size in points at the painter's vertical resolution (device pixels, or
+// hundredths of an inch on a mapped page), rounded as the screen's font heights are.
 int PointsToPixels(QPainter* dc, int points);
 
 }  // namespace pallix
