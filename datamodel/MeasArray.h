@@ -19,6 +19,8 @@ struct MeasDescriptor {
     std::uint32_t propCode = 0;
     std::uint32_t unitCode = 0;
     std::uint8_t shown = 0;
+    // The image's measurement this entry lists; a file may list fewer than it has.
+    std::uint16_t measurement = 0;
 
     // Longer texts are cut to 63 characters; a null text stores an empty one.
     void SetName(const char* text) { SetText(name, text); }

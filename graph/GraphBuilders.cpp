@@ -81,6 +81,7 @@ std::unique_ptr<MeasArray> StandardArray(LoggerFile& file) {
         std::string name, unit;
         SplitLabel(image->GetChannelInfo(c), name, unit);
         MeasDescriptor& entry = (*array)[static_cast<std::uint16_t>(c)];
+        entry.measurement = static_cast<std::uint16_t>(c);
         entry.SetName(name.c_str());
         entry.SetUnits(unit.c_str());
         entry.propCode = MeasRegistry::GetPropCode(entry.name.data());
@@ -311,8 +312,8 @@ bool AttachSeriesToView(LGSeries* series, LGView* view) {
 void AddSeriesToView(LoggerFile& image, const MeasArray& array, LGView& view) {
     for (std::uint16_t i = 0; i < array.GetCount(); ++i) {
         if (!array[i].shown) continue;
-        // Entry i lists measurement i in every family built.
-        if (auto series = BuildSeries(&image, i)) AttachSeriesToView(series.release(), &view);
+        if (auto series = BuildSeries(&image, array[i].measurement))
+            AttachSeriesToView(series.release(), &view);
     }
 }
 

@@ -430,6 +430,22 @@ TEST_F(GraphBuildersTest, EqualUnitsShareAnAxisAndAnotherUnitGoesToTheSideWithFe
     for (LGSeries* s : series) EXPECT_TRUE(s->GetShowLimitLines());
 }
 
+// An entry carries the measurement it lists, so a list that leaves some out still
+// plots the right ones.
+TEST_F(GraphBuildersTest, AnEntryPlotsTheMeasurementItLists) {
+    auto image = LurkitFileOf({120, 130, 125, 90});
+    std::unique_ptr<MeasArray> full = BuildMeasArray(*image);
+    ASSERT_EQ(full->GetCount(), 3);
+    for (std::uint16_t i = 0; i < 3; ++i) EXPECT_EQ((*full)[i].measurement, i);
+    MeasArray onlyRh(1);
+    onlyRh[0] = (*full)[2];
+    onlyRh[0].shown = 1;
+    LGView view;
+    AddSeriesToView(*image, onlyRh, view);
+    ASSERT_EQ(view.Series().size(), 1u);
+    EXPECT_STREQ(view.Series()[0]->GetAxisTitle(), "%");
+}
+
 TEST_F(GraphBuildersTest, MarkersUpToSixtyPoints) {
     for (std::uint32_t n : {60u, 61u}) {
         SCOPED_TRACE(n);
