@@ -8,13 +8,13 @@
 #include <QTemporaryFile>
 
 #include "ShellTestSupport.h"
-#include "shell/ACPIPowerDlg.h"
-#include "shell/DontAskAgainDlg.h"
-#include "shell/HyperLink.h"
-#include "shell/OpenDocument.h"
-#include "shell/preferences/ApplicationPreferences.h"
-#include "shell/preferences/ConfirmationPreferencesDlg.h"
-#include "shell/preferences/PreferencesTexts.h"
+#include "services/ACPIPowerDlg.h"
+#include "services/DontAskAgainDlg.h"
+#include "services/HyperLink.h"
+#include "services/OpenDocument.h"
+#include "services/preferences/ApplicationPreferences.h"
+#include "services/preferences/ConfirmationPreferencesDlg.h"
+#include "services/preferences/PreferencesTexts.h"
 
 namespace pallix::test {
 namespace {

@@ -2,10 +2,10 @@
 // records build, the decimal separator and the system locale's conventions.
 #include "ShellTestSupport.h"
 #include "platform/DateTimeFormat.h"
-#include "shell/preferences/ControlPanelPreferences.h"
-#include "shell/preferences/DateTimePicture.h"
-#include "shell/preferences/DateTimePreferences.h"
-#include "shell/preferences/ExportDateTimePreferences.h"
+#include "services/preferences/ControlPanelPreferences.h"
+#include "services/preferences/DateTimePicture.h"
+#include "services/preferences/DateTimePreferences.h"
+#include "services/preferences/ExportDateTimePreferences.h"
 
 namespace pallix::test {
 namespace {

@@ -11,15 +11,15 @@
 #include <QTimer>
 
 #include "ShellTestSupport.h"
-#include "shell/preferences/ApplicationPreferencesDlg.h"
-#include "shell/preferences/ConfirmationPreferencesDlg.h"
-#include "shell/preferences/DateTimePreferencesDlg.h"
-#include "shell/preferences/ExportDateTimePreferencesDlg.h"
-#include "shell/preferences/ExportInfoPreferencesDlg.h"
-#include "shell/preferences/ExportPreferencesDlg.h"
-#include "shell/preferences/IntlPreferencesDlg.h"
-#include "shell/preferences/PreferencesEvents.h"
-#include "shell/preferences/PreferencesTexts.h"
+#include "services/preferences/ApplicationPreferencesDlg.h"
+#include "services/preferences/ConfirmationPreferencesDlg.h"
+#include "services/preferences/DateTimePreferencesDlg.h"
+#include "services/preferences/ExportDateTimePreferencesDlg.h"
+#include "services/preferences/ExportInfoPreferencesDlg.h"
+#include "services/preferences/ExportPreferencesDlg.h"
+#include "services/preferences/IntlPreferencesDlg.h"
+#include "services/preferences/PreferencesEvents.h"
+#include "services/preferences/PreferencesTexts.h"
 
 namespace pallix::test {
 namespace {

@@ -2,7 +2,7 @@
 // separators, and the conversion of OLE dates.
 #include "ShellTestSupport.h"
 #include "datamodel/ByteOrder.h"
-#include "shell/preferences/ExportPreferences.h"
+#include "services/preferences/ExportPreferences.h"
 #include "tests/support/CommaLocale.h"
 #include "tests/support/TzGuard.h"
 

@@ -5,8 +5,8 @@
 
 #include "ShellTestSupport.h"
 #include "platform/DevicePaths.h"
-#include "shell/preferences/ApplicationPreferences.h"
-#include "shell/preferences/BiDirectionalMap.h"
+#include "services/preferences/ApplicationPreferences.h"
+#include "services/preferences/BiDirectionalMap.h"
 
 namespace pallix::test {
 namespace {

@@ -5,9 +5,9 @@
 #include <QLabel>
 
 #include "ShellTestSupport.h"
-#include "shell/FileOpenSaveDlg.h"
-#include "shell/ResolveFolderDlg.h"
-#include "shell/SharedFolders.h"
+#include "services/FileOpenSaveDlg.h"
+#include "services/ResolveFolderDlg.h"
+#include "services/SharedFolders.h"
 
 namespace pallix::test {
 namespace {

@@ -1,0 +1,42 @@
+#include "services/preferences/ControlPanelPreferences.h"
+
+#include <QApplication>
+
+#include "platform/LocaleInfo.h"
+#include "platform/UiServices.h"
+#include "services/preferences/DateTimePicture.h"
+#include "services/preferences/PreferencesTexts.h"
+
+namespace pallix {
+
+void CControlPanelPreferences::Edit() {
+    platform::CurrentUi().MessageBox(QApplication::activeWindow(),
+                                     QString::fromUtf8(kStrNoControlPanel),
+                                     QString::fromUtf8(kAppCaption), platform::MessageButtons::Ok,
+                                     platform::MessageIcon::Information);
+}
+
+void CControlPanelPreferences::Load(std::string) {
+    platform::LocaleConventions locale;
+    locale.decimalSeparator = m_DecimalSeparator;
+    if (!platform::ReadSystemLocale(locale)) return;
+    m_LongDateFormat = PictureToFormat(locale.longDatePicture);
+    m_ShortDateFormat = PictureToFormat(locale.shortDatePicture);
+    m_TimeFormat = PictureToFormat(locale.timePicture);
+    m_DecimalSeparator = locale.decimalSeparator;
+}
+
+CPreferences& CControlPanelPreferences::Assign(const CPreferences& other) {
+    if (auto* same = dynamic_cast<const CControlPanelPreferences*>(&other)) Copy(*same);
+    return *this;
+}
+
+CControlPanelPreferences& CControlPanelPreferences::Copy(const CControlPanelPreferences& other) {
+    m_LongDateFormat = other.m_LongDateFormat;
+    m_ShortDateFormat = other.m_ShortDateFormat;
+    m_TimeFormat = other.m_TimeFormat;
+    m_DecimalSeparator = other.m_DecimalSeparator;
+    return *this;
+}
+
+}  // namespace pallix

@@ -1,0 +1,43 @@
+#include "services/preferences/Preferences.h"
+
+#include <QApplication>
+
+#include "platform/SettingsStore.h"
+#include "platform/UiServices.h"
+#include "services/preferences/PreferencesEvents.h"
+#include "services/preferences/PreferencesTexts.h"
+
+namespace pallix {
+
+using platform::SettingsStore;
+
+int CPreferences::ReadInt(const std::string& section, const char* entry, int defaultValue) {
+    return SettingsStore::Profile().GetProfileInt(section, entry, defaultValue);
+}
+
+bool CPreferences::WriteInt(const std::string& section, const char* entry, int value) {
+    return SettingsStore::Profile().WriteProfileInt(section, entry, value);
+}
+
+std::string CPreferences::ReadString(const std::string& section, const char* entry,
+                                     const std::string& defaultValue) {
+    return SettingsStore::Profile().GetProfileString(section, entry, defaultValue);
+}
+
+bool CPreferences::WriteString(const std::string& section, const char* entry,
+                               const std::string& value) {
+    return SettingsStore::Profile().WriteProfileString(section, entry, value);
+}
+
+void CPreferences::SaveAndNotify(int changeCode) {
+    if (Save(editSection_)) {
+        PreferencesEvents::Instance().PostChange(changeCode, this);
+        return;
+    }
+    platform::CurrentUi().MessageBox(QApplication::activeWindow(),
+                                     QString::fromUtf8(kStrSaveFailed),
+                                     QString::fromUtf8(kAppCaption), platform::MessageButtons::Ok,
+                                     platform::MessageIcon::Warning);
+}
+
+}  // namespace pallix
