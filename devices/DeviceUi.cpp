@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "devices/FerrixLocator.h"
+
 namespace pallix {
 
 namespace {
@@ -30,6 +32,11 @@ int HeadlessDeviceUi::RunThreadDlg(ThreadProc proc, CThreadParam& param, bool ca
     proc(&param);
     param.SetDialog(nullptr);
     return param.IsCancelRequested() ? kThreadDlgCancel : kThreadDlgOk;
+}
+
+bool DeviceUi::RunConnectOpticFerrix(FerrixLocatorThreadParam& param, const std::string& text) {
+    FerrixLocatorProc(param);
+    return true;
 }
 
 DeviceUi& CurrentDeviceUi() {

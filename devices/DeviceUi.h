@@ -1,8 +1,8 @@
 // Everything a device shows or asks while it talks to a logger: the progress dialog that
 // runs a worker, the logger error dialog, a message box, closing the shell's
-// "Connecting..." window and the unplug reminder. The dialogs layer implements it; tests
-// install a scripted one. Until someone installs one, workers run on the calling thread
-// and nothing is shown.
+// "Connecting..." window, the unplug reminder, the models' launch dialogs and the dialogs
+// of the search for a device. The dialogs layer implements it; tests install a scripted
+// one. Until someone installs one, workers run on the calling thread and nothing is shown.
 #pragma once
 
 #include <functional>
@@ -14,6 +14,20 @@ namespace pallix {
 
 // The framework's dialog results, as the progress dialog ends.
 enum ThreadDlgResult : int { kThreadDlgOk = 1, kThreadDlgCancel = 2 };
+
+class CLogger;
+class LoggerFile;
+struct FerrixLocatorThreadParam;
+
+// How a launch dialog ended.
+enum LaunchDlgResult : int { kLaunchDlgOk = 1, kLaunchDlgCancel = 2 };
+
+// What a model's launch dialog is filled with and hands back: each model derives its own
+// record, so that one call serves every model's dialog.
+class LaunchChoices {
+  public:
+    virtual ~LaunchChoices() = default;
+};
 
 // The three texts of a progress dialog.
 struct ThreadDlgTexts {
@@ -41,6 +55,25 @@ class DeviceUi {
     // while the windows keep painting; the user's input waits until it is done. Without
     // windows the step runs on the calling thread.
     virtual void RunWhileWaiting(const std::function<void()>& step) { step(); }
+    // Runs the launch dialog of the model whose record choices is, for the device and the
+    // image it holds, filled from and written back to choices. kLaunchDlgOk when the user
+    // started the launch; without windows, or for a record no dialog knows, the launch is
+    // cancelled.
+    virtual int RunLaunchDialog(CLogger& device, LoggerFile& image, LaunchChoices& choices) {
+        return kLaunchDlgCancel;
+    }
+    // The shell's connect-progress window, shown with "Connecting..." unless it is open.
+    virtual void ShowConnectProgressDlg() {}
+    // Puts a text on the connect-progress window's status line.
+    virtual void SetConnectStatus(const std::string& text) {}
+    // After a failed search for a device: the retry dialog, preset to port. True to search
+    // again on the port it leaves there, false when the user gave up; without windows
+    // nobody can choose, so the search ends.
+    virtual bool RunConnectRetry(int& port) { return false; }
+    // Runs the locator on param behind the dialog that shows text and waits for the
+    // optical transfer device's button. True when the locator ended by itself, false when
+    // the user cancelled. Without windows the locator runs on the calling thread.
+    virtual bool RunConnectOpticFerrix(FerrixLocatorThreadParam& param, const std::string& text);
 };
 
 // Runs every worker on the calling thread and shows nothing: what a program without

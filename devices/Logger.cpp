@@ -99,9 +99,19 @@ bool CLogger::RunReadout(const std::function<std::string()>& status) {
 }
 
 bool CLogger::OpenForLaunch() {
+    // Every failure leaves a code the error dialog can name, also one before any traffic.
+    if (!GetIO()) {
+        SetErrorCode(kPortError);
+        return false;
+    }
     if (!Connect()) return false;
     LetGo letGo(*this);
-    if (!GetHeaderBlock() || !ExtractFile()) return false;
+    if (!GetHeaderBlock()) return false;
+    if (!ExtractFile()) {
+        // The link made no image for the logger it found.
+        SetErrorCode(kOutOfMemory);
+        return false;
+    }
     // The launch dialog talks to the logger; the launch lets it go.
     letGo.Keep();
     return true;
@@ -135,8 +145,11 @@ bool CLogger::WriteLaunch(int mode) {
     texts.status = "Launching " + GetName() + "...";
     InsertFile();
 
-    if (CurrentDeviceUi().RunThreadDlg(LaunchProc, param, false, texts) != kThreadDlgOk)
+    if (CurrentDeviceUi().RunThreadDlg(LaunchProc, param, false, texts) != kThreadDlgOk) {
+        // The dialog ended before the worker had its say.
+        SetErrorCode(param.launchError != kDeviceOk ? param.launchError : kUserCancelled);
         return false;
+    }
     SetErrorCode(param.launchError);
     // The logger is logging now; a stop command would end that.
     if (param.launchError == kDeviceOk) letGo.WithoutStop();

@@ -3,11 +3,17 @@
 // kept: every launch takes it from the logger's own header.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <string>
 
+#include "devices/DeviceUi.h"
+#include "devices/Interval.h"
 #include "devices/StdLogger.h"
 
 namespace pallix {
+
+class StdLoggerFile;
 
 class CVexo : public CStdLogger {
   public:
@@ -21,11 +27,39 @@ class CVexo : public CStdLogger {
         double interval = 0;
     };
 
+    // What the launch dialog is filled with and, after Start, hands back: description,
+    // interval, wrap-around and unit index.
+    class CVexoLaunchChoices : public LaunchChoices {
+      public:
+        std::string description;  // Windows-1252, as the logger keeps it
+        std::string modelName;
+        std::uint32_t serialNumber = 0;
+        // What the interval combo box offers; a stored interval is appended.
+        CStdIntervalArray intervals;
+        // In half-seconds.
+        double interval = 0;
+        int wrapAround = 0;
+        // Index of the conversion channel shown and stored; -1 for none.
+        int unitIndex = -1;
+    };
+
+    // What the classic link hands to the image's launch preparation: the logger starts
+    // this many seconds after the header is prepared.
+    static constexpr int kLaunchMode = 7;
+
     CVexo();
     ~CVexo() override;
 
+    // True when launched, or when the user cancelled the dialog (last error 16).
     bool LaunchEx(bool useStoredParameters) override;
     std::unique_ptr<CLaunchParameters> CloneLaunchParameters() const override;
+
+    // The dialog's choices for this logger: the stored parameters where they apply, the
+    // image's header for the rest.
+    CVexoLaunchChoices MakeChoices(StdLoggerFile& image, bool useStoredParameters);
+    // Writes the choices into the image in the launch's order: interval, unit, description,
+    // wrap-around.
+    static void WriteChoices(const CVexoLaunchChoices& choices, StdLoggerFile& image);
 };
 
 }  // namespace pallix

@@ -4,8 +4,15 @@
 #include <QGuiApplication>
 #include <thread>
 
+#include "datamodel/StdLoggerFile.h"
+#include "devices/Vexo.h"
+#include "devices/ui/ConnectOpticFerrixDlg.h"
+#include "devices/ui/ConnectProgressDlg.h"
+#include "devices/ui/ConnectRetryDlg.h"
 #include "devices/ui/LoggerErrorDlg.h"
 #include "devices/ui/ThreadDlg.h"
+#include "devices/ui/VexoLaunchDlg.h"
+#include "platform/LocaleInfo.h"
 #include "platform/UiServices.h"
 #include "platform/Windows1252.h"
 
@@ -54,6 +61,128 @@ void QtDeviceUi::RunWhileWaiting(const std::function<void()>& step) {
     // The loop can also end because the application is quitting: the step still owns
     // the port and the link, so it is waited for.
     worker.join();
+}
+
+}  // namespace pallix
+
+namespace pallix {
+
+namespace {
+
+// A picture of the date and time controls ("M/d/yyyy", "h:mm:ss tt") in the strftime
+// notation with the '#' flag.
+std::string PictureToFormat(const std::string& picture) {
+    struct Token {
+        char letter;
+        int count;
+        const char* format;
+    };
+    static constexpr Token kTokens[] = {
+        {'d', 4, "%A"},  {'d', 3, "%a"},  {'d', 2, "%d"},  {'d', 1, "%#d"}, {'M', 4, "%B"},
+        {'M', 3, "%b"},  {'M', 2, "%m"},  {'M', 1, "%#m"}, {'y', 3, "%Y"},  {'y', 2, "%y"},
+        {'y', 1, "%#y"}, {'h', 2, "%I"},  {'h', 1, "%#I"}, {'H', 2, "%H"},  {'H', 1, "%#H"},
+        {'m', 2, "%M"},  {'m', 1, "%#M"}, {'s', 2, "%S"},  {'s', 1, "%#S"}, {'t', 1, "%p"},
+    };
+    std::string out;
+    for (std::size_t i = 0; i < picture.size();) {
+        const char c = picture[i];
+        if (c == '\'') {
+            const std::size_t end = picture.find('\'', i + 1);
+            out += picture.substr(i + 1, (end == std::string::npos ? picture.size() : end) - i - 1);
+            i = end == std::string::npos ? picture.size() : end + 1;
+            continue;
+        }
+        std::size_t run = 1;
+        while (i + run < picture.size() && picture[i + run] == c) ++run;
+        const Token* token = nullptr;
+        for (const Token& t : kTokens)
+            if (t.letter == c && static_cast<std::size_t>(t.count) <= run) {
+                token = &t;
+                break;
+            }
+        if (!token) {
+            out += c == '%' ? "%%" : std::string(1, c);
+            ++i;
+            continue;
+        }
+        // A run longer than the longest form of its field is that form.
+        out += token->format;
+        i += run;
+    }
+    return out;
+}
+
+}  // namespace
+
+int DeviceDlgServices::Ask(const std::string& key, const QString& message, const QString& question,
+                           QWidget* parent) const {
+    if (confirm) return confirm(key, message, question, parent);
+    const int answer = platform::CurrentUi().MessageBox(
+        parent, message + QStringLiteral("\n\n") + question,
+        QGuiApplication::applicationDisplayName(), platform::MessageButtons::YesNo,
+        platform::MessageIcon::Warning);
+    return answer == platform::kIdYes ? platform::kIdOk : platform::kIdNo;
+}
+
+DateTimeFormats DeviceDlgServices::GetDateTimeFormats() const {
+    if (formats) return formats();
+    DateTimeFormats result{"%#m/%#d/%Y", "%#I:%M:%S %p", ':'};
+    platform::LocaleConventions locale;
+    if (!platform::ReadSystemLocale(locale)) return result;
+    if (!locale.shortDatePicture.empty()) result.date = PictureToFormat(locale.shortDatePicture);
+    if (!locale.timePicture.empty()) {
+        result.time = PictureToFormat(locale.timePicture);
+        const std::size_t hours = locale.timePicture.find_first_of("hH");
+        const std::size_t separator =
+            locale.timePicture.find_first_not_of("hH", hours == std::string::npos ? 0 : hours);
+        if (hours != std::string::npos && separator != std::string::npos)
+            result.timeSeparator = locale.timePicture[separator];
+    }
+    return result;
+}
+
+void DeviceDlgServices::ShowHelp() const {
+    if (help) help();
+}
+
+int QtDeviceUi::RunLaunchDialog(CLogger& device, LoggerFile& image, LaunchChoices& choices) {
+    auto* classic = dynamic_cast<CVexo::CVexoLaunchChoices*>(&choices);
+    auto* header = dynamic_cast<StdLoggerFile*>(&image);
+    if (!classic || !header) return kLaunchDlgCancel;
+    CVexoLaunchDlg dialog(&device, header, nullptr, dialogServices_);
+    dialog.SetChoices(*classic);
+    if (dialog.DoModal() != kLaunchDlgOk) return kLaunchDlgCancel;
+    dialog.GetChoices(*classic);
+    return kLaunchDlgOk;
+}
+
+}  // namespace pallix
+
+namespace pallix {
+
+void QtDeviceUi::ShowConnectProgressDlg() {
+    if (connectProgress_) connectProgress_();
+}
+
+void QtDeviceUi::SetConnectStatus(const std::string& text) {
+    CConnectProgressDlg* dialog = connectProgress_ ? connectProgress_() : nullptr;
+    if (dialog) dialog->SetStatus(platform::FromWindows1252(text));
+}
+
+bool QtDeviceUi::RunConnectRetry(int& port) {
+    CConnectRetryDlg::Help help;
+    if (dialogServices_.help) help = [this] { dialogServices_.ShowHelp(); };
+    CConnectRetryDlg dialog(nullptr, portTest_, std::move(help));
+    dialog.port = port;
+    if (dialog.DoModal() != QDialog::Accepted) return false;
+    port = dialog.port;
+    return true;
+}
+
+bool QtDeviceUi::RunConnectOpticFerrix(FerrixLocatorThreadParam& param, const std::string& text) {
+    CConnectOpticFerrixDlg dialog(param);
+    dialog.text = platform::FromWindows1252(text);
+    return dialog.DoModal() == QDialog::Accepted;
 }
 
 }  // namespace pallix

@@ -2,11 +2,14 @@
 // thread, can ask for a cancel at a chosen step, and records what would have been shown.
 #pragma once
 
+#include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "devices/DeviceUi.h"
+#include "devices/FerrixLocator.h"
 
 namespace pallix::test {
 
@@ -50,6 +53,30 @@ class ScriptedDeviceUi : public DeviceUi, public ThreadProgress {
         events.push_back("reminder");
         ++reminders;
     }
+    // Answers from launchScript, which may change the choices; Cancel without one.
+    int RunLaunchDialog(CLogger& device, LoggerFile& image, LaunchChoices& choices) override {
+        events.push_back("launch dialog");
+        return launchScript ? launchScript(device, image, choices) : kLaunchDlgCancel;
+    }
+
+    void ShowConnectProgressDlg() override { events.push_back("connect progress"); }
+    void SetConnectStatus(const std::string& text) override { events.push_back("status " + text); }
+    // Answers from retryAnswers in turn: a port to retry on, or nothing for Cancel; Cancel
+    // once they are used up.
+    bool RunConnectRetry(int& port) override {
+        events.push_back("retry " + std::to_string(port));
+        if (retryAnswers.empty()) return false;
+        const std::optional<int> answer = retryAnswers.front();
+        retryAnswers.pop_front();
+        if (answer) port = *answer;
+        return answer.has_value();
+    }
+    // The locator runs inline; ferrixCancelled makes the dialog end as by Cancel.
+    bool RunConnectOpticFerrix(FerrixLocatorThreadParam& param, const std::string& text) override {
+        events.push_back("ferrix " + text);
+        FerrixLocatorProc(param);
+        return !ferrixCancelled;
+    }
 
     // Progress as the worker reports it; the cancel script sees every position.
     void SetProgressRange(int low, int high) override {
@@ -71,12 +98,15 @@ class ScriptedDeviceUi : public DeviceUi, public ThreadProgress {
 
     // Asked after every step the worker reports; true presses Cancel.
     std::function<bool()> cancelWhen;
+    std::function<int(CLogger&, LoggerFile&, LaunchChoices&)> launchScript;
 
     std::vector<std::string> events;
     std::vector<Run> runs;
     std::vector<int> errorsShown;
     std::vector<std::string> messages;
     int reminders = 0;
+    std::deque<std::optional<int>> retryAnswers;
+    bool ferrixCancelled = false;
 
   private:
     CThreadParam* param_ = nullptr;

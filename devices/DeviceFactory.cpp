@@ -1,0 +1,120 @@
+#include "devices/DeviceFactory.h"
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include "devices/ClassicIO.h"
+#include "devices/DeviceUi.h"
+#include "devices/LoggerIDer.h"
+#include "devices/PacketProbe.h"
+#include "devices/Vexo.h"
+
+namespace pallix {
+
+namespace {
+
+template <class Device>
+std::unique_ptr<CDevice> Make() {
+    return std::make_unique<Device>();
+}
+
+template <class Link>
+std::unique_ptr<LoggerIO> MakeLink() {
+    return std::make_unique<Link>();
+}
+
+// A family gets its device maker, and its link maker where that is missing, once its
+// classes are built.
+constexpr std::array<DeviceKind, 11> kDeviceKinds{{
+    {1, Make<CVexo>, MakeLink<ClassicIO>, "Vexo"},
+    {2, nullptr, MakeLink<ClassicIO>, "Lurkit"},
+    {3, nullptr, nullptr, "Lurkit"},
+    // Found by the identification, but nothing the factory builds.
+    {4, nullptr, nullptr, nullptr},
+    {5, nullptr, nullptr, "Lurkit"},
+    {6, nullptr, nullptr, "Vexo"},
+    {7, nullptr, nullptr, "Vexo"},
+    {8, nullptr, nullptr, "Vexo"},
+    {9, nullptr, nullptr, "Ferrix"},
+    {10, nullptr, nullptr, "Ferrix"},
+    // The tagged-protocol logger holds its packet link itself, on the device's port.
+    {kTaggedLoggerType, nullptr, nullptr, "Vexo"},
+}};
+
+// The packet-protocol probe first, then the byte-protocol identification; each leaves
+// its port closed.
+int ProbePort(int port, std::uint16_t& type) {
+    int code = DetectPacketLogger(port, type, true);
+    if (code == kDeviceOk) return code;
+    std::uint16_t model = 0;
+    LoggerIDer ider;
+    return ider.Identify(port, type, model);
+}
+
+std::string Format(const char* format, const std::string& name) {
+    std::string text = format;
+    text.replace(text.find("%s"), 2, name);
+    return text;
+}
+
+}  // namespace
+
+std::span<const DeviceKind> AllDeviceKinds() { return kDeviceKinds; }
+
+const DeviceKind* FindDeviceKind(std::uint16_t type) {
+    for (const DeviceKind& kind : kDeviceKinds)
+        if (kind.type == type) return &kind;
+    return nullptr;
+}
+
+std::unique_ptr<CDevice> CreateDeviceOnPort(int port, int* error) {
+    DeviceUi& ui = CurrentDeviceUi();
+    int code = kDeviceOk;
+    const auto report = [&](int value) {
+        if (error) *error = value;
+    };
+    report(kDeviceOk);
+    ui.ShowConnectProgressDlg();
+
+    std::uint16_t type = 0;
+    for (;;) {
+        ui.RunWhileWaiting([&] { code = ProbePort(port, type); });
+        report(code);
+        if (code == kDeviceOk) break;
+        ui.ShowLoggerError(code);
+        if (!ui.RunConnectRetry(port)) {
+            report(kUserCancelled);
+            return nullptr;
+        }
+        ui.SetConnectStatus(kConnectingText);
+    }
+
+    const DeviceKind* kind = FindDeviceKind(type);
+    if (!kind || !kind->makeDevice) return nullptr;
+    std::unique_ptr<CDevice> device = kind->makeDevice();
+    if (kind->makeLink) {
+        std::unique_ptr<LoggerIO> link = kind->makeLink();
+        link->SetPort(port);
+        device->SetIO(std::move(link));
+    }
+    device->SetName(kind->name);
+    device->SetPort(static_cast<std::uint16_t>(port));
+    ui.SetConnectStatus(Format(kDeviceFoundFormat, kind->name));
+    return device;
+}
+
+std::unique_ptr<LoggerIO> LocateOpticFerrix(int port, int* error, FerrixLinkKind linkKind) {
+    FerrixLocatorThreadParam param;
+    param.port = static_cast<std::uint16_t>(port);
+    param.linkKind = std::move(linkKind);
+    char text[64];
+    std::snprintf(text, sizeof text, kLookingForOpticFerrixFormat, port);
+    const bool ended = CurrentDeviceUi().RunConnectOpticFerrix(param, text);
+    if (error) *error = param.error;
+    // A device that answered just as the user cancelled is let go with its port.
+    if (!ended) param.link.reset();
+    return std::move(param.link);
+}
+
+}  // namespace pallix

@@ -1,0 +1,47 @@
+// Finds out what answers on a COM port and builds the device of its family with the link
+// of its protocol. The search shows its progress and, after every failed probe, lets the
+// user try another port or give up, through the device dialogs in force.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "devices/Device.h"
+#include "devices/FerrixLocator.h"
+
+namespace pallix {
+
+inline constexpr const char* kConnectingText = "Connecting...";  // string 12025
+inline constexpr const char* kDeviceFoundFormat = "%s Found";    // string 10000
+inline constexpr const char* kLookingForOpticFerrixFormat =
+    "Looking for Optic Ferrix on Port: %d";  // string 11018
+
+// What the factory builds for a type code the identification answers. A family whose
+// device class is not built yet has no device maker: such a device is found but not
+// built, and no error is reported.
+struct DeviceKind {
+    std::uint16_t type = 0;
+    std::unique_ptr<CDevice> (*makeDevice)() = nullptr;
+    // Null where the device holds a link of its own (the packet protocol).
+    std::unique_ptr<LoggerIO> (*makeLink)() = nullptr;
+    const char* name = nullptr;
+};
+
+// Types 1 to 11 in order.
+std::span<const DeviceKind> AllDeviceKinds();
+// Null for a type code outside 1 to 11.
+const DeviceKind* FindDeviceKind(std::uint16_t type);
+
+// The device on COM<port>, owned by the caller, its name and port set; the port that
+// answered is the device's GetPort(). Null with error 0 when the device found has no
+// class, and with error 16 (kUserCancelled) when the user gave up the search. The
+// connect-progress window stays open for the caller to close. error may be null.
+std::unique_ptr<CDevice> CreateDeviceOnPort(int port, int* error);
+
+// Waits on COM<port> for the optical transfer device to call in, behind the connect
+// dialog; the link that answered, or null. error receives the locator's last code (4
+// after the user cancelled the wait). error may be null.
+std::unique_ptr<LoggerIO> LocateOpticFerrix(int port, int* error, FerrixLinkKind linkKind);
+
+}  // namespace pallix

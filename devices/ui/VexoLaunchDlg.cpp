@@ -1,0 +1,416 @@
+#include "devices/ui/VexoLaunchDlg.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+#include <QValidator>
+#include <cstring>
+#include <ctime>
+#include <unordered_map>
+
+#include "datamodel/StdLoggerFile.h"
+#include "devices/ClassicIO.h"
+#include "devices/DeviceErrors.h"
+#include "devices/DeviceUi.h"
+#include "devices/Logger.h"
+#include "devices/ui/OldCustomIntervalDlg.h"
+#include "devices/ui/TriangleCtrl.h"
+#include "platform/DateTimeFormat.h"
+#include "platform/LocalTime.h"
+#include "platform/UiServices.h"
+#include "platform/Windows1252.h"
+
+namespace pallix {
+
+namespace {
+
+// What the user types is stored in the logger's code page; a character it lacks
+// becomes '?'.
+std::string ToWindows1252(const QString& text) {
+    static const std::unordered_map<char16_t, char> codes = [] {
+        std::unordered_map<char16_t, char> map;
+        for (int byte = 1; byte < 256; ++byte) {
+            const std::string one(1, static_cast<char>(byte));
+            map.emplace(platform::FromWindows1252(one).at(0).unicode(), one[0]);
+        }
+        return map;
+    }();
+    std::string out;
+    out.reserve(static_cast<std::size_t>(text.size()));
+    for (const QChar c : text) {
+        const auto found = codes.find(c.unicode());
+        out += found == codes.end() ? '?' : found->second;
+    }
+    return out;
+}
+
+// Typing stops at the limit; a longer text put in by the dialog stays until validation
+// refuses it, as the framework's limit does.
+class MaxLengthValidator final : public QValidator {
+  public:
+    MaxLengthValidator(int limit, QObject* parent) : QValidator(parent), limit_(limit) {}
+    State validate(QString& input, int&) const override {
+        return input.size() > limit_ ? Invalid : Acceptable;
+    }
+
+  private:
+    int limit_;
+};
+
+std::string ChannelName(const StdLoggerFile& image, int channel) {
+    const char* label = image.GetChannelInfo(channel).label;
+    return {label, strnlen(label, ChannelRecord::kLabelSize)};
+}
+
+}  // namespace
+
+CVexoLaunchDlg::CVexoLaunchDlg(CLogger* device, StdLoggerFile* image, QWidget* parent,
+                               DeviceDlgServices services)
+    : QDialog(parent), device_(device), image_(image), services_(std::move(services)) {
+    setWindowTitle(QStringLiteral("Launch"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+
+    auto* top = new QHBoxLayout(this);
+    top->setSizeConstraint(QLayout::SetFixedSize);
+    auto* grid = new QGridLayout;
+    top->addLayout(grid, 1);
+    auto named = [](QWidget* widget, int id) {
+        widget->setObjectName(QString::number(id));
+        return widget;
+    };
+
+    modelName_ = new QLabel(QStringLiteral("Distributor String"), this);
+    named(modelName_, kIdModelName);
+    QFont bold = modelName_->font();
+    bold.setBold(true);
+    modelName_->setFont(bold);
+    grid->addWidget(modelName_, 0, 0, 1, 4);
+
+    grid->addWidget(new QLabel(QStringLiteral("S/N:"), this), 1, 0);
+    serialNumber_ = new QLineEdit(this);
+    named(serialNumber_, kIdSerialNumber);
+    serialNumber_->setReadOnly(true);
+    serialNumber_->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]*")), serialNumber_));
+    grid->addWidget(serialNumber_, 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Date:"), this), 1, 2);
+    dateTime_ = new QLabel(QStringLiteral("00/00/00  00:00 AM"), this);
+    named(dateTime_, kIdDateTime);
+    dateTime_->setMinimumWidth(
+        dateTime_->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000  00:00:00 AM")));
+    grid->addWidget(dateTime_, 1, 3);
+
+    grid->addWidget(new QLabel(QStringLiteral("Reading:"), this), 2, 0);
+    reading_ = new QLineEdit(this);
+    named(reading_, kIdReading);
+    reading_->setReadOnly(true);
+    grid->addWidget(reading_, 2, 1);
+
+    auto* descriptionLabel = new QLabel(QStringLiteral("&Description:"), this);
+    grid->addWidget(descriptionLabel, 3, 0);
+    description_ = new QLineEdit(this);
+    named(description_, kIdDescription);
+    description_->setValidator(new MaxLengthValidator(kMaxDescription, description_));
+    description_->setMinimumWidth(
+        description_->fontMetrics().horizontalAdvance(QString(kMaxDescription, QLatin1Char('n'))));
+    descriptionLabel->setBuddy(description_);
+    grid->addWidget(description_, 3, 1, 1, 3);
+
+    auto* intervalLabel = new QLabel(QStringLiteral("&Interval (Duration):"), this);
+    grid->addWidget(intervalLabel, 4, 0);
+    interval_ = new QComboBox(this);
+    named(interval_, kIdInterval);
+    interval_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    intervalLabel->setBuddy(interval_);
+    grid->addWidget(interval_, 4, 1, 1, 3);
+
+    auto* unitLabel = new QLabel(QStringLiteral("&Measurement Unit:"), this);
+    grid->addWidget(unitLabel, 5, 0);
+    unit_ = new QComboBox(this);
+    named(unit_, kIdUnit);
+    unit_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    unitLabel->setBuddy(unit_);
+    grid->addWidget(unit_, 5, 1, 1, 3);
+
+    auto* optionsLabel = new QLabel(QStringLiteral("&Advanced Options"), this);
+    m_Triangle = new CTriangleCtrl(this);
+    named(m_Triangle, kIdTriangle);
+    optionsLabel->setBuddy(m_Triangle);
+    // This model has no options to fold away: the dialog always shows at full size.
+    m_Triangle->setEnabled(false);
+    m_Triangle->setVisible(false);
+    auto* options = new QHBoxLayout;
+    options->addWidget(optionsLabel);
+    options->addWidget(m_Triangle);
+    options->addStretch(1);
+    grid->addLayout(options, 6, 0, 1, 4);
+
+    // Marks where the folded dialog would end; shows nothing.
+    compactMark_ = new QWidget(this);
+    named(compactMark_, kIdCompactMark);
+    compactMark_->setFixedHeight(0);
+    grid->addWidget(compactMark_, 7, 0, 1, 4);
+
+    auto* group = new QGroupBox(this);
+    named(group, kIdOptionsGroup);
+    auto* inGroup = new QVBoxLayout(group);
+    wrap_ = new QCheckBox(QStringLiteral("&Wrap around when full (overwrite oldest data)"), group);
+    named(wrap_, kIdWrap);
+    inGroup->addWidget(wrap_);
+    grid->addWidget(group, 8, 0, 1, 4);
+
+    auto* start = new QPushButton(QStringLiteral("&Start"), this);
+    named(start, kIdStart);
+    start->setDefault(true);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    named(cancel, kIdCancel);
+    auto* help = new QPushButton(QStringLiteral("Help"), this);
+    named(help, kIdHelp);
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(start);
+    buttons->addWidget(cancel);
+    buttons->addWidget(help);
+    buttons->addStretch(1);
+    top->addLayout(buttons);
+
+    connect(start, &QPushButton::clicked, this, &CVexoLaunchDlg::OnOK);
+    connect(cancel, &QPushButton::clicked, this, &CVexoLaunchDlg::OnCancel);
+    connect(help, &QPushButton::clicked, this, &CVexoLaunchDlg::OnHelp);
+    // Only the user's choices: selecting an entry from here is not a change.
+    connect(interval_, &QComboBox::activated, this, &CVexoLaunchDlg::OnSelChangeInterval);
+    connect(unit_, &QComboBox::activated, this, &CVexoLaunchDlg::OnSelChangeUnit);
+    connect(m_Triangle, &QAbstractButton::clicked, this, &CVexoLaunchDlg::OnTriangle);
+
+    timer_.setInterval(kTimerPeriodMs);
+    connect(&timer_, &QTimer::timeout, this, &CVexoLaunchDlg::OnTimer);
+}
+
+CVexoLaunchDlg::~CVexoLaunchDlg() = default;
+
+void CVexoLaunchDlg::SetChoices(const CVexo::CVexoLaunchChoices& choices) {
+    m_Intervals = choices.intervals;
+    m_ModelName = choices.modelName;
+    m_SerialNumber = choices.serialNumber;
+    m_Description = choices.description;
+    m_Interval = choices.interval;
+    m_WrapAround = choices.wrapAround;
+    m_UnitIndex = choices.unitIndex;
+}
+
+void CVexoLaunchDlg::GetChoices(CVexo::CVexoLaunchChoices& choices) const {
+    choices.intervals = m_Intervals;
+    choices.description = m_Description;
+    choices.interval = m_Interval;
+    choices.wrapAround = m_WrapAround;
+    choices.unitIndex = m_UnitIndex;
+}
+
+int CVexoLaunchDlg::DoModal() {
+    OnInitDialog();
+    const int result = platform::CurrentUi().ExecDialog(*this);
+    timer_.stop();
+    return result == QDialog::Accepted ? kLaunchDlgOk : kLaunchDlgCancel;
+}
+
+void CVexoLaunchDlg::OnInitDialog() {
+    UpdateData(false);
+    FillIntervalCombo();
+    FillUnitCombo();
+    // The folded height ends at the mark; the options below it would be hidden.
+    layout()->activate();
+    adjustSize();
+    fullRect_ = geometry();
+    compactRect_ = fullRect_;
+    compactRect_.setHeight(compactMark_->geometry().bottom() + 1);
+    ShowDateTime();
+    UpdateLiveReading();
+    timer_.start();
+}
+
+bool CVexoLaunchDlg::UpdateData(bool saveAndValidate) {
+    if (!saveAndValidate) {
+        modelName_->setText(platform::FromWindows1252(m_ModelName));
+        serialNumber_->setText(QString::number(m_SerialNumber));
+        description_->setText(platform::FromWindows1252(m_Description));
+        wrap_->setChecked(m_WrapAround != 0);
+        interval_->setCurrentIndex(m_IntervalIndex);
+        unit_->setCurrentIndex(m_UnitIndex);
+        return true;
+    }
+    const QString description = description_->text();
+    m_Description = ToWindows1252(description);
+    m_WrapAround = wrap_->isChecked() ? 1 : 0;
+    m_IntervalIndex = interval_->currentIndex();
+    m_UnitIndex = unit_->currentIndex();
+    if (description.size() > kMaxDescription) {
+        platform::CurrentUi().MessageBox(
+            this, QStringLiteral("Please enter no more than %1 characters.").arg(kMaxDescription),
+            QGuiApplication::applicationDisplayName(), platform::MessageButtons::Ok,
+            platform::MessageIcon::Warning);
+        description_->setFocus();
+        description_->selectAll();
+        return false;
+    }
+    return true;
+}
+
+void CVexoLaunchDlg::OnTimer() {
+    ShowDateTime();
+    UpdateLiveReading();
+}
+
+std::uint32_t CVexoLaunchDlg::Capacity() const { return image_ ? image_->GetSampleCapacity() : 0; }
+
+void CVexoLaunchDlg::FillIntervalCombo() {
+    interval_->clear();
+    const double capacity = Capacity();
+    auto text = [&](const CInterval& interval) {
+        return QString::fromStdString(
+            interval.FormatText(capacity, CInterval::kComboMask, CInterval::kDurationMask));
+    };
+    for (int i = 0; i < m_Intervals.GetSize(); ++i) interval_->addItem(text(m_Intervals.GetAt(i)));
+    const CInterval current(m_Interval, 0, 0, 0, 0);
+    int index = m_Intervals.FindIndex(current);
+    if (index < 0) {
+        index = m_Intervals.Add(current);
+        interval_->addItem(text(current));
+    }
+    interval_->setCurrentIndex(index);
+    interval_->addItem(QString::fromLatin1(kAddCustomInterval));
+    m_IntervalIndex = index;
+}
+
+void CVexoLaunchDlg::FillUnitCombo() {
+    unit_->clear();
+    if (image_)
+        for (const std::string& name : UnitNames(*image_))
+            unit_->addItem(platform::FromWindows1252(name));
+    unit_->setCurrentIndex(m_UnitIndex);
+}
+
+void CVexoLaunchDlg::ShowDateTime() {
+    const DateTimeFormats formats = services_.GetDateTimeFormats();
+    std::tm now{};
+    if (!platform::ToLocal(platform::TimeNow(), now)) return;
+    dateTime_->setText(QString::fromStdString(platform::FormatDateTime(now, formats.date) + "  " +
+                                              platform::FormatDateTime(now, formats.time)));
+}
+
+int CVexoLaunchDlg::ReadingChannel() const {
+    return m_UnitIndex >= 0 && m_UnitIndex < kMaxChannels ? m_UnitIndex : 0;
+}
+
+void CVexoLaunchDlg::UpdateLiveReading() {
+    if (!device_ || !image_) return;
+    auto* link = dynamic_cast<ClassicIO*>(device_->GetIO());
+    if (!link) return;
+    std::uint8_t raw = 0;
+    if (primed_) {
+        // The first request only asks; its answer is read at the next tick.
+        link->ReadLive(raw);
+        primed_ = false;
+        return;
+    }
+    const int code = link->ReadLive(raw);
+    if (code == kDeviceOk) {
+        // "%s %s": the value, then the unit of the channel's name.
+        const int channel = ReadingChannel();
+        reading_->setText(platform::FromWindows1252(image_->FormatRaw(channel, raw) + ' ' +
+                                                    UnitOf(ChannelName(*image_, channel))));
+        failures_ = 0;
+        succeeded_ = true;
+        return;
+    }
+    ++failures_;
+    if (!succeeded_ && failures_ <= kFailuresAllowed) return;
+    timer_.stop();
+    primed_ = true;
+    failures_ = 0;
+    CurrentDeviceUi().ShowLoggerError(code);
+    done(QDialog::Rejected);
+}
+
+std::vector<std::string> CVexoLaunchDlg::UnitNames(const StdLoggerFile& image) {
+    // The conversion programs name their channels in order, the first section's and then
+    // the second's; the last name is not a unit the logger records in.
+    std::vector<std::string> names;
+    for (int channel = 0; channel < kMaxChannels; ++channel) {
+        std::string name = ChannelName(image, channel);
+        if (name.empty()) break;
+        names.push_back(std::move(name));
+    }
+    if (!names.empty()) names.pop_back();
+    return names;
+}
+
+std::string CVexoLaunchDlg::UnitOf(const std::string& name) {
+    const std::size_t open = name.find('(');
+    const std::size_t close = name.find(')');
+    if (open == std::string::npos || close == std::string::npos || close < open) return {};
+    return name.substr(open + 1, close - open - 1);
+}
+
+void CVexoLaunchDlg::OnSelChangeInterval() {
+    if (interval_->currentText() == QLatin1String(kAddCustomInterval)) {
+        COldCustomIntervalDlg custom(Capacity(), this, services_);
+        if (custom.DoModal() == COldCustomIntervalDlg::kIdOk) {
+            const CInterval chosen = custom.m_Interval.GetInterval();
+            const int found = m_Intervals.FindIndex(chosen);
+            if (found < 0) {
+                m_Intervals.Add(chosen);
+                m_Interval = chosen.GetHalfSeconds();
+                FillIntervalCombo();
+            } else {
+                interval_->setCurrentIndex(found);
+            }
+        } else {
+            interval_->setCurrentIndex(m_IntervalIndex);
+        }
+    }
+    UpdateData(true);
+    m_Interval = m_Intervals.GetAt(m_IntervalIndex).GetHalfSeconds();
+}
+
+void CVexoLaunchDlg::OnSelChangeUnit() {
+    UpdateData(true);
+    UpdateLiveReading();
+}
+
+void CVexoLaunchDlg::OnTriangle() {
+    const QRect& target = m_Triangle->m_State ? fullRect_ : compactRect_;
+    resize(target.size());
+}
+
+void CVexoLaunchDlg::OnOK() {
+    if (!UpdateData(true)) return;
+    if (services_.Ask(kLaunchKey, QString::fromLatin1(kLaunchWarning),
+                      QString::fromLatin1(kContinueQuestion), this) != platform::kIdOk)
+        return;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    done(QDialog::Accepted);
+    QGuiApplication::restoreOverrideCursor();
+}
+
+void CVexoLaunchDlg::OnCancel() {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    done(QDialog::Rejected);
+    QGuiApplication::restoreOverrideCursor();
+}
+
+void CVexoLaunchDlg::OnHelp() { services_.ShowHelp(); }
+
+void CVexoLaunchDlg::done(int result) {
+    // Nothing talks to the logger once the dialog has ended.
+    timer_.stop();
+    QDialog::done(result);
+}
+
+}  // namespace pallix
