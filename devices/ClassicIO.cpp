@@ -64,12 +64,23 @@ int ClassicIO::GetHeaderBlock() {
     port_->WriteByte(kNextBlock);
     Pause();
     std::array<std::uint8_t, kBlockSize> block{};
-    for (auto& b : block) {
+    if (const int code = ReadBlock(block.data()); code != kDeviceOk) return code;
+    return AcceptHeader(block.data());
+}
+
+int ClassicIO::ReadBlock(std::uint8_t* block) {
+    for (std::uint32_t i = 0; i < kBlockSize; ++i) {
         const int byte = port_->ReadByte();
         if (byte < 0) return kNoByteReturned;
-        b = static_cast<std::uint8_t>(byte);
+        block[i] = static_cast<std::uint8_t>(byte);
     }
-    std::memcpy(image->GetHeader(), block.data(), block.size());
+    return kDeviceOk;
+}
+
+int ClassicIO::AcceptHeader(const std::uint8_t* block) {
+    StdLoggerFile* image = StdImage();
+    if (!image) return kOutOfMemory;
+    std::memcpy(image->GetHeader(), block, kBlockSize);
     if (block[7] != typeCode_) return kModelChanged;
     if (image->GetStoredChecksum() != static_cast<std::uint16_t>(image->ComputeChecksum()))
         return kHeaderChecksum;
@@ -104,9 +115,7 @@ int ClassicIO::MoveByte(bool applyEndRules) {
         byte = image->GetHeader()[p];
     } else {
         if (blockCountdown_ == 0) {
-            Pause();
-            port_->WriteByte(kNextBlock);
-            Pause();
+            if (const int code = RequestBlock(p); code != kDeviceOk) return code;
             blockCountdown_ = kBlockSize;
             blockOnWire_ = true;
         }
@@ -118,16 +127,20 @@ int ClassicIO::MoveByte(bool applyEndRules) {
     --bytesLeft_;
     --blockCountdown_;
     image->SetImageLength(p + 1);
+    if (p >= kFirstSample) TakeDataByte(byte);
 
-    if (!applyEndRules || byte != 0x00 || p < kFirstSample) return kDeviceOk;
+    const bool endMark = applyEndRules && byte == 0x00 && p >= kFirstSample;
     // The end mark: an unwrapped memory ends here; the rest of the block it came in is
     // still on its way and is taken off the line.
-    if (!image->IsWrapped()) bytesLeft_ = 0;
-    if (bytesLeft_ == 0 && blockCountdown_ != 0 && p >= kBlockSize) {
+    if (endMark && !image->IsWrapped()) bytesLeft_ = 0;
+    if (endMark && bytesLeft_ == 0 && blockCountdown_ != 0 && p >= kBlockSize) {
         for (; blockCountdown_ > 0; --blockCountdown_) {
             if (port_->ReadByte() < 0) return kNoByteReturned;
         }
     }
+    if (bytesLeft_ == 0 && p >= kBlockSize)
+        if (const int code = EndLastBlock(); code != kDeviceOk) return code;
+    if (!endMark) return kDeviceOk;
     if (image->GetWrapIndex() != 0) return kMultipleNulls;
     image->SetWrapIndex(p);
     return kDeviceOk;
@@ -146,7 +159,7 @@ int ClassicIO::BeginLaunch(int mode) {
     if (!image) return kOutOfMemory;
     bytesTotal_ = bytesLeft_ = kLaunchBytes;
     port_->WaitQuiet(50, 300);
-    image->PrepareLaunch(static_cast<std::int16_t>(mode));
+    image->PrepareLaunchAt(static_cast<std::int16_t>(mode), Now());
     port_->SetTimeout(kLaunchTimeout);
     port_->WriteByte(kClassicWake);
     port_->ReadByte();
@@ -182,12 +195,23 @@ int ClassicIO::EndLaunch() {
     return r < 0 ? kNotLaunched : hook;
 }
 
-int ClassicIO::Disconnect() {
+int ClassicIO::RequestBlock(std::uint32_t) {
+    Pause();
+    port_->WriteByte(kNextBlock);
+    Pause();
+    return kDeviceOk;
+}
+
+void ClassicIO::DrainBlock() {
     // A readout stopped inside a block (a cancel between bytes) leaves the rest of that
     // block on its way; it is taken off the line so the logger can be put to sleep.
     for (; blockOnWire_ && blockCountdown_ > 0; --blockCountdown_)
         if (port_->ReadByte() < 0) break;
     blockOnWire_ = false;
+}
+
+int ClassicIO::Disconnect() {
+    DrainBlock();
     if (!port_->WaitQuiet(500, 1000)) return kExtraBytes;
     Pause();
     port_->WriteByte(kSleep);

@@ -6,8 +6,13 @@
 
 #include "devices/ClassicIO.h"
 #include "devices/DeviceUi.h"
+#include "devices/Event.h"
 #include "devices/LoggerIDer.h"
+#include "devices/Lurkit.h"
+#include "devices/OpticIO.h"
 #include "devices/PacketProbe.h"
+#include "devices/State.h"
+#include "devices/TimeStampIO.h"
 #include "devices/Vexo.h"
 
 namespace pallix {
@@ -28,13 +33,13 @@ std::unique_ptr<LoggerIO> MakeLink() {
 // classes are built.
 constexpr std::array<DeviceKind, 11> kDeviceKinds{{
     {1, Make<CVexo>, MakeLink<ClassicIO>, "Vexo"},
-    {2, nullptr, MakeLink<ClassicIO>, "Lurkit"},
-    {3, nullptr, nullptr, "Lurkit"},
+    {2, Make<CLurkit>, MakeLink<ClassicIO>, "Lurkit"},
+    {3, Make<CLurkit>, MakeLink<OpticIO>, "Lurkit"},
     // Found by the identification, but nothing the factory builds.
     {4, nullptr, nullptr, nullptr},
-    {5, nullptr, nullptr, "Lurkit"},
-    {6, nullptr, nullptr, "Vexo"},
-    {7, nullptr, nullptr, "Vexo"},
+    {5, Make<CLurkit>, MakeLink<OpticIO>, "Lurkit"},
+    {6, Make<CState>, MakeLink<TimeStampIO>, "Vexo"},
+    {7, Make<CEvent>, MakeLink<TimeStampIO>, "Vexo"},
     {8, nullptr, nullptr, "Vexo"},
     {9, nullptr, nullptr, "Ferrix"},
     {10, nullptr, nullptr, "Ferrix"},

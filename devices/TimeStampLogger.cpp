@@ -1,5 +1,10 @@
 #include "devices/TimeStampLogger.h"
 
+#include <algorithm>
+
+#include "datamodel/ByteOrder.h"
+#include "datamodel/TimeStampFile.h"
+#include "devices/TimeStampIO.h"
 #include "platform/Clock.h"
 
 namespace pallix {
@@ -7,13 +12,31 @@ namespace pallix {
 namespace {
 
 constexpr std::uint64_t kStatusPause = 500;
+// The start delay field holds 24 bits of half-seconds.
+constexpr platform::CalTime kLongestDelay = 0xFFFFFF;
 
 }  // namespace
+
+LaunchDateTime LaunchDateTime::FromTime(platform::CalTime t) {
+    std::tm tm{};
+    if (!platform::ToLocal(t, tm)) return {};
+    return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+LaunchDateTime LaunchDateTime::TimeOfDay(int hour, int minute, int second) {
+    return {1970, 1, 1, hour, minute, second};
+}
 
 CTimeStampLogger::~CTimeStampLogger() = default;
 
 bool CTimeStampLogger::Readout() {
     return RunReadout([this] { return BatteryStatusLine(); });
+}
+
+int CTimeStampLogger::GetLinkStatus(bool& first, bool& battery) {
+    first = battery = false;
+    auto* link = dynamic_cast<TimeStampIO*>(GetIO());
+    return link ? link->GetStatus(first, battery) : kPortError;
 }
 
 std::string CTimeStampLogger::BatteryStatusLine() {
@@ -28,6 +51,29 @@ std::string CTimeStampLogger::BatteryStatusLine() {
     platform::CurrentClock().SleepMs(kStatusPause);
     GetIO()->Settle();
     return line;
+}
+
+platform::CalTime CTimeStampLogger::ChosenStart(const LaunchDateTime& date,
+                                                const LaunchDateTime& time) {
+    return MakeTimeYMDHMSAutoDst(date.year, date.month, date.day, time.hour, time.minute,
+                                 time.second);
+}
+
+void CTimeStampLogger::WriteStartDelay(TimeStampFile& image, bool delayed,
+                                       platform::CalTime chosen) const {
+    const platform::CalTime earliest = Now() + kLaunchMode;
+    if (!delayed || chosen <= earliest) {
+        image.SetStartDelay(0);
+        return;
+    }
+    image.SetLaunchTime(chosen);
+    const platform::CalTime halfSeconds = std::min(2 * (chosen - earliest), kLongestDelay);
+    image.SetStartDelay(static_cast<std::uint32_t>(halfSeconds));
+}
+
+bool CTimeStampLogger::WriteTimeStampLaunch() {
+    if (auto* link = dynamic_cast<TimeStampIO*>(GetIO())) link->SetNow([this] { return Now(); });
+    return WriteLaunch(kLaunchMode);
 }
 
 }  // namespace pallix

@@ -9,7 +9,10 @@
 #include "devices/ui/ConnectOpticFerrixDlg.h"
 #include "devices/ui/ConnectProgressDlg.h"
 #include "devices/ui/ConnectRetryDlg.h"
+#include "devices/ui/EventLaunchDlg.h"
 #include "devices/ui/LoggerErrorDlg.h"
+#include "devices/ui/LurkLaunchDlg.h"
+#include "devices/ui/StateLaunchDlg.h"
 #include "devices/ui/ThreadDlg.h"
 #include "devices/ui/VexoLaunchDlg.h"
 #include "platform/LocaleInfo.h"
@@ -146,6 +149,12 @@ void DeviceDlgServices::ShowHelp() const {
 }
 
 int QtDeviceUi::RunLaunchDialog(CLogger& device, LoggerFile& image, LaunchChoices& choices) {
+    if (auto* state = dynamic_cast<CState::CStateLaunchChoices*>(&choices))
+        return RunStateLaunchDialog(device, image, *state, dialogServices_);
+    if (auto* event = dynamic_cast<CEvent::CEventLaunchChoices*>(&choices))
+        return RunEventLaunchDialog(device, image, *event, dialogServices_);
+    if (auto* lurkit = dynamic_cast<CLurkit::CLurkitLaunchChoices*>(&choices))
+        return RunLurkLaunchDialog(device, image, *lurkit, dialogServices_);
     auto* classic = dynamic_cast<CVexo::CVexoLaunchChoices*>(&choices);
     auto* header = dynamic_cast<StdLoggerFile*>(&image);
     if (!classic || !header) return kLaunchDlgCancel;

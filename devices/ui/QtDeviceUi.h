@@ -60,7 +60,7 @@ class QtDeviceUi final : public DeviceUi {
     void CloseConnectProgressDlg() override;
     void RunDisconnectReminder() override;
     void RunWhileWaiting(const std::function<void()>& step) override;
-    // The classic model's dialog for its record; any other record is a cancel.
+    // The dialog of the model whose record choices is; any other record is a cancel.
     int RunLaunchDialog(CLogger& device, LoggerFile& image, LaunchChoices& choices) override;
     void ShowConnectProgressDlg() override;
     void SetConnectStatus(const std::string& text) override;

@@ -4,18 +4,26 @@
 
 #include "devices/ClassicIO.h"
 #include "devices/DeviceFactory.h"
+#include "devices/Event.h"
 #include "devices/LoggerIDer.h"
+#include "devices/Lurkit.h"
+#include "devices/OpticIO.h"
 #include "devices/QPacket.h"
 #include "devices/RS232Port.h"
+#include "devices/State.h"
+#include "devices/TimeStampIO.h"
 #include "devices/Vexo.h"
 #include "platform/Clock.h"
 #include "sim/AckLogger.h"
 #include "sim/ClassicLogger.h"
+#include "sim/OpticLogger.h"
 #include "sim/PacketLogger.h"
+#include "sim/StampLogger.h"
 #include "tests/devices/ScriptedDeviceUi.h"
 #include "tests/devices/ScriptedIO.h"
 #include "tests/sim/SimPort.h"
 #include "tests/support/ClassicImage.h"
+#include "tests/support/TimeStampImage.h"
 
 namespace pallix {
 namespace {
@@ -188,6 +196,52 @@ TEST_F(DeviceFactoryTest, TypesWithoutADeviceGiveNoDeviceNoRetryAndNoError) {
         EXPECT_EQ(Create(6), nullptr) << int{type};
         EXPECT_EQ(error, kDeviceOk) << int{type};
         EXPECT_EQ(ui.events, (Events{"connect progress"})) << int{type};
+    }
+}
+
+TEST_F(DeviceFactoryTest, LurkitLoggersGetTheLinkOfTheirInterface) {
+    struct Case {
+        std::uint8_t type;
+        bool optic;
+    };
+    for (const Case c : {Case{2, false}, Case{3, true}, Case{5, true}}) {
+        SCOPED_TRACE(int{c.type});
+        LoggerIDer::ResetRememberedDialect();
+        sim::ClassicLogger classic(test::ClassicImage(c.type, 0).Build());
+        sim::OpticLogger optic(test::ClassicImage(c.type, 0).Build());
+        board.Attach(7, c.optic ? static_cast<sim::SimLogger&>(optic) : classic);
+        ui.events.clear();
+        const std::unique_ptr<CDevice> device = Create(7);
+
+        ASSERT_NE(dynamic_cast<CLurkit*>(device.get()), nullptr);
+        EXPECT_EQ(error, kDeviceOk);
+        EXPECT_EQ(device->GetName(), "Lurkit");
+        ASSERT_NE(dynamic_cast<ClassicIO*>(device->GetIO()), nullptr);
+        EXPECT_EQ(dynamic_cast<OpticIO*>(device->GetIO()) != nullptr, c.optic);
+        EXPECT_EQ(device->GetIO()->GetPort(), 7);
+        EXPECT_EQ(ui.events, (Events{"connect progress", "status Lurkit Found"}));
+        EXPECT_FALSE(board.AnyOpen());
+    }
+}
+
+TEST_F(DeviceFactoryTest, TimeStampLoggersGiveTheirDevicesOnTheTimeStampLink) {
+    for (const std::uint8_t type : {6, 7}) {
+        SCOPED_TRACE(int{type});
+        LoggerIDer::ResetRememberedDialect();
+        sim::StampLogger logger(test::TimeStampImage(type, 0).Version(2).Records({}).Build());
+        board.Attach(3, logger);
+        ui.events.clear();
+        const std::unique_ptr<CDevice> device = Create(3);
+        ASSERT_NE(device, nullptr);
+        EXPECT_EQ(error, kDeviceOk);
+        EXPECT_EQ(dynamic_cast<CState*>(device.get()) != nullptr, type == 6);
+        EXPECT_EQ(dynamic_cast<CEvent*>(device.get()) != nullptr, type == 7);
+        EXPECT_EQ(device->GetName(), "Vexo");
+        const auto* link = dynamic_cast<TimeStampIO*>(device->GetIO());
+        ASSERT_NE(link, nullptr);
+        EXPECT_EQ(link->GetPort(), 3);
+        EXPECT_EQ(ui.events, (Events{"connect progress", "status Vexo Found"}));
+        EXPECT_FALSE(board.AnyOpen());
     }
 }
 

@@ -1,0 +1,136 @@
+#include "devices/Event.h"
+
+#include <algorithm>
+
+#include "datamodel/TimeStampEventFile.h"
+#include "devices/DeviceErrors.h"
+
+namespace pallix {
+
+namespace {
+
+// The shortest lockout the dialog offers, and what it shows when there is none.
+const LaunchDateTime kShortestLockout = LaunchDateTime::TimeOfDay(0, 0, 1);
+// The lockout field holds 16 bits of half-seconds.
+constexpr std::uint32_t kLongestLockout = 0xFFFF;
+
+}  // namespace
+
+void CEvent::CEventLaunchParameters::Assign(const CLaunchParameters& other) {
+    const auto& same = dynamic_cast<const CEventLaunchParameters&>(other);
+    description = same.description;
+    eventName = same.eventName;
+    eventValue = same.eventValue;
+    wrapAround = same.wrapAround;
+    stealthMode = same.stealthMode;
+    delayedStart = same.delayedStart;
+    lockout = same.lockout;
+    startTime = same.startTime;
+    lockoutTime = same.lockoutTime;
+}
+
+CEvent::CEvent() : CTimeStampLogger(std::make_unique<CEventLaunchParameters>()) {}
+
+CEvent::~CEvent() = default;
+
+bool CEvent::LaunchEx(bool useStoredParameters) {
+    if (!OpenForLaunch()) return false;
+    auto* image = dynamic_cast<TimeStampEventFile*>(GetFile());
+    if (!image) {
+        // Not an event logger's image: nothing here could be written into it.
+        InsertFile();
+        ClearHeaderFlag();
+        Disconnect(true);
+        SetErrorCode(kUnsupportedModel);
+        return false;
+    }
+
+    CEventLaunchChoices choices = MakeChoices(*image, useStoredParameters);
+    DeviceUi& ui = CurrentDeviceUi();
+    ui.CloseConnectProgressDlg();
+    if (ui.RunLaunchDialog(*this, *image, choices) != kLaunchDlgOk) return CancelLaunch();
+    ApplyChoices(choices, *image);
+    return WriteTimeStampLaunch();
+}
+
+CEvent::CEventLaunchChoices CEvent::MakeChoices(TimeStampEventFile& image,
+                                                bool useStoredParameters) {
+    CEventLaunchChoices choices;
+    const auto* parameters = dynamic_cast<const CEventLaunchParameters*>(GetLaunchParameters());
+    choices.description = parameters && !parameters->description.empty() ? parameters->description
+                                                                         : image.GetDescription();
+    choices.modelName = image.GetModelName();
+    choices.serialNumber = image.GetSerialNumber();
+    choices.deployment = std::uint32_t{image.GetDeployment()} + 1;
+    choices.startDate = choices.startTime = LaunchDateTime::FromTime(Now());
+    if (parameters && useStoredParameters) {
+        choices.eventName = parameters->eventName;
+        choices.eventValue = static_cast<float>(parameters->eventValue);
+        choices.wrapAround = parameters->wrapAround;
+        choices.stealthMode = parameters->stealthMode;
+        choices.delayedStart = parameters->delayedStart;
+        choices.lockout = parameters->lockout;
+        // A launch that was not delayed kept no start: the dialog offers now.
+        if (parameters->startTime != 0)
+            choices.startDate = choices.startTime = LaunchDateTime::FromTime(parameters->startTime);
+        choices.lockoutTime = parameters->lockout ? parameters->lockoutTime : kShortestLockout;
+    } else {
+        choices.eventName = image.GetEventName();
+        choices.eventValue = image.GetEventValue();
+        choices.wrapAround = image.IsWrapEnabled() ? 1 : 0;
+        choices.stealthMode = image.IsStealthMode() ? 1 : 0;
+        choices.delayedStart = image.GetStartDelay() != 0 ? 1 : 0;
+        if (image.GetLaunchTime() >= 0)
+            choices.startDate = choices.startTime = LaunchDateTime::FromTime(image.GetLaunchTime());
+        if (const std::uint16_t lockout = image.GetLockout(); lockout != 0) {
+            const DurationRecord split = LoggerFile::DecodeDuration(lockout);
+            choices.lockout = 1;
+            choices.lockoutTime =
+                LaunchDateTime::TimeOfDay(split.hours, split.minutes, split.seconds);
+        } else {
+            choices.lockout = 0;
+            choices.lockoutTime = kShortestLockout;
+        }
+    }
+    return choices;
+}
+
+void CEvent::ApplyChoices(const CEventLaunchChoices& choices, TimeStampEventFile& image) {
+    const bool delayed = choices.delayedStart != 0;
+    const platform::CalTime start = delayed ? ChosenStart(choices.startDate, choices.startTime) : 0;
+    if (auto* parameters = dynamic_cast<CEventLaunchParameters*>(GetLaunchParameters())) {
+        parameters->description = choices.description;
+        parameters->eventName = choices.eventName;
+        parameters->eventValue = choices.eventValue;
+        parameters->wrapAround = choices.wrapAround;
+        parameters->stealthMode = choices.stealthMode;
+        parameters->delayedStart = choices.delayedStart;
+        parameters->lockout = choices.lockout;
+        parameters->startTime = start;
+        parameters->lockoutTime = choices.lockoutTime;
+    }
+    image.SetDescription(choices.description.c_str());
+    image.SetEventName(choices.eventName.c_str());
+    image.SetEventValue(choices.eventValue);
+    image.SetWrapEnabled(choices.wrapAround != 0);
+    image.SetStealthMode(choices.stealthMode != 0);
+    WriteStartDelay(image, delayed, start);
+
+    std::uint32_t lockout = 0;
+    if (choices.lockout) {
+        DurationRecord parts;
+        parts.seconds = static_cast<std::uint16_t>(std::clamp(choices.lockoutTime.second, 0, 59));
+        parts.minutes = static_cast<std::uint16_t>(std::clamp(choices.lockoutTime.minute, 0, 59));
+        parts.hours = static_cast<std::uint16_t>(std::clamp(choices.lockoutTime.hour, 0, 23));
+        lockout = std::min(LoggerFile::EncodeDuration(parts), kLongestLockout);
+    }
+    image.SetLockout(static_cast<std::uint16_t>(lockout));
+}
+
+std::unique_ptr<CLogger::CLaunchParameters> CEvent::CloneLaunchParameters() const {
+    auto copy = std::make_unique<CEventLaunchParameters>();
+    if (const CLaunchParameters* own = GetLaunchParameters()) copy->Assign(*own);
+    return copy;
+}
+
+}  // namespace pallix

@@ -1,0 +1,73 @@
+// The event logger (type 7), which records the moments of events on its input: its launch
+// choices (description, the event's name and the value one event stands for, wrap-around,
+// stealth mode, a delayed start, a lockout after each event) and its launch around the
+// launch dialog.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "devices/DeviceUi.h"
+#include "devices/TimeStampLogger.h"
+#include "platform/LocalTime.h"
+
+namespace pallix {
+
+class TimeStampEventFile;
+
+class CEvent : public CTimeStampLogger {
+  public:
+    class CEventLaunchParameters : public CLaunchParameters {
+      public:
+        // Another model's record throws std::bad_cast.
+        void Assign(const CLaunchParameters& other) override;
+
+        std::string eventName;
+        double eventValue = 0;
+        std::int32_t wrapAround = 0;
+        std::int32_t stealthMode = 0;
+        std::int32_t delayedStart = 0;
+        std::int32_t lockout = 0;
+        // The chosen start; 0 when the launch was not delayed.
+        platform::CalTime startTime = 0;
+        // Hours, minutes and seconds of the lockout.
+        LaunchDateTime lockoutTime;
+    };
+
+    // What the launch dialog is filled with and, after Start, hands back.
+    class CEventLaunchChoices : public LaunchChoices {
+      public:
+        std::string description;  // Windows-1252, as the logger keeps it
+        std::string modelName;
+        std::uint32_t serialNumber = 0;
+        // The deployment the launch starts.
+        std::uint32_t deployment = 0;
+        std::string eventName;
+        float eventValue = 0;
+        int wrapAround = 0;
+        int stealthMode = 0;
+        int delayedStart = 0;
+        int lockout = 0;
+        // The start is the date of one with the time of the other.
+        LaunchDateTime startDate;
+        LaunchDateTime startTime;
+        LaunchDateTime lockoutTime = LaunchDateTime::TimeOfDay(0, 0, 1);
+    };
+
+    CEvent();
+    ~CEvent() override;
+
+    // True when launched, or when the user cancelled the dialog (last error 16).
+    bool LaunchEx(bool useStoredParameters) override;
+    std::unique_ptr<CLaunchParameters> CloneLaunchParameters() const override;
+
+    // The dialog's choices for this logger: the stored parameters where they apply, the
+    // image's header for the rest.
+    CEventLaunchChoices MakeChoices(TimeStampEventFile& image, bool useStoredParameters);
+    // Keeps the choices for a multiple launch and writes them into the image, the start
+    // delay and the lockout last.
+    void ApplyChoices(const CEventLaunchChoices& choices, TimeStampEventFile& image);
+};
+
+}  // namespace pallix

@@ -1,0 +1,67 @@
+// The state logger (type 6), which records the moments its two-state input opens or
+// closes: its launch choices (description, a text for each state, wrap-around, stealth
+// mode, a delayed start) and its launch around the launch dialog.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "devices/DeviceUi.h"
+#include "devices/TimeStampLogger.h"
+#include "platform/LocalTime.h"
+
+namespace pallix {
+
+class TimeStampStateFile;
+
+class CState : public CTimeStampLogger {
+  public:
+    class CStateLaunchParameters : public CLaunchParameters {
+      public:
+        // Another model's record throws std::bad_cast.
+        void Assign(const CLaunchParameters& other) override;
+
+        std::string openText;
+        std::string closeText;
+        std::int32_t wrapAround = 0;
+        std::int32_t stealthMode = 0;
+        std::int32_t delayedStart = 0;
+        // The chosen start; 0 when the launch was not delayed.
+        platform::CalTime startTime = 0;
+    };
+
+    // What the launch dialog is filled with and, after Start, hands back.
+    class CStateLaunchChoices : public LaunchChoices {
+      public:
+        std::string description;  // Windows-1252, as the logger keeps it
+        std::string modelName;
+        std::uint32_t serialNumber = 0;
+        // The deployment the launch starts.
+        std::uint32_t deployment = 0;
+        std::string openText;   // state 0
+        std::string closeText;  // state 1
+        int wrapAround = 0;
+        int stealthMode = 0;
+        int delayedStart = 0;
+        // The start is the date of one with the time of the other.
+        LaunchDateTime startDate;
+        LaunchDateTime startTime;
+    };
+
+    CState();
+    ~CState() override;
+
+    // True when launched, or when the user cancelled the dialog (last error 16).
+    bool LaunchEx(bool useStoredParameters) override;
+    std::unique_ptr<CLaunchParameters> CloneLaunchParameters() const override;
+
+    // The dialog's choices for this logger: the stored parameters where they apply, the
+    // image's header for the rest.
+    CStateLaunchChoices MakeChoices(TimeStampStateFile& image, bool useStoredParameters);
+    // Keeps the choices for a multiple launch and writes them into the image, the start
+    // delay last.
+    void ApplyChoices(const CStateLaunchChoices& choices, TimeStampStateFile& image);
+};
+
+}  // namespace pallix

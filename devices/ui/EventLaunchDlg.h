@@ -1,0 +1,126 @@
+// "Launch" for the event logger: description, the event's name and the value one event
+// stands for, wrap-around, stealth mode, a delayed start at a date and time and a lockout
+// after each event, with the deployment the launch starts, the battery and the moment the
+// input last reported an event shown once a second.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "devices/Event.h"
+#include "devices/ui/TimeStampLaunchDlg.h"
+#include "platform/LocalTime.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+
+namespace pallix {
+
+class CDelayDateTimeCtrl;
+class LoggerFile;
+class TimeStampEventFile;
+
+class CEventLaunchDlg : public CTimeStampLaunchDlg {
+    Q_OBJECT
+  public:
+    enum : int {
+        kIdModelName = 10168,
+        kIdSerialNumber = 10170,
+        kIdDateTime = 10179,
+        kIdDeployment = 10155,
+        kIdLastEvent = 10163,
+        kIdDescription = 10171,
+        kIdEventName = 10112,
+        kIdEventValue = 10114,
+        kIdTriangle = 10178,
+        kIdBattery = 10172,
+        kIdOptionsGroup = 10198,
+        kIdWrap = 10173,
+        kIdStealth = 10174,
+        kIdDelayedStart = 10175,
+        kIdLockout = 10165,
+        kIdStartDate = 1048,
+        kIdStartTime = 1049,
+        kIdLockoutTime = 1050,
+        kIdStart = 1,
+        kIdCancel = 2,
+        kIdHelp = 40017,
+        kIdCompactMark = 13007,
+    };
+    static constexpr int kTimerId = 7354;
+    static constexpr int kMaxDescription = 40;
+    static constexpr int kMaxEventName = 20;
+    // The event value's range, that of a single-precision number.
+    static constexpr double kLargestValue = 3.402823e38;
+    static constexpr const char* kWaiting = "Waiting...";  // string 12054
+
+    // device and image are not owned; either may be null, and then there is no status.
+    CEventLaunchDlg(CLogger* device, TimeStampEventFile* image, QWidget* parent = nullptr,
+                    DeviceDlgServices services = {});
+    ~CEventLaunchDlg() override;
+
+    void SetChoices(const CEvent::CEventLaunchChoices& choices);
+    void GetChoices(CEvent::CEventLaunchChoices& choices) const;
+
+    void OnInitDialog() override;
+    bool UpdateData(bool saveAndValidate) override;
+    void OnOK() override;
+    // The start pickers work only while a delayed start is ticked, the lockout's only while
+    // the lockout is.
+    void OnDelayedStart();
+    void OnLockout();
+
+    bool HasSeenEvent() const { return eventSeen_; }
+    platform::CalTime GetLastEventTime() const { return lastEvent_; }
+
+    // The dialog's data, in the logger's Windows-1252 for texts.
+    std::string m_ModelName;
+    std::uint32_t m_SerialNumber = 0;
+    std::uint32_t m_Deployment = 0;
+    std::string m_LastEventText;
+    std::string m_Description;
+    std::string m_EventName;
+    int m_WrapAround = 0;
+    int m_StealthMode = 0;
+    int m_DelayedStart = 0;
+    int m_Lockout = 0;
+    float m_EventValue = 0;
+    LaunchDateTime m_StartDate;
+    LaunchDateTime m_StartTime;
+    LaunchDateTime m_LockoutTime;
+
+  protected:
+    // The battery, and the computer's time of an event the input reports.
+    void OnStatus(bool input, bool battery) override;
+
+  private:
+    void ShowLastEvent();
+
+    platform::CalTime lastEvent_ = 0;
+    bool eventSeen_ = false;
+
+    QLabel* modelName_;
+    QLineEdit* serialNumber_;
+    QLineEdit* deployment_;
+    QLabel* lastEventText_;
+    QLineEdit* description_;
+    QLineEdit* eventName_;
+    QLineEdit* eventValue_;
+    QLabel* battery_;
+    QWidget* compactMark_;
+    QCheckBox* wrap_;
+    QCheckBox* stealth_;
+    QCheckBox* delayedStart_;
+    QCheckBox* lockout_;
+    CDelayDateTimeCtrl* startDate_;
+    CDelayDateTimeCtrl* startTime_;
+    CDelayDateTimeCtrl* lockoutTime_;
+};
+
+// Runs the dialog for the device and its image, filled from and written back to choices:
+// kLaunchDlgOk after Start.
+int RunEventLaunchDialog(CLogger& device, LoggerFile& image, CEvent::CEventLaunchChoices& choices,
+                         const DeviceDlgServices& services);
+
+}  // namespace pallix

@@ -1,0 +1,813 @@
+#include "devices/ui/LurkLaunchDlg.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QValidator>
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <unordered_map>
+#include <utility>
+
+#include "datamodel/ByteOrder.h"
+#include "datamodel/LurkitFile.h"
+#include "devices/ClassicIO.h"
+#include "devices/DeviceErrors.h"
+#include "devices/DeviceUi.h"
+#include "devices/Logger.h"
+#include "devices/OpticIO.h"
+#include "devices/ui/DelayIntervalCtrl.h"
+#include "devices/ui/OldCustomIntervalDlg.h"
+#include "devices/ui/TriangleCtrl.h"
+#include "devices/ui/VexoLaunchDlg.h"
+#include "platform/DateTimeFormat.h"
+#include "platform/UiServices.h"
+#include "platform/Windows1252.h"
+#include "services/preferences/DataExchange.h"
+
+namespace pallix {
+
+namespace {
+
+// The classic link's loggers of the family; the others answer through the optic link.
+constexpr std::uint16_t kClassicLurkit = 2;
+constexpr platform::CalTime kLongestDelaySeconds = CLurkit::kMaxDelayDays * 86400;
+// Past this many digits the days field holds more than any allowed number.
+constexpr int kDaysDigits = 10;
+
+// What the user types is stored in the logger's code page; a character it lacks
+// becomes '?'.
+std::string ToWindows1252(const QString& text) {
+    static const std::unordered_map<char16_t, char> codes = [] {
+        std::unordered_map<char16_t, char> map;
+        for (int byte = 1; byte < 256; ++byte) {
+            const std::string one(1, static_cast<char>(byte));
+            map.emplace(platform::FromWindows1252(one).at(0).unicode(), one[0]);
+        }
+        return map;
+    }();
+    std::string out;
+    out.reserve(static_cast<std::size_t>(text.size()));
+    for (const QChar c : text) {
+        const auto found = codes.find(c.unicode());
+        out += found == codes.end() ? '?' : found->second;
+    }
+    return out;
+}
+
+// Typing stops at the limit; a longer text put in by the dialog stays until validation
+// refuses it, as the framework's limit does.
+class MaxLengthValidator final : public QValidator {
+  public:
+    MaxLengthValidator(int limit, QObject* parent) : QValidator(parent), limit_(limit) {}
+    State validate(QString& input, int&) const override {
+        return input.size() > limit_ ? Invalid : Acceptable;
+    }
+
+  private:
+    int limit_;
+};
+
+std::string ChannelName(const StdLoggerFile& image, int channel) {
+    const char* label = image.GetChannelInfo(channel).label;
+    return {label, strnlen(label, ChannelRecord::kLabelSize)};
+}
+
+// A format of the user's in the strftime notation ("%#m/%#d/%Y", "%#I:%M:%S %p") as the
+// display format of a date-time field. A delay counts hours on a 24-hour clock.
+QString FieldFormat(const std::string& format, bool delay) {
+    struct Field {
+        char conversion;
+        const char* padded;
+        const char* bare;  // with the '#' flag
+    };
+    static constexpr Field kFields[] = {
+        {'d', "dd", "d"},    {'m', "MM", "M"},      {'y', "yy", "yy"},   {'Y', "yyyy", "yyyy"},
+        {'b', "MMM", "MMM"}, {'B', "MMMM", "MMMM"}, {'a', "ddd", "ddd"}, {'A', "dddd", "dddd"},
+        {'H', "HH", "H"},    {'I', "hh", "h"},      {'M', "mm", "m"},    {'S', "ss", "s"},
+        {'p', "AP", "AP"},   {'%', "%", "%"},
+    };
+    QString out;
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        const char c = format[i];
+        if (c != '%' || i + 1 >= format.size()) {
+            // Letters and quotes are the field's own notation unless quoted.
+            const bool quoted = std::isalpha(static_cast<unsigned char>(c)) || c == '\'';
+            out += quoted ? QStringLiteral("'%1'").arg(c == '\'' ? QStringLiteral("''")
+                                                                 : QString(QChar(c)))
+                          : QString(QChar(c));
+            continue;
+        }
+        char k = format[++i];
+        const bool bare = k == '#' && i + 1 < format.size();
+        if (bare) k = format[++i];
+        if (delay && k == 'p') continue;
+        if (delay && k == 'I') k = 'H';
+        for (const Field& field : kFields)
+            if (field.conversion == k) out += QString::fromLatin1(bare ? field.bare : field.padded);
+    }
+    return out.trimmed();
+}
+
+QDateTime ToField(const LaunchDateTime& value) {
+    return QDateTime(QDate(value.year, value.month, value.day),
+                     QTime(value.hour, value.minute, value.second), Qt::UTC);
+}
+
+void SetField(CDelayDateTimeCtrl* field, const LaunchDateTime& value) {
+    const QDateTime shown = ToField(value);
+    // The framework's empty value shows nothing new.
+    if (shown.isValid()) field->setDateTime(shown);
+}
+
+LaunchDateTime FromField(const CDelayDateTimeCtrl* field) {
+    const QDateTime t = field->dateTime();
+    return {t.date().year(), t.date().month(),  t.date().day(),
+            t.time().hour(), t.time().minute(), t.time().second()};
+}
+
+}  // namespace
+
+CLurkLaunchDlg::CLurkLaunchDlg(CLogger* device, LurkitFile* image, QWidget* parent,
+                               DeviceDlgServices services)
+    : QDialog(parent), device_(device), image_(image), services_(std::move(services)) {
+    if (auto* lurkit = dynamic_cast<CLurkit*>(device)) now_ = [lurkit] { return lurkit->Now(); };
+    m_StartDate = m_StartTime = m_TriggerDelayTime = LaunchDateTime::FromTime(Now());
+    m_SampleTypeMap.SetAt(0, CLurkit::kSampleOff);
+    m_SampleTypeMap.SetAt(1, CLurkit::kSampleAverage);
+    m_SampleTypeMap.SetAt(2, CLurkit::kSampleMinimum);
+    m_SampleTypeMap.SetAt(3, CLurkit::kSampleMaximum);
+
+    setWindowTitle(QStringLiteral("Launch"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+
+    auto* top = new QHBoxLayout(this);
+    top->setSizeConstraint(QLayout::SetFixedSize);
+    auto* grid = new QGridLayout;
+    top->addLayout(grid, 1);
+    auto named = [](QWidget* widget, int id) {
+        widget->setObjectName(QString::number(id));
+        return widget;
+    };
+
+    modelName_ = new QLabel(QStringLiteral("Distributor String"), this);
+    named(modelName_, kIdModelName);
+    QFont bold = modelName_->font();
+    bold.setBold(true);
+    modelName_->setFont(bold);
+    grid->addWidget(modelName_, 0, 0, 1, 4);
+
+    grid->addWidget(new QLabel(QStringLiteral("S/N:"), this), 1, 0);
+    serialNumber_ = new QLineEdit(this);
+    named(serialNumber_, kIdSerialNumber);
+    serialNumber_->setReadOnly(true);
+    grid->addWidget(serialNumber_, 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Date:"), this), 1, 2);
+    dateTime_ = new QLabel(this);
+    named(dateTime_, kIdDateTime);
+    dateTime_->setMinimumWidth(
+        dateTime_->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000  00:00:00 AM")));
+    grid->addWidget(dateTime_, 1, 3);
+
+    grid->addWidget(new QLabel(QStringLiteral("Reading:"), this), 2, 0);
+    reading_ = new QLineEdit(this);
+    named(reading_, kIdReading);
+    reading_->setReadOnly(true);
+    grid->addWidget(reading_, 2, 1);
+
+    auto* descriptionLabel = new QLabel(QStringLiteral("&Description:"), this);
+    grid->addWidget(descriptionLabel, 3, 0);
+    description_ = new QLineEdit(this);
+    named(description_, kIdDescription);
+    description_->setValidator(new MaxLengthValidator(kMaxDescription, description_));
+    description_->setMinimumWidth(
+        description_->fontMetrics().horizontalAdvance(QString(kMaxDescription, QLatin1Char('n'))));
+    descriptionLabel->setBuddy(description_);
+    grid->addWidget(description_, 3, 1, 1, 3);
+
+    auto* intervalLabel = new QLabel(QStringLiteral("&Interval (Duration):"), this);
+    grid->addWidget(intervalLabel, 4, 0);
+    interval_ = new QComboBox(this);
+    named(interval_, kIdInterval);
+    interval_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    intervalLabel->setBuddy(interval_);
+    grid->addWidget(interval_, 4, 1, 1, 3);
+
+    auto* unitLabel = new QLabel(QStringLiteral("&Measurement Unit:"), this);
+    grid->addWidget(unitLabel, 5, 0);
+    unit_ = new QComboBox(this);
+    named(unit_, kIdUnit);
+    unit_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    unitLabel->setBuddy(unit_);
+    grid->addWidget(unit_, 5, 1, 1, 3);
+
+    auto* optionsLabel = new QLabel(QStringLiteral("&Advanced Options"), this);
+    m_Triangle = new CTriangleCtrl(this);
+    named(m_Triangle, kIdTriangle);
+    optionsLabel->setBuddy(m_Triangle);
+    // The options are never folded away in this model: the dialog always shows at full size.
+    m_Triangle->setEnabled(false);
+    m_Triangle->setVisible(false);
+    auto* options = new QHBoxLayout;
+    options->addWidget(optionsLabel);
+    options->addWidget(m_Triangle);
+    options->addStretch(1);
+    grid->addLayout(options, 6, 0, 1, 4);
+
+    // Marks where the folded dialog would end; shows nothing.
+    compactMark_ = new QWidget(this);
+    named(compactMark_, kIdCompactMark);
+    compactMark_->setFixedHeight(0);
+    grid->addWidget(compactMark_, 7, 0, 1, 4);
+
+    wrap_ = new QCheckBox(QStringLiteral("&Wrap around when full (overwrite oldest data)"), this);
+    named(wrap_, kIdWrap);
+    grid->addWidget(wrap_, 8, 0, 1, 4);
+
+    // The start: a date and a time, or (triggered) days and a time of delay in their place.
+    delayed_ = new QCheckBox(QStringLiteral("Dela&yed Start:"), this);
+    named(delayed_, kIdDelayed);
+    grid->addWidget(delayed_, 9, 0);
+    startDate_ = new CDelayDateTimeCtrl(this);
+    named(startDate_, kIdStartDate);
+    grid->addWidget(startDate_, 9, 1);
+    startTime_ = new CDelayDateTimeCtrl(this);
+    named(startTime_, kIdStartTime);
+    grid->addWidget(startTime_, 9, 2, 1, 2);
+    days_ = new QLineEdit(this);
+    named(days_, kIdDays);
+    days_->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]{0,%1}").arg(kDaysDigits)), days_));
+    days_->setMaximumWidth(days_->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 12);
+    daysSpin_ = new QWidget(this);
+    named(daysSpin_, kIdDaysSpin);
+    auto* arrows = new QVBoxLayout(daysSpin_);
+    arrows->setContentsMargins(0, 0, 0, 0);
+    arrows->setSpacing(0);
+    for (const int delta : {+1, -1}) {
+        auto* arrow = new QToolButton(daysSpin_);
+        arrow->setArrowType(delta > 0 ? Qt::UpArrow : Qt::DownArrow);
+        arrow->setFixedSize(16, 11);
+        arrow->setAutoRepeat(true);
+        arrows->addWidget(arrow);
+        connect(arrow, &QToolButton::clicked, this, [this, delta] { OnDaysSpin(delta); });
+    }
+    auto* daysBox = new QHBoxLayout;
+    daysBox->setSpacing(0);
+    daysBox->addWidget(days_);
+    daysBox->addWidget(daysSpin_);
+    daysBox->addStretch(1);
+    grid->addLayout(daysBox, 9, 1);
+    delayTime_ = new CDelayDateTimeCtrl(this);
+    named(delayTime_, kIdDelayTime);
+    grid->addWidget(delayTime_, 9, 2, 1, 2);
+    delayLabel_ = new QLabel(QString::fromLatin1(kDelayLabel), this);
+    named(delayLabel_, kIdDelayLabel);
+    grid->addWidget(delayLabel_, 10, 1, 1, 3);
+
+    triggered_ = new QCheckBox(QStringLiteral("&Triggered Start"), this);
+    named(triggered_, kIdTriggered);
+    grid->addWidget(triggered_, 11, 0, 1, 4);
+
+    auto* alarms = new QGroupBox(QStringLiteral("A&larm (High and Low)"), this);
+    auto* inAlarms = new QGridLayout(alarms);
+    alarmHigh_ = new QScrollBar(Qt::Horizontal, alarms);
+    alarmLow_ = new QScrollBar(Qt::Horizontal, alarms);
+    alarmHighText_ = new QLabel(alarms);
+    alarmLowText_ = new QLabel(alarms);
+    named(alarmHigh_, kIdAlarmHigh);
+    named(alarmLow_, kIdAlarmLow);
+    named(alarmHighText_, kIdAlarmHighText);
+    named(alarmLowText_, kIdAlarmLowText);
+    const int textWidth =
+        alarmHighText_->fontMetrics().horizontalAdvance(QStringLiteral("-0000.00"));
+    int row = 0;
+    for (QScrollBar* bar : {alarmHigh_, alarmLow_}) {
+        bar->setRange(kAlarmLowest, kAlarmHighest);
+        bar->setSingleStep(1);
+        bar->setPageStep(10);
+        bar->setMinimumWidth(140);
+        QLabel* text = bar == alarmHigh_ ? alarmHighText_ : alarmLowText_;
+        text->setMinimumWidth(textWidth);
+        text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        inAlarms->addWidget(bar, row, 0);
+        inAlarms->addWidget(text, row, 1);
+        ++row;
+        const int id = bar == alarmHigh_ ? kIdAlarmHigh : kIdAlarmLow;
+        connect(bar, &QAbstractSlider::actionTriggered, this, [this, bar, id](int action) {
+            static constexpr std::pair<int, int> kCodes[] = {
+                {QAbstractSlider::SliderSingleStepSub, kLineLeft},
+                {QAbstractSlider::SliderSingleStepAdd, kLineRight},
+                {QAbstractSlider::SliderPageStepSub, kPageLeft},
+                {QAbstractSlider::SliderPageStepAdd, kPageRight},
+                {QAbstractSlider::SliderToMinimum, kLeft},
+                {QAbstractSlider::SliderToMaximum, kRight},
+            };
+            int code = kThumbTrack;
+            for (const auto& [qt, framework] : kCodes)
+                if (qt == action) code = framework;
+            OnHScroll(id, code, bar->sliderPosition());
+            // The bar finishes the action at the position the rules left it.
+            bar->setSliderPosition(bar->value());
+        });
+    }
+    grid->addWidget(alarms, 12, 0, 1, 2);
+
+    auto* sampling = new QGroupBox(QStringLiteral("M&ultiple Sampling"), this);
+    auto* inSampling = new QVBoxLayout(sampling);
+    const char* const samplingTexts[] = {"Off", "Average", "Minimum", "Maximum"};
+    for (int i = 0; i < 4; ++i) {
+        auto* radio = new QRadioButton(QString::fromLatin1(samplingTexts[i]), sampling);
+        named(radio, kIdSampleOff + i);
+        inSampling->addWidget(radio);
+        sampleButtons_.append(radio);
+    }
+    grid->addWidget(sampling, 12, 2, 1, 2);
+
+    auto* start = new QPushButton(QStringLiteral("&Start"), this);
+    named(start, kIdStart);
+    start->setDefault(true);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    named(cancel, kIdCancel);
+    auto* help = new QPushButton(QStringLiteral("Help"), this);
+    named(help, kIdHelp);
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(start);
+    buttons->addWidget(cancel);
+    buttons->addWidget(help);
+    buttons->addStretch(1);
+    top->addLayout(buttons);
+
+    connect(start, &QPushButton::clicked, this, &CLurkLaunchDlg::OnOK);
+    connect(cancel, &QPushButton::clicked, this, &CLurkLaunchDlg::OnCancel);
+    connect(help, &QPushButton::clicked, this, &CLurkLaunchDlg::OnHelp);
+    // Only the user's choices: selecting an entry from here is not a change.
+    connect(interval_, &QComboBox::activated, this, &CLurkLaunchDlg::OnSelChangeInterval);
+    connect(unit_, &QComboBox::activated, this, &CLurkLaunchDlg::OnSelChangeUnit);
+    connect(m_Triangle, &QAbstractButton::clicked, this, &CLurkLaunchDlg::OnTriangle);
+    connect(delayed_, &QAbstractButton::clicked, this, &CLurkLaunchDlg::OnDelayedStart);
+    connect(triggered_, &QAbstractButton::clicked, this, &CLurkLaunchDlg::OnTriggeredStart);
+    days_->installEventFilter(this);
+
+    timer_.setInterval(kTimerPeriodMs);
+    connect(&timer_, &QTimer::timeout, this, &CLurkLaunchDlg::OnTimer);
+}
+
+CLurkLaunchDlg::~CLurkLaunchDlg() { days_->removeEventFilter(this); }
+
+platform::CalTime CLurkLaunchDlg::Now() const { return now_ ? now_() : platform::TimeNow(); }
+
+void CLurkLaunchDlg::SetChoices(const CLurkit::CLurkitLaunchChoices& choices) {
+    m_Intervals = choices.intervals;
+    m_ModelName = choices.modelName;
+    m_SerialNumber = choices.serialNumber;
+    m_Description = choices.description;
+    m_Interval = choices.interval;
+    m_WrapAround = choices.wrapAround;
+    m_UnitIndex = choices.unitIndex;
+    m_SampleType = choices.sampleType;
+    m_AlarmHigh = choices.alarmHigh;
+    m_AlarmLow = choices.alarmLow;
+    m_DelayedStart = choices.delayedStart;
+    m_TriggeredStart = choices.triggeredStart;
+    m_StartDate = choices.startDate;
+    m_StartTime = choices.startTime;
+    m_TriggerDelayTime = choices.triggerDelayTime;
+    m_TriggerDelayDays = choices.triggerDelayDays;
+}
+
+void CLurkLaunchDlg::GetChoices(CLurkit::CLurkitLaunchChoices& choices) const {
+    choices.intervals = m_Intervals;
+    choices.description = m_Description;
+    choices.interval = m_Interval;
+    choices.wrapAround = m_WrapAround;
+    choices.unitIndex = m_UnitIndex;
+    choices.sampleType = m_SampleType;
+    choices.alarmHigh = m_AlarmHigh;
+    choices.alarmLow = m_AlarmLow;
+    choices.delayedStart = m_DelayedStart;
+    choices.triggeredStart = m_TriggeredStart;
+    choices.startDate = m_StartDate;
+    choices.startTime = m_StartTime;
+    choices.triggerDelayTime = m_TriggerDelayTime;
+    choices.triggerDelayDays = m_TriggerDelayDays;
+}
+
+int CLurkLaunchDlg::DoModal() {
+    OnInitDialog();
+    const int result = platform::CurrentUi().ExecDialog(*this);
+    timer_.stop();
+    return result == QDialog::Accepted ? kLaunchDlgOk : kLaunchDlgCancel;
+}
+
+void CLurkLaunchDlg::OnInitDialog() {
+    UpdateData(false);
+    layout()->activate();
+    adjustSize();
+    fullRect_ = geometry();
+    compactRect_ = fullRect_;
+    compactRect_.setHeight(compactMark_->geometry().bottom() + 1);
+
+    const DateTimeFormats formats = services_.GetDateTimeFormats();
+    startDate_->setDisplayFormat(FieldFormat(formats.date, false));
+    startTime_->setDisplayFormat(FieldFormat(formats.time, false));
+    delayTime_->setDisplayFormat(FieldFormat(formats.time, true));
+
+    OnKillFocusDays();
+    daysSpinPos_ = static_cast<int>(m_TriggerDelayDays);
+
+    alarmHigh_->setValue(m_AlarmHigh);
+    alarmLow_->setValue(m_AlarmLow);
+    ShowAlarmTexts();
+
+    ApplyDelayedStartRule();
+    OnTriggeredStart();
+    FillIntervalCombo();
+    FillUnitCombo();
+    ShowDateTime();
+    UpdateLiveReading();
+    QString label = QString::fromLatin1(kDelayLabel);
+    label.replace(QStringLiteral("%c"), QString(QChar(formats.timeSeparator)));
+    delayLabel_->setText(label);
+
+    timer_.start();
+
+    ApplyFullDaysRule();
+    OnTriggeredStart();
+}
+
+bool CLurkLaunchDlg::UpdateData(bool saveAndValidate) {
+    CDataExchange dx(this, saveAndValidate);
+    if (!saveAndValidate) {
+        modelName_->setText(platform::FromWindows1252(m_ModelName));
+        serialNumber_->setText(QString::number(m_SerialNumber));
+        description_->setText(platform::FromWindows1252(m_Description));
+        DDX_Check(dx, wrap_, m_WrapAround);
+        DDX_CBIndex(dx, interval_, m_IntervalIndex);
+        DDX_CBIndex(dx, unit_, m_UnitIndex);
+        DDX_Check(dx, delayed_, m_DelayedStart);
+        DDX_Check(dx, triggered_, m_TriggeredStart);
+        alarmHigh_->setValue(m_AlarmHigh);
+        alarmLow_->setValue(m_AlarmLow);
+        SetField(startDate_, m_StartDate);
+        SetField(startTime_, m_StartTime);
+        SetField(delayTime_, m_TriggerDelayTime);
+        SetDaysField(m_TriggerDelayDays);
+        DDX_Mapped(dx, sampleButtons_, m_SampleTypeMap, m_SampleType);
+        return !dx.Failed();
+    }
+
+    auto refuse = [this](QLineEdit* field, const QString& text) {
+        platform::CurrentUi().MessageBox(this, text, QGuiApplication::applicationDisplayName(),
+                                         platform::MessageButtons::Ok,
+                                         platform::MessageIcon::Warning);
+        field->setFocus();
+        field->selectAll();
+        return false;
+    };
+    const QString description = description_->text();
+    m_Description = ToWindows1252(description);
+    if (description.size() > kMaxDescription)
+        return refuse(
+            description_,
+            QStringLiteral("Please enter no more than %1 characters.").arg(kMaxDescription));
+    DDX_Check(dx, wrap_, m_WrapAround);
+    DDX_CBIndex(dx, interval_, m_IntervalIndex);
+    DDX_CBIndex(dx, unit_, m_UnitIndex);
+    DDX_Check(dx, delayed_, m_DelayedStart);
+    DDX_Check(dx, triggered_, m_TriggeredStart);
+    m_AlarmHigh = alarmHigh_->value();
+    m_AlarmLow = alarmLow_->value();
+    m_StartDate = FromField(startDate_);
+    m_StartTime = FromField(startTime_);
+    m_TriggerDelayTime = FromField(delayTime_);
+    if (days_->text().isEmpty())
+        return refuse(days_, QStringLiteral("Please enter a positive integer."));
+    const std::uint64_t days = ReadDaysField();
+    if (days > CLurkit::kMaxDelayDays)
+        return refuse(days_, QStringLiteral("Please enter an integer between 0 and %1.")
+                                 .arg(CLurkit::kMaxDelayDays));
+    m_TriggerDelayDays = static_cast<unsigned>(days);
+    DDX_Mapped(dx, sampleButtons_, m_SampleTypeMap, m_SampleType);
+    return !dx.Failed();
+}
+
+void CLurkLaunchDlg::OnTimer() {
+    ShowDateTime();
+    UpdateLiveReading();
+}
+
+std::uint32_t CLurkLaunchDlg::Capacity() const { return image_ ? image_->GetSampleCapacity() : 0; }
+
+void CLurkLaunchDlg::FillIntervalCombo() {
+    interval_->clear();
+    const double capacity = Capacity();
+    auto text = [&](const CInterval& interval) {
+        return QString::fromStdString(
+            interval.FormatText(capacity, CInterval::kComboMask, CInterval::kDurationMask));
+    };
+    for (int i = 0; i < m_Intervals.GetSize(); ++i) interval_->addItem(text(m_Intervals.GetAt(i)));
+    const CInterval current(m_Interval, 0, 0, 0, 0);
+    int index = m_Intervals.FindIndex(current);
+    if (index < 0) {
+        index = m_Intervals.Add(current);
+        interval_->addItem(text(current));
+    }
+    interval_->setCurrentIndex(index);
+    interval_->addItem(QString::fromLatin1(CVexoLaunchDlg::kAddCustomInterval));
+    m_IntervalIndex = index;
+}
+
+void CLurkLaunchDlg::FillUnitCombo() {
+    unit_->clear();
+    if (image_)
+        for (const std::string& name : CVexoLaunchDlg::UnitNames(*image_))
+            unit_->addItem(platform::FromWindows1252(name));
+    unit_->setCurrentIndex(m_UnitIndex);
+}
+
+std::string CLurkLaunchDlg::FormatDate(platform::CalTime t, bool time) const {
+    const DateTimeFormats formats = services_.GetDateTimeFormats();
+    std::tm local{};
+    if (!platform::ToLocal(t, local)) return {};
+    return platform::FormatDateTime(local, time ? formats.time : formats.date);
+}
+
+void CLurkLaunchDlg::ShowDateTime() {
+    const platform::CalTime now = Now();
+    dateTime_->setText(
+        QString::fromStdString(FormatDate(now, false) + "  " + FormatDate(now, true)));
+}
+
+int CLurkLaunchDlg::ReadingChannel() const {
+    return m_UnitIndex >= 0 && m_UnitIndex < kMaxChannels ? m_UnitIndex : 0;
+}
+
+void CLurkLaunchDlg::UpdateLiveReading() {
+    if (!device_ || !image_) return;
+    auto* link = dynamic_cast<ClassicIO*>(device_->GetIO());
+    if (!link) return;
+    // The classic Lurkit answers on the classic link; the optic ones through their own.
+    auto* optic = dynamic_cast<OpticIO*>(link);
+    if (link->GetLoggerType() != kClassicLurkit && !optic) return;
+    auto readLive = [&](std::uint8_t& raw) {
+        return link->GetLoggerType() == kClassicLurkit ? link->ClassicIO::ReadLive(raw)
+                                                       : optic->ReadLive(raw);
+    };
+    std::uint8_t raw = 0;
+    if (primed_) {
+        // The first request only asks; its answer is read at the next tick.
+        readLive(raw);
+        primed_ = false;
+        return;
+    }
+    const int code = readLive(raw);
+    if (code == kDeviceOk) {
+        // "%s %s": the value, then the unit of the channel's name.
+        const int channel = ReadingChannel();
+        reading_->setText(
+            platform::FromWindows1252(image_->FormatRaw(channel, raw) + ' ' +
+                                      CVexoLaunchDlg::UnitOf(ChannelName(*image_, channel))));
+        failures_ = 0;
+        succeeded_ = true;
+        return;
+    }
+    ++failures_;
+    if (!succeeded_ && failures_ <= kFailuresAllowed) return;
+    timer_.stop();
+    primed_ = true;
+    failures_ = 0;
+    CurrentDeviceUi().ShowLoggerError(code);
+    done(QDialog::Rejected);
+}
+
+void CLurkLaunchDlg::ShowAlarmTexts() {
+    auto text = [&](int position, int off) {
+        if (position == off || !image_) return QString::fromLatin1(kAlarmOff);
+        std::string value =
+            image_->FormatRaw(ReadingChannel(), static_cast<std::uint8_t>(position));
+        if (value.size() > 64) value.resize(64);
+        return platform::FromWindows1252(value);
+    };
+    alarmHighText_->setText(text(alarmHigh_->value(), kAlarmHighest));
+    alarmLowText_->setText(text(alarmLow_->value(), kAlarmLowest));
+}
+
+void CLurkLaunchDlg::ApplyFullDaysRule() {
+    if (m_TriggerDelayDays == CLurkit::kMaxDelayDays) {
+        // A longer delay does not fit the logger's field.
+        m_TriggerDelayTime = LaunchDateTime::TimeOfDay(0, 0, 0);
+        SetField(delayTime_, m_TriggerDelayTime);
+        delayTime_->setEnabled(false);
+    } else {
+        delayTime_->setEnabled(delayed_->isChecked());
+    }
+}
+
+void CLurkLaunchDlg::ApplyDelayedStartRule() {
+    const bool delayed = delayed_->isChecked();
+    days_->setEnabled(delayed);
+    daysSpin_->setEnabled(delayed);
+    ApplyFullDaysRule();
+    startDate_->setEnabled(delayed);
+    startTime_->setEnabled(delayed);
+}
+
+void CLurkLaunchDlg::OnDelayedStart() { ApplyDelayedStartRule(); }
+
+void CLurkLaunchDlg::OnTriggeredStart() {
+    const bool triggered = triggered_->isChecked();
+    days_->setVisible(triggered);
+    daysSpin_->setVisible(triggered);
+    delayLabel_->setVisible(triggered);
+    delayTime_->setVisible(triggered);
+    startDate_->setVisible(!triggered);
+    startTime_->setVisible(!triggered);
+    ApplyDelayedStartRule();
+}
+
+void CLurkLaunchDlg::SetDaysField(unsigned days) { days_->setText(QString::number(days)); }
+
+std::uint64_t CLurkLaunchDlg::ReadDaysField() const {
+    const QString text = days_->text();
+    if (text.size() > kDaysDigits) return UINT64_MAX;
+    bool ok = false;
+    const std::uint64_t value = text.toULongLong(&ok);
+    return ok ? value : 0;
+}
+
+void CLurkLaunchDlg::OnKillFocusDays() {
+    const std::uint64_t days = ReadDaysField();
+    if (days > CLurkit::kMaxDelayDays) {
+        SetDaysField(m_TriggerDelayDays);
+        daysSpinPos_ = static_cast<int>(m_TriggerDelayDays);
+        return;
+    }
+    m_TriggerDelayDays = static_cast<unsigned>(days);
+    daysSpinPos_ = static_cast<int>(days);
+    ApplyFullDaysRule();
+}
+
+void CLurkLaunchDlg::OnDaysSpin(int delta) {
+    // The control has moved before it tells; a number typed since it last moved wins.
+    daysSpinPos_ = std::clamp(daysSpinPos_ + delta, 0, static_cast<int>(CLurkit::kMaxDelayDays));
+    const std::uint64_t typed = ReadDaysField();
+    if (typed <= CLurkit::kMaxDelayDays && typed != m_TriggerDelayDays)
+        daysSpinPos_ = static_cast<int>(typed);
+    m_TriggerDelayDays = static_cast<unsigned>(daysSpinPos_);
+    SetDaysField(m_TriggerDelayDays);
+    ApplyFullDaysRule();
+}
+
+void CLurkLaunchDlg::OnHScroll(int id, int code, int position) {
+    QScrollBar* bar = id == kIdAlarmHigh ? alarmHigh_ : id == kIdAlarmLow ? alarmLow_ : nullptr;
+    if (!bar) return;
+    // Line left and right, page left and right.
+    static constexpr int kSteps[] = {-1, +1, -10, +10};
+    int moved = bar->value();
+    if (code >= kLineLeft && code <= kPageRight)
+        moved += kSteps[code];
+    else if (code == kThumbPosition || code == kThumbTrack)
+        moved = position;
+    else if (code == kLeft)
+        moved = kAlarmLowest;
+    else if (code == kRight)
+        moved = kAlarmHighest;
+    moved = std::clamp(moved, kAlarmLowest, kAlarmHighest);
+    int high = id == kIdAlarmHigh ? moved : alarmHigh_->value();
+    int low = id == kIdAlarmLow ? moved : alarmLow_->value();
+    // The high level stays above the low one; at the ends of the range both bars move, so
+    // that neither is left on the wrong side of the other.
+    if (high <= low) {
+        if (id == kIdAlarmHigh) {
+            if (high == kAlarmLowest) {
+                high = kAlarmLowest + 1;
+                low = kAlarmLowest;
+            } else {
+                low = high - 1;
+            }
+        } else {
+            if (low == kAlarmHighest) {
+                low = kAlarmHighest - 1;
+                high = kAlarmHighest;
+            } else {
+                high = low + 1;
+            }
+        }
+    }
+    alarmHigh_->setValue(high);
+    alarmLow_->setValue(low);
+    ShowAlarmTexts();
+}
+
+void CLurkLaunchDlg::OnSelChangeInterval() {
+    if (interval_->currentText() == QLatin1String(CVexoLaunchDlg::kAddCustomInterval)) {
+        COldCustomIntervalDlg custom(Capacity(), this, services_);
+        if (custom.DoModal() == COldCustomIntervalDlg::kIdOk) {
+            const CInterval chosen = custom.m_Interval.GetInterval();
+            const int found = m_Intervals.FindIndex(chosen);
+            if (found < 0) {
+                m_Intervals.Add(chosen);
+                m_Interval = chosen.GetHalfSeconds();
+                FillIntervalCombo();
+            } else {
+                interval_->setCurrentIndex(found);
+            }
+        } else {
+            interval_->setCurrentIndex(m_IntervalIndex);
+        }
+    }
+    UpdateData(true);
+    m_IntervalIndex = interval_->currentIndex();
+    if (m_IntervalIndex >= 0 && m_IntervalIndex < m_Intervals.GetSize())
+        m_Interval = m_Intervals.GetAt(m_IntervalIndex).GetHalfSeconds();
+}
+
+void CLurkLaunchDlg::OnSelChangeUnit() {
+    UpdateData(true);
+    m_UnitIndex = unit_->currentIndex();
+    // The logger's header takes the unit at once; a cancelled launch drops the image.
+    if (image_) CLurkit::WriteUnitIndex(*image_, m_UnitIndex);
+    UpdateLiveReading();
+    ShowAlarmTexts();
+}
+
+void CLurkLaunchDlg::OnTriangle() {
+    const QRect& target = m_Triangle->m_State ? fullRect_ : compactRect_;
+    resize(target.size());
+}
+
+void CLurkLaunchDlg::OnOK() {
+    if (!UpdateData(true)) return;
+    if (m_DelayedStart && !m_TriggeredStart) {
+        const platform::CalTime now = Now();
+        const platform::CalTime latest = now + kLongestDelaySeconds;
+        const platform::CalTime chosen =
+            MakeTimeYMDHMSAutoDst(m_StartDate.year, m_StartDate.month, m_StartDate.day,
+                                  m_StartTime.hour, m_StartTime.minute, m_StartTime.second);
+        if (chosen < now || chosen > latest) {
+            char text[512];
+            std::snprintf(text, sizeof text, kInvalidDelay, FormatDate(now, false).c_str(),
+                          FormatDate(now, true).c_str(), FormatDate(latest, false).c_str(),
+                          FormatDate(latest, true).c_str());
+            platform::CurrentUi().MessageBox(
+                this, QString::fromStdString(text), QGuiApplication::applicationDisplayName(),
+                platform::MessageButtons::Ok, platform::MessageIcon::Warning);
+            startDate_->setFocus();
+            return;
+        }
+    }
+    if (services_.Ask(
+            CVexoLaunchDlg::kLaunchKey, QString::fromLatin1(CVexoLaunchDlg::kLaunchWarning),
+            QString::fromLatin1(CVexoLaunchDlg::kContinueQuestion), this) != platform::kIdOk)
+        return;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    done(QDialog::Accepted);
+    QGuiApplication::restoreOverrideCursor();
+}
+
+void CLurkLaunchDlg::OnCancel() {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    done(QDialog::Rejected);
+    QGuiApplication::restoreOverrideCursor();
+}
+
+void CLurkLaunchDlg::OnHelp() { services_.ShowHelp(); }
+
+void CLurkLaunchDlg::done(int result) {
+    // Nothing talks to the logger once the dialog has ended.
+    timer_.stop();
+    QDialog::done(result);
+}
+
+bool CLurkLaunchDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == days_ && event->type() == QEvent::FocusOut) OnKillFocusDays();
+    return QDialog::eventFilter(watched, event);
+}
+
+int RunLurkLaunchDialog(CLogger& device, LoggerFile& image, CLurkit::CLurkitLaunchChoices& choices,
+                        const DeviceDlgServices& services) {
+    auto* lurkit = dynamic_cast<LurkitFile*>(&image);
+    if (!lurkit) return kLaunchDlgCancel;
+    CLurkLaunchDlg dialog(&device, lurkit, nullptr, services);
+    dialog.SetChoices(choices);
+    if (dialog.DoModal() != kLaunchDlgOk) return kLaunchDlgCancel;
+    dialog.GetChoices(choices);
+    return kLaunchDlgOk;
+}
+
+}  // namespace pallix

@@ -1,0 +1,104 @@
+// "Launch" for the state logger: description, a text for each state of its input,
+// wrap-around, stealth mode and a delayed start at a date and time, with the deployment
+// the launch starts, the input's current state and the battery shown once a second.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "devices/State.h"
+#include "devices/ui/TimeStampLaunchDlg.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+
+namespace pallix {
+
+class CDelayDateTimeCtrl;
+class LoggerFile;
+class TimeStampStateFile;
+
+class CStateLaunchDlg : public CTimeStampLaunchDlg {
+    Q_OBJECT
+  public:
+    enum : int {
+        kIdModelName = 10152,
+        kIdSerialNumber = 10153,
+        kIdDateTime = 10154,
+        kIdDescription = 10156,
+        kIdTriangle = 10157,
+        kIdWrap = 10158,
+        kIdDelayedStart = 10159,
+        kIdStealth = 10161,
+        kIdBattery = 10162,
+        kIdCloseText = 10164,
+        kIdOpenText = 10166,
+        kIdDeployment = 10167,
+        kIdCurrentState = 10169,
+        kIdOptionsGroup = 10199,
+        kIdStartDate = 1053,
+        kIdStartTime = 1054,
+        kIdStart = 1,
+        kIdCancel = 2,
+        kIdHelp = 40017,
+        kIdCompactMark = 13008,
+    };
+    static constexpr int kTimerId = 7338;
+    static constexpr int kMaxDescription = 40;
+    static constexpr int kMaxStateText = 20;
+
+    // device and image are not owned; either may be null, and then there is no status.
+    CStateLaunchDlg(CLogger* device, TimeStampStateFile* image, QWidget* parent = nullptr,
+                    DeviceDlgServices services = {});
+    ~CStateLaunchDlg() override;
+
+    void SetChoices(const CState::CStateLaunchChoices& choices);
+    void GetChoices(CState::CStateLaunchChoices& choices) const;
+
+    void OnInitDialog() override;
+    bool UpdateData(bool saveAndValidate) override;
+    void OnOK() override;
+    // The date and time pickers work only while a delayed start is ticked.
+    void OnDelayedStart();
+
+    // The dialog's data, in the logger's Windows-1252 for texts.
+    std::string m_ModelName;
+    std::string m_Description;
+    std::uint32_t m_SerialNumber = 0;
+    int m_WrapAround = 0;
+    int m_StealthMode = 0;
+    int m_DelayedStart = 0;
+    std::string m_CloseText;
+    std::string m_OpenText;
+    std::uint32_t m_Deployment = 0;
+    LaunchDateTime m_StartDate;
+    LaunchDateTime m_StartTime;
+
+  protected:
+    // The state's text as the text fields hold it now, and the battery.
+    void OnStatus(bool input, bool battery) override;
+
+  private:
+    QLabel* modelName_;
+    QLineEdit* serialNumber_;
+    QLineEdit* deployment_;
+    QLabel* currentState_;
+    QLineEdit* description_;
+    QLineEdit* closeText_;
+    QLineEdit* openText_;
+    QLabel* battery_;
+    QWidget* compactMark_;
+    QCheckBox* wrap_;
+    QCheckBox* stealth_;
+    QCheckBox* delayedStart_;
+    CDelayDateTimeCtrl* startDate_;
+    CDelayDateTimeCtrl* startTime_;
+};
+
+// Runs the dialog for the device and its image, filled from and written back to choices:
+// kLaunchDlgOk after Start.
+int RunStateLaunchDialog(CLogger& device, LoggerFile& image, CState::CStateLaunchChoices& choices,
+                         const DeviceDlgServices& services);
+
+}  // namespace pallix

@@ -1,0 +1,145 @@
+// What the state and event loggers' launch dialogs share: texts typed in the logger's code
+// page and limited in length, the computer's date and time and the logger's status polled
+// once a second, the delayed start's pickers with their check against now and 97 days on,
+// the disclosure triangle and the launch confirmation. The data exchange and the timer's
+// tick are public, so that they run without the window being shown.
+#pragma once
+
+#include <QDateTime>
+#include <QDialog>
+#include <QRect>
+#include <QTimer>
+#include <ctime>
+#include <string>
+
+#include "devices/TimeStampLogger.h"
+#include "devices/ui/QtDeviceUi.h"
+#include "platform/LocalTime.h"
+
+class QDateTimeEdit;
+class QLabel;
+class QLineEdit;
+
+namespace pallix {
+
+class CDelayDateTimeCtrl;
+class CLogger;
+class CTriangleCtrl;
+class TimeStampFile;
+
+class CTimeStampLaunchDlg : public QDialog {
+    Q_OBJECT
+  public:
+    static constexpr int kTimerPeriodMs = 1000;
+    // A logger that has never answered is given this many failed polls.
+    static constexpr int kFailuresAllowed = 3;
+    // The latest start a delay can reach, in days from now.
+    static constexpr int kLatestStartDays = 97;
+    static constexpr const char* kGood = "Good";  // string 12052
+    static constexpr const char* kBad = "Bad";    // string 12053
+    // String 12026.
+    static constexpr const char* kInvalidDelay =
+        "Invalid launch delay!  Delay must be between:\n\n[%s  %s]  And  [%s  %s]";
+    static constexpr const char* kLaunchKey = "Launch";
+    static constexpr const char* kLaunchWarning =
+        "Warning: Launching the logger will erase the previously collected data! (Unless your "
+        "logger supports Data Archiving.)";
+    static constexpr const char* kContinueQuestion = "Do you wish to continue?";
+
+    ~CTimeStampLaunchDlg() override;
+
+    // Prepares and runs the dialog: kLaunchDlgOk after Start, kLaunchDlgCancel otherwise.
+    int DoModal();
+    // Fills the controls, shows the date, time and status, and starts the timer.
+    virtual void OnInitDialog() = 0;
+    // Fills the controls from the members, or reads them back and validates; false (with
+    // the validation message shown) when a value is refused.
+    virtual bool UpdateData(bool saveAndValidate) = 0;
+    // One tick of the one-second timer: the date and time, then the status.
+    void OnTimer();
+    void ShowDateTime();
+    void UpdateLiveStatus();
+
+    // What the user does.
+    virtual void OnOK() = 0;
+    void OnTriangle();
+    void OnCancel();
+    void OnHelp();
+
+    bool IsTimerRunning() const { return timer_.isActive(); }
+    bool IsPrimed() const { return primed_; }
+    bool HasStatusSucceeded() const { return succeeded_; }
+    int GetFailureCount() const { return failures_; }
+    QRect GetFullRect() const { return fullRect_; }
+    QRect GetCompactRect() const { return compactRect_; }
+
+    // The calendar clock of the device the dialog launches; the system's without one.
+    platform::CalTime Now() const;
+    // What the user typed, in the logger's code page; a character it lacks becomes '?'.
+    static std::string ToWindows1252(const QString& text);
+    // A picker's wall-clock value and back.
+    static QDateTime ToPicker(const LaunchDateTime& value);
+    static LaunchDateTime FromPicker(const QDateTime& value);
+
+  protected:
+    // device and image are not owned; either may be null, and then there is no status.
+    CTimeStampLaunchDlg(CLogger* device, TimeStampFile* image, QWidget* parent,
+                        DeviceDlgServices services);
+
+    // A successful poll's input state and battery.
+    virtual void OnStatus(bool input, bool battery) = 0;
+
+    // Each control is found by its id.
+    template <class W>
+    W* Named(W* widget, int id) {
+        widget->setObjectName(QString::number(id));
+        return widget;
+    }
+    // An edit that takes at most limit characters as the user types.
+    QLineEdit* MakeTextEdit(int id, int limit);
+    QLineEdit* MakeReadOnlyEdit(int id);
+    // The pickers, showing the user's date or time; force24Hour for a duration.
+    CDelayDateTimeCtrl* MakeDatePicker(int id);
+    CDelayDateTimeCtrl* MakeTimePicker(int id, bool force24Hour);
+    // The hidden and disabled disclosure triangle and the mark where the folded dialog
+    // would end; the buttons column.
+    CTriangleCtrl* MakeTriangle(int id);
+    QWidget* MakeCompactMark(int id);
+    QLayout* MakeButtons();
+    // The framework's length check of a text read back: false, with its message and the
+    // focus on the edit, when it is over limit.
+    bool CheckLength(QLineEdit* edit, int limit);
+    // The last steps of every initialisation: the date and time, the first status poll
+    // and the timer.
+    void StartLiveStatus();
+    // Full size, and the size that ends at the mark.
+    void StoreRects(QWidget* compactMark);
+    // The date and time texts of a wall-clock value in the user's formats.
+    QString FormatDate(const std::tm& tm) const;
+    QString FormatTime(const std::tm& tm) const;
+    // A chosen start between now and 97 days on; otherwise the message, the focus on the
+    // date picker and false.
+    bool CheckDelayedStart(const LaunchDateTime& date, const LaunchDateTime& time,
+                           QWidget* datePicker);
+    // The launch question; closes the dialog with Start when the answer is yes.
+    void ConfirmAndClose();
+
+    void reject() override { OnCancel(); }
+    void done(int result) override;
+
+    CLogger* device_;
+    TimeStampFile* image_;
+    DeviceDlgServices services_;
+    CTriangleCtrl* m_Triangle = nullptr;
+    QLabel* dateTime_ = nullptr;
+
+  private:
+    bool primed_ = true;
+    bool succeeded_ = false;
+    int failures_ = 0;
+    QRect fullRect_;
+    QRect compactRect_;
+    QTimer timer_;
+};
+
+}  // namespace pallix
