@@ -1,5 +1,7 @@
 #include "platform/Windows1252.h"
 
+#include <algorithm>
+
 namespace pallix::platform {
 
 namespace {
@@ -20,6 +22,22 @@ QString FromWindows1252(const std::string& text) {
         const auto byte = static_cast<unsigned char>(c);
         out.append(QChar(byte >= 0x80 && byte < 0xA0 ? kHighControls[byte - 0x80]
                                                      : static_cast<char16_t>(byte)));
+    }
+    return out;
+}
+
+std::string ToWindows1252(const QString& text) {
+    std::string out;
+    out.reserve(static_cast<std::size_t>(text.size()));
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x80 || (u >= 0xA0 && u < 0x100)) {
+            out += static_cast<char>(u);
+            continue;
+        }
+        const auto* end = kHighControls + 32;
+        const auto* found = std::find(kHighControls, end, u);
+        out += found == end ? '?' : static_cast<char>(0x80 + (found - kHighControls));
     }
     return out;
 }

@@ -8,5 +8,7 @@
 namespace pallix::platform {
 
 QString FromWindows1252(const std::string& text);
+// What the user types, stored in the loggers' code page; a character it lacks becomes '?'.
+std::string ToWindows1252(const QString& text);
 
 }  // namespace pallix::platform

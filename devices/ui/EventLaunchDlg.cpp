@@ -206,9 +206,9 @@ bool CEventLaunchDlg::UpdateData(bool saveAndValidate) {
     }
     // In the order of the exchange: the first value refused stops it.
     if (!CheckLength(description_, kMaxDescription)) return false;
-    m_Description = ToWindows1252(description_->text());
+    m_Description = platform::ToWindows1252(description_->text());
     if (!CheckLength(eventName_, kMaxEventName)) return false;
-    m_EventName = ToWindows1252(eventName_->text());
+    m_EventName = platform::ToWindows1252(eventName_->text());
     m_WrapAround = wrap_->isChecked() ? 1 : 0;
     m_StealthMode = stealth_->isChecked() ? 1 : 0;
     m_DelayedStart = delayedStart_->isChecked() ? 1 : 0;
@@ -252,7 +252,7 @@ void CEventLaunchDlg::ShowLastEvent() {
     std::tm tm{};
     if (!platform::ToLocal(lastEvent_, tm)) return;
     const QString text = FormatDate(tm) + QStringLiteral("  ") + FormatTime(tm);
-    m_LastEventText = ToWindows1252(text);
+    m_LastEventText = platform::ToWindows1252(text);
     lastEventText_->setText(text);
 }
 

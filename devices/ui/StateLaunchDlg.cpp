@@ -187,14 +187,14 @@ bool CStateLaunchDlg::UpdateData(bool saveAndValidate) {
     }
     // In the order of the exchange: the first text refused stops it.
     if (!CheckLength(description_, kMaxDescription)) return false;
-    m_Description = ToWindows1252(description_->text());
+    m_Description = platform::ToWindows1252(description_->text());
     m_WrapAround = wrap_->isChecked() ? 1 : 0;
     m_StealthMode = stealth_->isChecked() ? 1 : 0;
     m_DelayedStart = delayedStart_->isChecked() ? 1 : 0;
     if (!CheckLength(closeText_, kMaxStateText)) return false;
-    m_CloseText = ToWindows1252(closeText_->text());
+    m_CloseText = platform::ToWindows1252(closeText_->text());
     if (!CheckLength(openText_, kMaxStateText)) return false;
-    m_OpenText = ToWindows1252(openText_->text());
+    m_OpenText = platform::ToWindows1252(openText_->text());
     m_StartDate = FromPicker(startDate_->dateTime());
     m_StartTime = FromPicker(startTime_->dateTime());
     return true;

@@ -9,7 +9,6 @@
 #include <QVBoxLayout>
 #include <QValidator>
 #include <cstdio>
-#include <unordered_map>
 
 #include "datamodel/TimeStampFile.h"
 #include "devices/DeviceUi.h"
@@ -21,47 +20,11 @@
 #include "platform/UiServices.h"
 #include "platform/Windows1252.h"
 #include "services/preferences/DateTimePicture.h"
+#include "services/DialogControls.h"
 
 namespace pallix {
 
 namespace {
-
-// Typing stops at the limit; a longer text put in by the dialog stays until validation
-// refuses it, as the framework's limit does.
-class MaxLengthValidator final : public QValidator {
-  public:
-    MaxLengthValidator(int limit, QObject* parent) : QValidator(parent), limit_(limit) {}
-    State validate(QString& input, int&) const override {
-        return input.size() > limit_ ? Invalid : Acceptable;
-    }
-
-  private:
-    int limit_;
-};
-
-// A picture of the date and time controls ("M/d/yyyy", "h:mm:ss tt") as a Qt display
-// format, whose AM/PM marker is "AP" ("t" is a zone there) and which has no era.
-QString PictureToDisplayFormat(const std::string& picture) {
-    QString out;
-    for (std::size_t i = 0; i < picture.size();) {
-        const char c = picture[i];
-        if (c == '\'') {
-            const std::size_t end = picture.find('\'', i + 1);
-            const std::size_t stop = end == std::string::npos ? picture.size() : end + 1;
-            out += QString::fromLatin1(picture.substr(i, stop - i));
-            i = stop;
-            continue;
-        }
-        std::size_t run = 1;
-        while (i + run < picture.size() && picture[i + run] == c) ++run;
-        if (c == 't')
-            out += QStringLiteral("AP");
-        else if (c != 'g')
-            out += QString(static_cast<int>(run), QLatin1Char(c));
-        i += run;
-    }
-    return out;
-}
 
 // A time format without its AM/PM marker and with a 24-hour clock.
 std::string Force24Hour(std::string format) {
@@ -129,24 +92,6 @@ int CTimeStampLaunchDlg::DoModal() {
 platform::CalTime CTimeStampLaunchDlg::Now() const {
     if (const auto* stamps = dynamic_cast<const CTimeStampLogger*>(device_)) return stamps->Now();
     return platform::TimeNow();
-}
-
-std::string CTimeStampLaunchDlg::ToWindows1252(const QString& text) {
-    static const std::unordered_map<char16_t, char> codes = [] {
-        std::unordered_map<char16_t, char> map;
-        for (int byte = 1; byte < 256; ++byte) {
-            const std::string one(1, static_cast<char>(byte));
-            map.emplace(platform::FromWindows1252(one).at(0).unicode(), one[0]);
-        }
-        return map;
-    }();
-    std::string out;
-    out.reserve(static_cast<std::size_t>(text.size()));
-    for (const QChar c : text) {
-        const auto found = codes.find(c.unicode());
-        out += found == codes.end() ? '?' : found->second;
-    }
-    return out;
 }
 
 QDateTime CTimeStampLaunchDlg::ToPicker(const LaunchDateTime& value) {

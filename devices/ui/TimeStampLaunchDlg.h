@@ -75,8 +75,6 @@ class CTimeStampLaunchDlg : public QDialog {
 
     // The calendar clock of the device the dialog launches; the system's without one.
     platform::CalTime Now() const;
-    // What the user typed, in the logger's code page; a character it lacks becomes '?'.
-    static std::string ToWindows1252(const QString& text);
     // A picker's wall-clock value and back.
     static QDateTime ToPicker(const LaunchDateTime& value);
     static LaunchDateTime FromPicker(const QDateTime& value);

@@ -14,7 +14,6 @@
 #include <QValidator>
 #include <cstring>
 #include <ctime>
-#include <unordered_map>
 
 #include "datamodel/StdLoggerFile.h"
 #include "devices/ClassicIO.h"
@@ -27,43 +26,11 @@
 #include "platform/LocalTime.h"
 #include "platform/UiServices.h"
 #include "platform/Windows1252.h"
+#include "services/DialogControls.h"
 
 namespace pallix {
 
 namespace {
-
-// What the user types is stored in the logger's code page; a character it lacks
-// becomes '?'.
-std::string ToWindows1252(const QString& text) {
-    static const std::unordered_map<char16_t, char> codes = [] {
-        std::unordered_map<char16_t, char> map;
-        for (int byte = 1; byte < 256; ++byte) {
-            const std::string one(1, static_cast<char>(byte));
-            map.emplace(platform::FromWindows1252(one).at(0).unicode(), one[0]);
-        }
-        return map;
-    }();
-    std::string out;
-    out.reserve(static_cast<std::size_t>(text.size()));
-    for (const QChar c : text) {
-        const auto found = codes.find(c.unicode());
-        out += found == codes.end() ? '?' : found->second;
-    }
-    return out;
-}
-
-// Typing stops at the limit; a longer text put in by the dialog stays until validation
-// refuses it, as the framework's limit does.
-class MaxLengthValidator final : public QValidator {
-  public:
-    MaxLengthValidator(int limit, QObject* parent) : QValidator(parent), limit_(limit) {}
-    State validate(QString& input, int&) const override {
-        return input.size() > limit_ ? Invalid : Acceptable;
-    }
-
-  private:
-    int limit_;
-};
 
 std::string ChannelName(const StdLoggerFile& image, int channel) {
     const char* label = image.GetChannelInfo(channel).label;
@@ -246,7 +213,7 @@ bool CVexoLaunchDlg::UpdateData(bool saveAndValidate) {
         return true;
     }
     const QString description = description_->text();
-    m_Description = ToWindows1252(description);
+    m_Description = platform::ToWindows1252(description);
     m_WrapAround = wrap_->isChecked() ? 1 : 0;
     m_IntervalIndex = interval_->currentIndex();
     m_UnitIndex = unit_->currentIndex();
