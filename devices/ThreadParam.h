@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 namespace pallix {
 
@@ -18,6 +19,8 @@ class ThreadProgress {
     virtual void SetProgressPos(int position) = 0;
     virtual void EnableCancel() = 0;
     virtual void DisableCancel() = 0;
+    // The status line under the description; a dialog without one ignores it.
+    virtual void SetStatusText(const std::string& text) {}
 };
 
 class CThreadParam {

@@ -47,6 +47,21 @@ constexpr std::array<double, 29> kCoarseTimeSteps = {
 
 std::atomic<char> decimalSeparator{'.'};
 
+constexpr std::array<const char*, kLabelFormatCount> kDefaultLabelFormats = {
+    "%S", "%M:%S", "%H:%M", "%H:%M:%S", "%m/%d", "%m/%d/%y", "%m/%Y", "%Y", "%m/%d/%y %H:%M:%S",
+};
+
+std::array<std::string, kLabelFormatCount>& LabelFormats() {
+    static std::array<std::string, kLabelFormatCount> formats = [] {
+        std::array<std::string, kLabelFormatCount> f;
+        for (std::size_t i = 0; i < f.size(); ++i) f[i] = kDefaultLabelFormats[i];
+        return f;
+    }();
+    return formats;
+}
+
+const char* Label(TimeLabelFormat which) { return LabelFormats()[which].c_str(); }
+
 bool UsableStep(double step) { return std::isfinite(step) && step > 0; }
 
 // The largest table step that a span holds three times; -1 under six seconds.
@@ -245,15 +260,28 @@ void RoundTimeRange(double& min, double& max) {
     if (high != 0) max = high;
 }
 
+void SetTimeLabelFormat(TimeLabelFormat which, const std::string& pattern) {
+    if (which >= 0 && which < kLabelFormatCount) LabelFormats()[which] = pattern;
+}
+
+const char* GetTimeLabelFormat(TimeLabelFormat which) {
+    return which >= 0 && which < kLabelFormatCount ? Label(which) : "";
+}
+
+void ResetTimeLabelFormats() {
+    for (int i = 0; i < kLabelFormatCount; ++i)
+        LabelFormats()[i] = kDefaultLabelFormats[static_cast<std::size_t>(i)];
+}
+
 const char* LabelFormatForSpan(double min, double max) {
     const double d = max - min;
-    if (d > 11 * kYear) return "%Y";
-    if (d > 11 * kMonth) return "%m/%Y";
-    if (d > 32 * kDay) return "%m/%d/%y";
-    if (d > 3 * kDay) return "%m/%d";
-    if (d > 61 * kMinute) return "%H:%M:%S";
-    if (d > 61) return "%M:%S";
-    return "%S";
+    if (d > 11 * kYear) return Label(kLabelYear);
+    if (d > 11 * kMonth) return Label(kLabelMonthYear);
+    if (d > 32 * kDay) return Label(kLabelDate);
+    if (d > 3 * kDay) return Label(kLabelMonthDay);
+    if (d > 61 * kMinute) return Label(kLabelTime);
+    if (d > 61) return Label(kLabelMinutesSeconds);
+    return Label(kLabelSeconds);
 }
 
 std::string FormatTimeLabel(double t, const char* pattern) {
@@ -287,10 +315,12 @@ std::string FormatFullTime(double t) {
     std::int64_t whole;
     double fraction;
     SplitSeconds(t, whole, fraction);
-    return Strftime(whole, "%m/%d/%y %H:%M:%S");
+    return Strftime(whole, Label(kLabelFullDateTime));
 }
 
-std::string FormatFullTimeFraction(double t) { return FormatTimeLabel(t, "%m/%d/%y %H:%M:%S"); }
+std::string FormatFullTimeFraction(double t) {
+    return FormatTimeLabel(t, Label(kLabelFullDateTime));
+}
 
 std::string FormatNumber(double v) { return WithSeparator(platform::GeneralText(v)); }
 

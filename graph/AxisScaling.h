@@ -38,11 +38,32 @@ double AlignTime(double t, double step);
 void RoundValueRange(double& min, double& max);
 void RoundTimeRange(double& min, double& max);
 
-// The strftime pattern of the labels of a time range.
+// The label patterns (strftime, with the '#' flag of platform/DateTimeFormat.h) that the
+// graph window rebuilds from the user's date and time settings. Read and set on the
+// window thread; a pattern handed out stays valid until that pattern is set again.
+enum TimeLabelFormat : int {
+    kLabelSeconds,
+    kLabelMinutesSeconds,
+    kLabelHoursMinutes,
+    kLabelTime,
+    kLabelMonthDay,
+    kLabelDate,
+    kLabelMonthYear,
+    kLabelYear,
+    kLabelFullDateTime,
+    kLabelFormatCount,
+};
+void SetTimeLabelFormat(TimeLabelFormat which, const std::string& pattern);
+const char* GetTimeLabelFormat(TimeLabelFormat which);
+// Back to "%S", "%M:%S", "%H:%M", "%H:%M:%S", "%m/%d", "%m/%d/%y", "%m/%Y", "%Y" and
+// "%m/%d/%y %H:%M:%S".
+void ResetTimeLabelFormats();
+
+// The pattern of the labels of a time range.
 const char* LabelFormatForSpan(double min, double max);
 // A label in local time; a seconds field carries the fraction of the second.
 std::string FormatTimeLabel(double t, const char* pattern);
-// "%m/%d/%y %H:%M:%S" of the whole seconds of t; with the fraction of the second.
+// The full date-time pattern of the whole seconds of t; with the fraction of the second.
 std::string FormatFullTime(double t);
 std::string FormatFullTimeFraction(double t);
 // "%g" of v, its decimal point replaced by the decimal separator.

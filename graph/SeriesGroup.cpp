@@ -1,13 +1,26 @@
 #include "graph/SeriesGroup.h"
 
+#include <QFile>
+#include <QGuiApplication>
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
+#include <limits>
 #include <optional>
 
 #include "datamodel/NAryTree.h"
+#include "devices/DeviceUi.h"
+#include "graph/ExportDlg.h"
 #include "graph/LGSeries.h"
 #include "graph/LSeriesGroup.h"
+#include "graph/TextExport.h"
 #include "platform/DateTimeFormat.h"
+#include "platform/UiServices.h"
+#include "platform/Windows1252.h"
+#include "services/FileOpenSaveDlg.h"
+#include "services/OpenDocument.h"
+#include "services/preferences/ApplicationPreferences.h"
 
 namespace pallix {
 
@@ -23,9 +36,46 @@ std::optional<std::string> FindItemText(CNAryTree& tree, std::int32_t itemCode) 
     return std::nullopt;
 }
 
+constexpr char kExportCaption[] = "Export";
+constexpr char kExportDescription[] = "Number of series: %d\nTotal points: %lu";
+constexpr char kInitializingText[] = "Initializing export...";
+constexpr char kExportFailedText[] = "Failure during export,\nexport file not complete!";
+constexpr char kTextDefaultExtension[] = "txt";
+constexpr char kTextFilter[] = "Text Files (*.txt)|*.txt|";
+
+// What the Excel-text and Lotus entries force on the settings; the rest stays the user's.
+void ApplyTextPreset(CExportPreferences& settings, char dataSeparator) {
+    settings.SetDateStyle(CExportPreferences::kDateMonthDayYear);
+    settings.SetDateTimeSeparator(' ');
+    settings.SetTimeStyle(CExportPreferences::kTimeHmsHalf);
+    settings.SetDataSeparator(dataSeparator);
+    settings.m_ExportDateTime.SetDateOrder(CExportDateTimePreferences::kMonthDayYear);
+    settings.m_ExportDateTime.SetDateSeparator('/');
+    settings.m_ExportDateTime.SetTimeFormat(CExportDateTimePreferences::k24Hour);
+    settings.m_ExportDateTime.SetTimeSeparator(':');
+}
+
+void OpenInViewer(const std::string& path) { OpenDocument(QFile::decodeName(path.c_str())); }
+
 }  // namespace
 
-CSeriesGroup::CSeriesGroup(LSeriesGroup* source) : source_(source), now_(&platform::TimeNow) {
+int CSeriesGroup::CExportThreadParam::Reset() {
+    CThreadParam::Reset();
+    exportGroup = nullptr;
+    settings = nullptr;
+    pointsPerFile = 0;
+    path.clear();
+    infoWritten = 0;
+    dataWritten = 0;
+    infoInDataFile = 0;
+    contents = kAsSettingsSay;
+    includeSerialNumbers = 0;
+    dataFileCount = 0;
+    return 0;
+}
+
+CSeriesGroup::CSeriesGroup(LSeriesGroup* source)
+    : settings_(std::make_unique<CExportPreferences>()), source_(source), now_(&platform::TimeNow) {
     if (source_) Rebuild();
 }
 
@@ -91,6 +141,123 @@ CSeriesGroup::RowTime CSeriesGroup::SplitRowTime(double time) {
     if (time <= -kLimit) return {static_cast<std::int64_t>(-kLimit), false};
     const double whole = std::floor(time);
     return {static_cast<std::int64_t>(whole), time - whole == 0.5};
+}
+
+void CSeriesGroup::ExportExcelText(const std::string& path, bool showDialog, bool infoInDataFile,
+                                   bool minimizedViewer) {
+    ExportText(TextPreset::ExcelText, path, showDialog, infoInDataFile, minimizedViewer,
+               CExportThreadParam::kAsSettingsSay, false, true, nullptr);
+}
+
+void CSeriesGroup::ExportLotusText(const std::string& path, bool showDialog, bool infoInDataFile,
+                                   bool minimizedViewer) {
+    ExportText(TextPreset::Lotus, path, showDialog, infoInDataFile, minimizedViewer,
+               CExportThreadParam::kAsSettingsSay, false, true, nullptr);
+}
+
+void CSeriesGroup::ExportCustomText(const std::string& path, bool showDialog, bool infoInDataFile,
+                                    bool minimizedViewer, int contents, bool quiet,
+                                    bool cancellable, const char* caption) {
+    ExportText(TextPreset::Custom, path, showDialog, infoInDataFile, minimizedViewer, contents,
+               quiet, cancellable, caption);
+}
+
+void CSeriesGroup::ExportText(TextPreset preset, const std::string& path, bool showDialog,
+                              bool infoInDataFile, bool minimizedViewer, int contents, bool quiet,
+                              bool cancellable, const char* caption) {
+    // The desktop's viewer has no minimized start.
+    (void)minimizedViewer;
+    const bool custom = preset == TextPreset::Custom;
+    CExportDlg dialog(custom, this);
+    CApplicationPreferences* application = GetApplicationPreferences();
+    if (application) settings_->Copy(application->m_Export);
+    if (custom) {
+        if (quiet) settings_->m_DisplayDataAfterExport = 0;
+        if (contents != CExportThreadParam::kAsSettingsSay)
+            settings_->m_ExportInfo.SetExportStyle(0);
+    } else {
+        ApplyTextPreset(*settings_, preset == TextPreset::ExcelText ? '\t' : ',');
+    }
+
+    const auto run = [&] {
+        const std::string proposed = ProposedExportName();
+        if (showDialog && dialog.DoModalForKind(CExportDlg::kKindText) != platform::kIdOk) return;
+        std::string chosen = path;
+        if (chosen.empty()) {
+            QString file = platform::FromWindows1252(proposed);
+            if (!DoFileOpenSaveDialog(false, file, QString::fromLatin1(kTextDefaultExtension),
+                                      QString::fromLatin1(kTextFilter), true, true, kFolderExport))
+                return;
+            chosen = QFile::encodeName(file).toStdString();
+        }
+
+        LSeriesGroup exportGroup;
+        BuildExportGroup(exportGroup);
+        param_.Reset();
+        param_.exportGroup = &exportGroup;
+        param_.settings = settings_.get();
+        param_.pointsPerFile = static_cast<std::int32_t>(std::min<std::uint32_t>(
+            dialog.GetPointsPerFile(),
+            static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max())));
+        param_.path = chosen;
+        param_.infoInDataFile = infoInDataFile ? 1 : 0;
+        param_.contents = custom ? contents : CExportThreadParam::kAsSettingsSay;
+        param_.includeSerialNumbers = dialog.GetIncludeSerialNumbers() ? 1 : 0;
+
+        if (RunTextExport(param_, custom ? cancellable : true, custom ? caption : nullptr)) {
+            const int wanted = param_.contents;
+            const bool allowed = !custom || !quiet;
+            const bool display = settings_->m_DisplayDataAfterExport != 0;
+            const bool dataWanted = wanted == CExportThreadParam::kAsSettingsSay || (wanted & 2);
+            const bool infoWanted = wanted == CExportThreadParam::kAsSettingsSay || (wanted & 1);
+            // Only whole files are shown: a cancelled one was never counted as written.
+            if (param_.dataWritten && param_.dataFileCount == 1 && display && allowed && dataWanted)
+                OpenInViewer(param_.infoInDataFile
+                                 ? ExportInfoFilePath(SplitExportPath(chosen), true)
+                                 : chosen);
+            if (param_.infoWritten && !param_.infoInDataFile &&
+                settings_->m_IncludeSeriesInfoInExport && display && allowed && infoWanted)
+                OpenInViewer(param_.path + kInfoFileSuffix);
+        }
+        exportGroup.RemoveAll();
+        param_.Reset();
+    };
+    run();
+    // What the export dialog's Preferences button changed, and what was forced above, stays.
+    if (custom && application) application->m_Export.Copy(*settings_);
+}
+
+void CSeriesGroup::BuildExportGroup(LSeriesGroup& group) const {
+    int entry = 0;
+    for (int i = 0; source_ && i < source_->GetCount(); ++i) {
+        LGSeries* series = source_->GetSeries(i);
+        if (!series) continue;
+        if (IsSelected(entry)) group.AddSeries(series);
+        ++entry;
+    }
+}
+
+bool CSeriesGroup::RunTextExport(CExportThreadParam& param, bool cancellable, const char* caption) {
+    ThreadDlgTexts texts;
+    texts.title = caption ? caption : kExportCaption;
+    const int count = param.exportGroup ? param.exportGroup->GetCount() : 0;
+    const std::int32_t rows = param.exportGroup ? CountExportRows(*param.exportGroup) : 0;
+    char description[128];
+    std::snprintf(description, sizeof description, kExportDescription, count,
+                  static_cast<unsigned long>(std::max<std::int32_t>(rows, 0)));
+    texts.description = description;
+    texts.status = kInitializingText;
+    if (CurrentDeviceUi().RunThreadDlg(&CSeriesGroup::TextExportThread, param, cancellable,
+                                       texts) == kThreadDlgCancel)
+        return true;
+    if (param.GetResult() == 0) {
+        platform::CurrentUi().MessageBox(nullptr, QString::fromUtf8(kExportFailedText),
+                                         QGuiApplication::applicationDisplayName(),
+                                         platform::MessageButtons::Ok,
+                                         platform::MessageIcon::Warning);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace pallix

@@ -1,10 +1,12 @@
 // The export side of a graph's series: which series of the graph's group the user chose
-// to export, the record an export worker is handed, the file name an export proposes,
-// and how a row time reaches the date formatter.
+// to export, the group's own copy of the export settings, the record an export worker is
+// handed, the file name an export proposes, how a row time reaches the date formatter,
+// and the text export entries that run the worker behind the progress dialog.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,12 +36,16 @@ class CSeriesGroup {
         LSeriesGroup* exportGroup = nullptr;     // the selected series only, not owned
         CExportPreferences* settings = nullptr;  // not owned
         std::int32_t pointsPerFile = 0;  // rows per text file, 0 everything in one; -1 Excel
-        std::string path;
+        std::string path;  // the chosen file; the text worker leaves folder and base name
         std::int32_t infoWritten = 0;
         std::int32_t dataWritten = 0;
         std::int32_t infoInDataFile = 0;  // 1 at the head of the data file; -1 Excel
         std::int32_t contents = kAsSettingsSay;
         std::int32_t includeSerialNumbers = 0;
+        std::int32_t dataFileCount = 0;  // the data files the rows were split into (worker)
+
+        // Also every field above back to a new record's value.
+        int Reset() override;
     };
 
     // A row time as the date formatter takes it.
@@ -85,11 +91,43 @@ class CSeriesGroup {
 
     static RowTime SplitRowTime(double time);
 
+    // The group's own export settings, created with the group (defaults) and filled from
+    // the application's by each export entry.
+    CExportPreferences& GetSettings() { return *settings_; }
+    const CExportPreferences& GetSettings() const { return *settings_; }
+
+    // Text exports of the selected series: the Excel-text and Lotus presets and the user's
+    // own settings. An empty path asks the user for one; the show-dialog flag runs the
+    // export dialog first. contents: kInfoOnly, kDataOnly or kAsSettingsSay.
+    void ExportExcelText(const std::string& path, bool showDialog, bool infoInDataFile,
+                         bool minimizedViewer);
+    void ExportLotusText(const std::string& path, bool showDialog, bool infoInDataFile,
+                         bool minimizedViewer);
+    void ExportCustomText(const std::string& path, bool showDialog, bool infoInDataFile,
+                          bool minimizedViewer, int contents, bool quiet, bool cancellable,
+                          const char* caption);
+    // Runs the text worker behind the progress dialog; false when the worker failed (the
+    // failure message was shown), true when it ended or was cancelled.
+    bool RunTextExport(CExportThreadParam& param, bool cancellable, const char* caption);
+    // The text worker on a CExportThreadParam: ends through Finish with 1 on success and 0
+    // on failure or cancel, and returns the same.
+    static unsigned TextExportThread(CThreadParam* param);
+
     CExportThreadParam& GetExportParam() { return param_; }
     const CExportThreadParam& GetExportParam() const { return param_; }
 
   private:
+    enum class TextPreset { ExcelText, Lotus, Custom };
+    // The steps the three text entries share; contents, quiet, cancellable and caption
+    // count for Custom only.
+    void ExportText(TextPreset preset, const std::string& path, bool showDialog,
+                    bool infoInDataFile, bool minimizedViewer, int contents, bool quiet,
+                    bool cancellable, const char* caption);
+    // The selected series of the source, in its order.
+    void BuildExportGroup(LSeriesGroup& group) const;
+
     CExportThreadParam param_;
+    std::unique_ptr<CExportPreferences> settings_;
     std::int32_t selectedCount_ = 0;
     LSeriesGroup* source_ = nullptr;
     std::vector<CSeries> series_;

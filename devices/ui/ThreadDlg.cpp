@@ -12,6 +12,7 @@
 
 #include "devices/DeviceUi.h"
 #include "platform/UiServices.h"
+#include "platform/Windows1252.h"
 
 namespace pallix {
 
@@ -123,7 +124,18 @@ void CThreadDlg::SetProgressPos(int position) {
     position_.store(position, std::memory_order_relaxed);
 }
 
+void CThreadDlg::SetStatusText(const std::string& text) {
+    const std::lock_guard<std::mutex> lock(statusMutex_);
+    workerStatus_ = text;
+    statusChanged_ = true;
+}
+
 void CThreadDlg::ShowWorkerState() {
+    {
+        const std::lock_guard<std::mutex> lock(statusMutex_);
+        if (statusChanged_) statusLabel_->setText(platform::FromWindows1252(workerStatus_));
+        statusChanged_ = false;
+    }
     const std::uint32_t range = range_.load(std::memory_order_relaxed);
     const int low = static_cast<std::int16_t>(range & 0xFFFF);
     const int high = static_cast<std::int16_t>(range >> 16);

@@ -7,6 +7,8 @@
 #include <QString>
 #include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <string>
 #include <thread>
 
 #include "devices/ThreadParam.h"
@@ -51,6 +53,8 @@ class CThreadDlg : public QDialog, public ThreadProgress {
     void SetProgressPos(int position) override;
     void EnableCancel() override { cancelEnabled_.store(true, std::memory_order_relaxed); }
     void DisableCancel() override { cancelEnabled_.store(false, std::memory_order_relaxed); }
+    // Windows-1252 text, as the workers' texts are.
+    void SetStatusText(const std::string& text) override;
 
   protected:
     void timerEvent(QTimerEvent* event) override;
@@ -85,6 +89,9 @@ class CThreadDlg : public QDialog, public ThreadProgress {
     std::atomic<std::uint32_t> range_{0};  // low in the low half, high in the high half
     std::atomic<int> position_{0};
     std::atomic<bool> cancelEnabled_{false};
+    std::mutex statusMutex_;
+    std::string workerStatus_;
+    bool statusChanged_ = false;  // under statusMutex_
 };
 
 }  // namespace pallix

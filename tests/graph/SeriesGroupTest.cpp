@@ -12,6 +12,7 @@
 #include "graph/LSeriesGroup.h"
 #include "graph/SeriesGroup.h"
 #include "platform/LocalTime.h"
+#include "services/preferences/ExportPreferences.h"
 
 namespace pallix {
 namespace {
@@ -183,6 +184,39 @@ TEST(ExportSeriesGroup, ANewParameterRecordAsksForWhatTheSettingsSay) {
     EXPECT_EQ(p.includeSerialNumbers, 0);
     EXPECT_EQ(p.GetResult(), -1);
     EXPECT_FALSE(p.IsDone());
+}
+
+TEST(ExportSeriesGroup, EachGroupHasSettingsOfItsOwnAndResetMakesTheRecordNewAgain) {
+    ThreeSeries three;
+    CSeriesGroup first(&three.group), second(&three.group);
+    EXPECT_NE(&first.GetSettings(), &second.GetSettings());
+    EXPECT_EQ(first.GetSettings().m_DataSeparator, ',');
+    EXPECT_EQ(first.GetSettings().m_DateStyle, 0);
+    first.GetSettings().SetDataSeparator('\t');
+    EXPECT_EQ(second.GetSettings().m_DataSeparator, ',');
+
+    CSeriesGroup::CExportThreadParam& p = first.GetExportParam();
+    LSeriesGroup exportGroup;
+    p.exportGroup = &exportGroup;
+    p.settings = &first.GetSettings();
+    p.pointsPerFile = 300;
+    p.path = "/tmp/name";
+    p.infoWritten = p.dataWritten = p.infoInDataFile = p.includeSerialNumbers = 1;
+    p.contents = CSeriesGroup::CExportThreadParam::kInfoOnly;
+    p.dataFileCount = 4;
+    p.SetCancelRequested(1);
+    p.Finish(0);
+    EXPECT_EQ(p.Reset(), 0);
+    EXPECT_EQ(p.exportGroup, nullptr);
+    EXPECT_EQ(p.settings, nullptr);
+    EXPECT_EQ(p.pointsPerFile, 0);
+    EXPECT_EQ(p.path, "");
+    EXPECT_EQ(p.infoWritten + p.dataWritten + p.infoInDataFile + p.includeSerialNumbers, 0);
+    EXPECT_EQ(p.contents, CSeriesGroup::CExportThreadParam::kAsSettingsSay);
+    EXPECT_EQ(p.dataFileCount, 0);
+    EXPECT_FALSE(p.IsCancelRequested());
+    EXPECT_FALSE(p.IsDone());
+    EXPECT_EQ(p.GetResult(), -1);
 }
 
 CSeriesHeritageData Text(std::int32_t code, const char* name, const char* value) {
