@@ -49,6 +49,9 @@ class LGSeries : public LGPane {
     // (and, with flag 2, the logger's limits) and a deep copy of the tree; display
     // defaults for the rest.
     LGSeries(const LGSeries& other);
+    // A series derived from source: one point per interval of count units (FilterUnit) with
+    // the statistic of kind (FilterKind), named after it; built in DerivedSeries.cpp.
+    LGSeries(const LGSeries& source, int unit, int kind, int count);
     LGSeries& operator=(const LGSeries&) = delete;
     ~LGSeries() override;
 

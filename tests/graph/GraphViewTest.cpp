@@ -25,6 +25,7 @@
 #include "graph/GraphDoc.h"
 #include "graph/GraphHost.h"
 #include "graph/GraphView.h"
+#include "graph/StandardGraphDialogs.h"
 #include "graph/LGAxis.h"
 #include "graph/LGSeries.h"
 #include "graph/LGView.h"
@@ -715,6 +716,33 @@ TEST_F(GraphViewTest, TheUsersDateOrderAndDecimalSeparatorReachTheAxes) {
     PreferencesEvents::Instance().PostChange(kChangeIntl, &dt.GetIntlPreferences());
     EXPECT_EQ(GetAxisDecimalSeparator(), '.');
     EXPECT_TRUE(view.GetToolState().IsImageStale());
+}
+
+// The dialogs the application installs: the window's commands reach the real option and
+// filter dialogs.
+TEST_F(GraphViewTest, TheStandardDialogsOpenFromTheWindowsCommands) {
+    StandardGraphDialogs dialogs;
+    SetCurrentGraphDialogs(&dialogs);
+    CGraphView& view = Window(Open("cooler.dtf", Cooler()));
+    QString title;
+    ui_.dialogScripts.push_back([&](QDialog& dialog) {
+        title = dialog.windowTitle();
+        return int(QDialog::Rejected);
+    });
+    view.RunCommand(CGraphView::kViewProperties);
+    EXPECT_EQ(title, QStringLiteral("View Properties"));
+
+    // Filtering the series hourly: its defaults accepted as they open.
+    SeriesOf(view)[0]->SetSelected(true);
+    ui_.dialogScripts.push_back([&](QDialog& dialog) {
+        title = dialog.windowTitle();
+        dialog.accept();
+        return dialog.result();
+    });
+    view.RunCommand(CGraphView::kFilterSeries);
+    EXPECT_EQ(title, QStringLiteral("Filter Series"));
+    ASSERT_EQ(SeriesOf(view).size(), 2u);
+    EXPECT_EQ(std::string(SeriesOf(view)[1]->GetName()).rfind("Ave: ", 0), 0u);
 }
 
 }  // namespace
