@@ -256,7 +256,9 @@ void CGraphDoc::OnExportExcelText() {
 }
 
 void CGraphDoc::OnExportExcelFile() {
-    // The spreadsheet export has no writer yet; the command does nothing until it has.
+    if (!graph_) return;
+    CSeriesGroup group(graph_->GetSeriesGroup());
+    group.ExportExcelFile({}, true);
 }
 
 void CGraphDoc::OnExportLotus() {

@@ -45,14 +45,8 @@ constexpr char kTextFilter[] = "Text Files (*.txt)|*.txt|";
 
 // What the Excel-text and Lotus entries force on the settings; the rest stays the user's.
 void ApplyTextPreset(CExportPreferences& settings, char dataSeparator) {
-    settings.SetDateStyle(CExportPreferences::kDateMonthDayYear);
-    settings.SetDateTimeSeparator(' ');
-    settings.SetTimeStyle(CExportPreferences::kTimeHmsHalf);
+    CSeriesGroup::ApplyPresetDateTimes(settings);
     settings.SetDataSeparator(dataSeparator);
-    settings.m_ExportDateTime.SetDateOrder(CExportDateTimePreferences::kMonthDayYear);
-    settings.m_ExportDateTime.SetDateSeparator('/');
-    settings.m_ExportDateTime.SetTimeFormat(CExportDateTimePreferences::k24Hour);
-    settings.m_ExportDateTime.SetTimeSeparator(':');
 }
 
 void OpenInViewer(const std::string& path) { OpenDocument(QFile::decodeName(path.c_str())); }
@@ -237,7 +231,22 @@ void CSeriesGroup::BuildExportGroup(LSeriesGroup& group) const {
     }
 }
 
+void CSeriesGroup::ApplyPresetDateTimes(CExportPreferences& settings) {
+    settings.SetDateStyle(CExportPreferences::kDateMonthDayYear);
+    settings.SetDateTimeSeparator(' ');
+    settings.SetTimeStyle(CExportPreferences::kTimeHmsHalf);
+    settings.m_ExportDateTime.SetDateOrder(CExportDateTimePreferences::kMonthDayYear);
+    settings.m_ExportDateTime.SetDateSeparator('/');
+    settings.m_ExportDateTime.SetTimeFormat(CExportDateTimePreferences::k24Hour);
+    settings.m_ExportDateTime.SetTimeSeparator(':');
+}
+
 bool CSeriesGroup::RunTextExport(CExportThreadParam& param, bool cancellable, const char* caption) {
+    return RunExportWorker(&CSeriesGroup::TextExportThread, param, cancellable, caption);
+}
+
+bool CSeriesGroup::RunExportWorker(ThreadProc worker, CExportThreadParam& param,
+                                   bool cancellable, const char* caption) {
     ThreadDlgTexts texts;
     texts.title = caption ? caption : kExportCaption;
     const int count = param.exportGroup ? param.exportGroup->GetCount() : 0;
@@ -247,8 +256,7 @@ bool CSeriesGroup::RunTextExport(CExportThreadParam& param, bool cancellable, co
                   static_cast<unsigned long>(std::max<std::int32_t>(rows, 0)));
     texts.description = description;
     texts.status = kInitializingText;
-    if (CurrentDeviceUi().RunThreadDlg(&CSeriesGroup::TextExportThread, param, cancellable,
-                                       texts) == kThreadDlgCancel)
+    if (CurrentDeviceUi().RunThreadDlg(worker, param, cancellable, texts) == kThreadDlgCancel)
         return true;
     if (param.GetResult() == 0) {
         platform::CurrentUi().MessageBox(nullptr, QString::fromUtf8(kExportFailedText),

@@ -113,10 +113,29 @@ class CSeriesGroup {
     // on failure or cancel, and returns the same.
     static unsigned TextExportThread(CThreadParam* param);
 
+    // The Excel 2.1 worksheet of the selected series, in the worksheet's date and time
+    // settings. An empty path asks the user for one; the show-dialog flag runs the export
+    // dialog first.
+    void ExportExcelFile(const std::string& path, bool showDialog);
+    // Runs the worksheet worker behind the progress dialog; false when the worker failed
+    // (the failure message was shown), true when it ended or was cancelled.
+    bool RunExcelExport(CExportThreadParam& param, bool cancellable, const char* caption);
+    // The worksheet worker on a CExportThreadParam: ends through Finish with 1 on success
+    // and 0 on failure, refusal or cancel, and returns the same.
+    static unsigned ExcelExportThread(CThreadParam* param);
+
     CExportThreadParam& GetExportParam() { return param_; }
     const CExportThreadParam& GetExportParam() const { return param_; }
 
+    // The dates and times every preset and the worksheet force: month/day/year with "/",
+    // a blank, a 24-hour time with ":" and the half second.
+    static void ApplyPresetDateTimes(CExportPreferences& settings);
+
   private:
+    // Runs a worker behind the progress dialog, as both runners do.
+    bool RunExportWorker(ThreadProc worker, CExportThreadParam& param, bool cancellable,
+                         const char* caption);
+
     enum class TextPreset { ExcelText, Lotus, Custom };
     // The steps the three text entries share; contents, quiet, cancellable and caption
     // count for Custom only.

@@ -1279,9 +1279,12 @@ std::string ExportValueText(double value, char decimal) {
     return out;
 }
 
+std::string SerialNumberText(const LGSeries& series) {
+    return NonEmptyItemText(series.GetHeritageTree(), kItemSerialNumber, kNoSerialNumberText);
+}
+
 std::string FormatSerialNumberLine(const LGSeries& series) {
-    const std::string serial =
-        NonEmptyItemText(series.GetHeritageTree(), kItemSerialNumber, kNoSerialNumberText);
+    const std::string serial = SerialNumberText(series);
     std::string line = "Serial Number: ";
     if (serial.size() < 10) line.append(10 - serial.size(), ' ');
     line += serial;

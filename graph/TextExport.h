@@ -65,6 +65,9 @@ std::string FormatTextRow(LSeriesGroup& group, LSeriesMap& map, std::int32_t row
 // "%g" of the value with every '.' replaced by decimal, without the locale's say.
 std::string ExportValueText(double value, char decimal);
 
+// The value text of the series' "Serial Number" description entry, or "Not Available"
+// when it has none or an empty one.
+std::string SerialNumberText(const LGSeries& series);
 // "Serial Number: %10s     --     Series: %s" without its line end.
 std::string FormatSerialNumberLine(const LGSeries& series);
 
