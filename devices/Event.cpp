@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "datamodel/TimeStampEventFile.h"
-#include "devices/DeviceErrors.h"
 
 namespace pallix {
 
@@ -34,21 +33,11 @@ CEvent::CEvent() : CTimeStampLogger(std::make_unique<CEventLaunchParameters>()) 
 CEvent::~CEvent() = default;
 
 bool CEvent::LaunchEx(bool useStoredParameters) {
-    if (!OpenForLaunch()) return false;
-    auto* image = dynamic_cast<TimeStampEventFile*>(GetFile());
-    if (!image) {
-        // Not an event logger's image: nothing here could be written into it.
-        InsertFile();
-        ClearHeaderFlag();
-        Disconnect(true);
-        SetErrorCode(kUnsupportedModel);
-        return false;
-    }
+    auto* image = OpenForLaunchAs<TimeStampEventFile>();
+    if (!image) return false;
 
     CEventLaunchChoices choices = MakeChoices(*image, useStoredParameters);
-    DeviceUi& ui = CurrentDeviceUi();
-    ui.CloseConnectProgressDlg();
-    if (ui.RunLaunchDialog(*this, *image, choices) != kLaunchDlgOk) return CancelLaunch();
+    if (!AskLaunchChoices(*image, choices)) return CancelLaunch();
     ApplyChoices(choices, *image);
     return WriteTimeStampLaunch();
 }

@@ -98,6 +98,19 @@ bool CLogger::RunReadout(const std::function<std::string()>& status) {
     return true;
 }
 
+void CLogger::RefuseLaunchImage() {
+    InsertFile();
+    ClearHeaderFlag();
+    Disconnect(true);
+    SetErrorCode(kUnsupportedModel);
+}
+
+bool CLogger::AskLaunchChoices(LoggerFile& image, LaunchChoices& choices) {
+    DeviceUi& ui = CurrentDeviceUi();
+    ui.CloseConnectProgressDlg();
+    return ui.RunLaunchDialog(*this, image, choices) == kLaunchDlgOk;
+}
+
 bool CLogger::OpenForLaunch() {
     // Every failure leaves a code the error dialog can name, also one before any traffic.
     if (!GetIO()) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "devices/Device.h"
+#include "devices/DeviceUi.h"
 
 namespace pallix {
 
@@ -62,6 +63,18 @@ class CLogger : public CDevice {
     // The start of every model's launch: connect, read the header and take the image.
     // False, with the logger let go, when a step failed.
     bool OpenForLaunch();
+    // OpenForLaunch, then the held image as the model's own; a logger of another model is
+    // let go with kUnsupportedModel. Null when the launch goes no further.
+    template <class Image>
+    Image* OpenForLaunchAs() {
+        if (!OpenForLaunch()) return nullptr;
+        if (auto* image = dynamic_cast<Image*>(GetFile())) return image;
+        RefuseLaunchImage();
+        return nullptr;
+    }
+    // Closes the shell's "Connecting..." window and runs the model's launch dialog on the
+    // choices; true when the user started the launch.
+    bool AskLaunchChoices(LoggerFile& image, LaunchChoices& choices);
     // The user closed the launch dialog without launching: the image goes back, the
     // logger is let go, last error 16, true.
     bool CancelLaunch();
@@ -72,6 +85,9 @@ class CLogger : public CDevice {
     std::unique_ptr<CLaunchParameters> launchParameters_;
 
   private:
+    // Nothing of this model could be written into the image the link made.
+    void RefuseLaunchImage();
+
     // Lets a connected logger go when it leaves scope: the header flag cleared, the link
     // disconnected (with the stop command unless told otherwise), the port freed.
     class LetGo {

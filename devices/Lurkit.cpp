@@ -6,7 +6,6 @@
 #include "datamodel/ByteOrder.h"
 #include "datamodel/LurkitFile.h"
 #include "devices/ClassicIO.h"
-#include "devices/DeviceErrors.h"
 
 namespace pallix {
 
@@ -36,21 +35,11 @@ CLurkit::CLurkit() : CStdLogger(std::make_unique<CLurkitLaunchParameters>()) {}
 CLurkit::~CLurkit() = default;
 
 bool CLurkit::LaunchEx(bool useStoredParameters) {
-    if (!OpenForLaunch()) return false;
-    auto* image = dynamic_cast<LurkitFile*>(GetFile());
-    if (!image) {
-        // Not a Lurkit image: nothing here could be written into it.
-        InsertFile();
-        ClearHeaderFlag();
-        Disconnect(true);
-        SetErrorCode(kUnsupportedModel);
-        return false;
-    }
+    auto* image = OpenForLaunchAs<LurkitFile>();
+    if (!image) return false;
 
     CLurkitLaunchChoices choices = MakeChoices(*image, useStoredParameters);
-    DeviceUi& ui = CurrentDeviceUi();
-    ui.CloseConnectProgressDlg();
-    if (ui.RunLaunchDialog(*this, *image, choices) != kLaunchDlgOk) return CancelLaunch();
+    if (!AskLaunchChoices(*image, choices)) return CancelLaunch();
 
     ApplyChoices(choices, *image);
     // The link prepares the launch by the same clock the start delay was measured by.

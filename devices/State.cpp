@@ -1,7 +1,6 @@
 #include "devices/State.h"
 
 #include "datamodel/TimeStampStateFile.h"
-#include "devices/DeviceErrors.h"
 
 namespace pallix {
 
@@ -21,21 +20,11 @@ CState::CState() : CTimeStampLogger(std::make_unique<CStateLaunchParameters>()) 
 CState::~CState() = default;
 
 bool CState::LaunchEx(bool useStoredParameters) {
-    if (!OpenForLaunch()) return false;
-    auto* image = dynamic_cast<TimeStampStateFile*>(GetFile());
-    if (!image) {
-        // Not a state logger's image: nothing here could be written into it.
-        InsertFile();
-        ClearHeaderFlag();
-        Disconnect(true);
-        SetErrorCode(kUnsupportedModel);
-        return false;
-    }
+    auto* image = OpenForLaunchAs<TimeStampStateFile>();
+    if (!image) return false;
 
     CStateLaunchChoices choices = MakeChoices(*image, useStoredParameters);
-    DeviceUi& ui = CurrentDeviceUi();
-    ui.CloseConnectProgressDlg();
-    if (ui.RunLaunchDialog(*this, *image, choices) != kLaunchDlgOk) return CancelLaunch();
+    if (!AskLaunchChoices(*image, choices)) return CancelLaunch();
     ApplyChoices(choices, *image);
     return WriteTimeStampLaunch();
 }

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "datamodel/StdLoggerFile.h"
-#include "devices/DeviceErrors.h"
 
 namespace pallix {
 
@@ -26,21 +25,11 @@ CVexo::CVexo() : CStdLogger(std::make_unique<CVexoLaunchParameters>()) {}
 CVexo::~CVexo() = default;
 
 bool CVexo::LaunchEx(bool useStoredParameters) {
-    if (!OpenForLaunch()) return false;
-    auto* image = dynamic_cast<StdLoggerFile*>(GetFile());
-    if (!image) {
-        // Not an image with the standard header: nothing here could be written into it.
-        InsertFile();
-        ClearHeaderFlag();
-        Disconnect(true);
-        SetErrorCode(kUnsupportedModel);
-        return false;
-    }
+    auto* image = OpenForLaunchAs<StdLoggerFile>();
+    if (!image) return false;
 
     CVexoLaunchChoices choices = MakeChoices(*image, useStoredParameters);
-    DeviceUi& ui = CurrentDeviceUi();
-    ui.CloseConnectProgressDlg();
-    if (ui.RunLaunchDialog(*this, *image, choices) != kLaunchDlgOk) return CancelLaunch();
+    if (!AskLaunchChoices(*image, choices)) return CancelLaunch();
 
     if (auto* parameters = dynamic_cast<CVexoLaunchParameters*>(GetLaunchParameters())) {
         parameters->description = choices.description;
