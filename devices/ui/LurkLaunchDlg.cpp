@@ -30,9 +30,9 @@
 #include "devices/Logger.h"
 #include "devices/OpticIO.h"
 #include "devices/ui/DelayIntervalCtrl.h"
-#include "devices/ui/OldCustomIntervalDlg.h"
 #include "devices/ui/TriangleCtrl.h"
 #include "devices/ui/VexoLaunchDlg.h"
+#include "devices/ui/IntervalCombo.h"
 #include "platform/DateTimeFormat.h"
 #include "platform/UiServices.h"
 #include "platform/Windows1252.h"
@@ -481,22 +481,7 @@ void CLurkLaunchDlg::OnTimer() {
 std::uint32_t CLurkLaunchDlg::Capacity() const { return image_ ? image_->GetSampleCapacity() : 0; }
 
 void CLurkLaunchDlg::FillIntervalCombo() {
-    interval_->clear();
-    const double capacity = Capacity();
-    auto text = [&](const CInterval& interval) {
-        return QString::fromStdString(
-            interval.FormatText(capacity, CInterval::kComboMask, CInterval::kDurationMask));
-    };
-    for (int i = 0; i < m_Intervals.GetSize(); ++i) interval_->addItem(text(m_Intervals.GetAt(i)));
-    const CInterval current(m_Interval, 0, 0, 0, 0);
-    int index = m_Intervals.FindIndex(current);
-    if (index < 0) {
-        index = m_Intervals.Add(current);
-        interval_->addItem(text(current));
-    }
-    interval_->setCurrentIndex(index);
-    interval_->addItem(QString::fromLatin1(CVexoLaunchDlg::kAddCustomInterval));
-    m_IntervalIndex = index;
+    m_IntervalIndex = pallix::FillIntervalCombo(*interval_, m_Intervals, m_Interval, Capacity());
 }
 
 void CLurkLaunchDlg::FillUnitCombo() {
@@ -536,28 +521,15 @@ void CLurkLaunchDlg::UpdateLiveReading() {
                                                        : optic->ReadLive(raw);
     };
     std::uint8_t raw = 0;
-    if (primed_) {
-        // The first request only asks; its answer is read at the next tick.
-        readLive(raw);
-        primed_ = false;
-        return;
-    }
-    const int code = readLive(raw);
-    if (code == kDeviceOk) {
+    const int code = live_.Tick([&] { return readLive(raw); }, [&] {
         // "%s %s": the value, then the unit of the channel's name.
         const int channel = ReadingChannel();
         reading_->setText(
             platform::FromWindows1252(image_->FormatRaw(channel, raw) + ' ' +
                                       CVexoLaunchDlg::UnitOf(ChannelName(*image_, channel))));
-        failures_ = 0;
-        succeeded_ = true;
-        return;
-    }
-    ++failures_;
-    if (!succeeded_ && failures_ <= kFailuresAllowed) return;
+    });
+    if (code == kDeviceOk) return;
     timer_.stop();
-    primed_ = true;
-    failures_ = 0;
     CurrentDeviceUi().ShowLoggerError(code);
     done(QDialog::Rejected);
 }
@@ -682,22 +654,8 @@ void CLurkLaunchDlg::OnHScroll(int id, int code, int position) {
 }
 
 void CLurkLaunchDlg::OnSelChangeInterval() {
-    if (interval_->currentText() == QLatin1String(CVexoLaunchDlg::kAddCustomInterval)) {
-        COldCustomIntervalDlg custom(Capacity(), this, services_);
-        if (custom.DoModal() == COldCustomIntervalDlg::kIdOk) {
-            const CInterval chosen = custom.m_Interval.GetInterval();
-            const int found = m_Intervals.FindIndex(chosen);
-            if (found < 0) {
-                m_Intervals.Add(chosen);
-                m_Interval = chosen.GetHalfSeconds();
-                FillIntervalCombo();
-            } else {
-                interval_->setCurrentIndex(found);
-            }
-        } else {
-            interval_->setCurrentIndex(m_IntervalIndex);
-        }
-    }
+    TakeCustomInterval(this, services_, *interval_, m_Intervals, m_Interval, m_IntervalIndex,
+                       Capacity());
     UpdateData(true);
     m_IntervalIndex = interval_->currentIndex();
     if (m_IntervalIndex >= 0 && m_IntervalIndex < m_Intervals.GetSize())

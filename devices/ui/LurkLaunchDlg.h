@@ -15,6 +15,7 @@
 #include "devices/Interval.h"
 #include "devices/Lurkit.h"
 #include "devices/ui/QtDeviceUi.h"
+#include "devices/ui/LiveRequests.h"
 #include "platform/LocalTime.h"
 #include "services/preferences/BiDirectionalMap.h"
 
@@ -83,7 +84,7 @@ class CLurkLaunchDlg : public QDialog {
     static constexpr int kTimerPeriodMs = 1000;
     static constexpr int kMaxDescription = 40;
     // A logger that has never answered is given this many failed readings.
-    static constexpr int kFailuresAllowed = 3;
+    static constexpr int kFailuresAllowed = LiveRequests::kFailuresAllowed;
     static constexpr int kAlarmLowest = 1;
     static constexpr int kAlarmHighest = 255;
     static constexpr const char* kInvalidDelay =
@@ -137,9 +138,9 @@ class CLurkLaunchDlg : public QDialog {
     void OnHelp();
 
     bool IsTimerRunning() const { return timer_.isActive(); }
-    bool IsPrimed() const { return primed_; }
-    bool HasReadingSucceeded() const { return succeeded_; }
-    int GetFailureCount() const { return failures_; }
+    bool IsPrimed() const { return live_.IsPrimed(); }
+    bool HasReadingSucceeded() const { return live_.HasSucceeded(); }
+    int GetFailureCount() const { return live_.GetFailureCount(); }
     int GetDaysSpinPos() const { return daysSpinPos_; }
     QRect GetFullRect() const { return fullRect_; }
     QRect GetCompactRect() const { return compactRect_; }
@@ -188,9 +189,7 @@ class CLurkLaunchDlg : public QDialog {
     LurkitFile* image_;
     DeviceDlgServices services_;
     std::function<platform::CalTime()> now_;
-    bool primed_ = true;
-    bool succeeded_ = false;
-    int failures_ = 0;
+    LiveRequests live_;
     int daysSpinPos_ = 0;
     QRect fullRect_;
     QRect compactRect_;

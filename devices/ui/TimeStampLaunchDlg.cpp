@@ -220,24 +220,10 @@ void CTimeStampLaunchDlg::UpdateLiveStatus() {
     if (!link) return;
     bool input = false;
     bool battery = false;
-    if (primed_) {
-        // The first request only asks; its answer is read at the next tick.
-        link->GetStatus(input, battery);
-        primed_ = false;
-        return;
-    }
-    const int code = link->GetStatus(input, battery);
-    if (code == kDeviceOk) {
-        OnStatus(input, battery);
-        failures_ = 0;
-        succeeded_ = true;
-        return;
-    }
-    ++failures_;
-    if (!succeeded_ && failures_ <= kFailuresAllowed) return;
+    const int code = live_.Tick([&] { return link->GetStatus(input, battery); },
+                                [&] { OnStatus(input, battery); });
+    if (code == kDeviceOk) return;
     timer_.stop();
-    primed_ = true;
-    failures_ = 0;
     CurrentDeviceUi().ShowLoggerError(code);
     done(QDialog::Rejected);
 }

@@ -14,6 +14,7 @@
 
 #include "devices/TimeStampLogger.h"
 #include "devices/ui/QtDeviceUi.h"
+#include "devices/ui/LiveRequests.h"
 #include "platform/LocalTime.h"
 
 class QDateTimeEdit;
@@ -32,7 +33,7 @@ class CTimeStampLaunchDlg : public QDialog {
   public:
     static constexpr int kTimerPeriodMs = 1000;
     // A logger that has never answered is given this many failed polls.
-    static constexpr int kFailuresAllowed = 3;
+    static constexpr int kFailuresAllowed = LiveRequests::kFailuresAllowed;
     // The latest start a delay can reach, in days from now.
     static constexpr int kLatestStartDays = 97;
     static constexpr const char* kGood = "Good";  // string 12052
@@ -67,9 +68,9 @@ class CTimeStampLaunchDlg : public QDialog {
     void OnHelp();
 
     bool IsTimerRunning() const { return timer_.isActive(); }
-    bool IsPrimed() const { return primed_; }
-    bool HasStatusSucceeded() const { return succeeded_; }
-    int GetFailureCount() const { return failures_; }
+    bool IsPrimed() const { return live_.IsPrimed(); }
+    bool HasStatusSucceeded() const { return live_.HasSucceeded(); }
+    int GetFailureCount() const { return live_.GetFailureCount(); }
     QRect GetFullRect() const { return fullRect_; }
     QRect GetCompactRect() const { return compactRect_; }
 
@@ -132,9 +133,7 @@ class CTimeStampLaunchDlg : public QDialog {
     QLabel* dateTime_ = nullptr;
 
   private:
-    bool primed_ = true;
-    bool succeeded_ = false;
-    int failures_ = 0;
+    LiveRequests live_;
     QRect fullRect_;
     QRect compactRect_;
     QTimer timer_;

@@ -20,7 +20,7 @@
 #include "devices/DeviceErrors.h"
 #include "devices/DeviceUi.h"
 #include "devices/Logger.h"
-#include "devices/ui/OldCustomIntervalDlg.h"
+#include "devices/ui/IntervalCombo.h"
 #include "devices/ui/TriangleCtrl.h"
 #include "platform/DateTimeFormat.h"
 #include "platform/LocalTime.h"
@@ -237,22 +237,7 @@ void CVexoLaunchDlg::OnTimer() {
 std::uint32_t CVexoLaunchDlg::Capacity() const { return image_ ? image_->GetSampleCapacity() : 0; }
 
 void CVexoLaunchDlg::FillIntervalCombo() {
-    interval_->clear();
-    const double capacity = Capacity();
-    auto text = [&](const CInterval& interval) {
-        return QString::fromStdString(
-            interval.FormatText(capacity, CInterval::kComboMask, CInterval::kDurationMask));
-    };
-    for (int i = 0; i < m_Intervals.GetSize(); ++i) interval_->addItem(text(m_Intervals.GetAt(i)));
-    const CInterval current(m_Interval, 0, 0, 0, 0);
-    int index = m_Intervals.FindIndex(current);
-    if (index < 0) {
-        index = m_Intervals.Add(current);
-        interval_->addItem(text(current));
-    }
-    interval_->setCurrentIndex(index);
-    interval_->addItem(QString::fromLatin1(kAddCustomInterval));
-    m_IntervalIndex = index;
+    m_IntervalIndex = pallix::FillIntervalCombo(*interval_, m_Intervals, m_Interval, Capacity());
 }
 
 void CVexoLaunchDlg::FillUnitCombo() {
@@ -280,27 +265,14 @@ void CVexoLaunchDlg::UpdateLiveReading() {
     auto* link = dynamic_cast<ClassicIO*>(device_->GetIO());
     if (!link) return;
     std::uint8_t raw = 0;
-    if (primed_) {
-        // The first request only asks; its answer is read at the next tick.
-        link->ReadLive(raw);
-        primed_ = false;
-        return;
-    }
-    const int code = link->ReadLive(raw);
-    if (code == kDeviceOk) {
+    const int code = live_.Tick([&] { return link->ReadLive(raw); }, [&] {
         // "%s %s": the value, then the unit of the channel's name.
         const int channel = ReadingChannel();
         reading_->setText(platform::FromWindows1252(image_->FormatRaw(channel, raw) + ' ' +
                                                     UnitOf(ChannelName(*image_, channel))));
-        failures_ = 0;
-        succeeded_ = true;
-        return;
-    }
-    ++failures_;
-    if (!succeeded_ && failures_ <= kFailuresAllowed) return;
+    });
+    if (code == kDeviceOk) return;
     timer_.stop();
-    primed_ = true;
-    failures_ = 0;
     CurrentDeviceUi().ShowLoggerError(code);
     done(QDialog::Rejected);
 }
@@ -326,22 +298,8 @@ std::string CVexoLaunchDlg::UnitOf(const std::string& name) {
 }
 
 void CVexoLaunchDlg::OnSelChangeInterval() {
-    if (interval_->currentText() == QLatin1String(kAddCustomInterval)) {
-        COldCustomIntervalDlg custom(Capacity(), this, services_);
-        if (custom.DoModal() == COldCustomIntervalDlg::kIdOk) {
-            const CInterval chosen = custom.m_Interval.GetInterval();
-            const int found = m_Intervals.FindIndex(chosen);
-            if (found < 0) {
-                m_Intervals.Add(chosen);
-                m_Interval = chosen.GetHalfSeconds();
-                FillIntervalCombo();
-            } else {
-                interval_->setCurrentIndex(found);
-            }
-        } else {
-            interval_->setCurrentIndex(m_IntervalIndex);
-        }
-    }
+    TakeCustomInterval(this, services_, *interval_, m_Intervals, m_Interval, m_IntervalIndex,
+                       Capacity());
     UpdateData(true);
     m_Interval = m_Intervals.GetAt(m_IntervalIndex).GetHalfSeconds();
 }

@@ -14,6 +14,7 @@
 #include "devices/Interval.h"
 #include "devices/Vexo.h"
 #include "devices/ui/QtDeviceUi.h"
+#include "devices/ui/LiveRequests.h"
 
 class QCheckBox;
 class QComboBox;
@@ -49,8 +50,7 @@ class CVexoLaunchDlg : public QDialog {
     static constexpr int kTimerPeriodMs = 1000;
     static constexpr int kMaxDescription = 40;
     // A logger that has never answered is given this many failed readings.
-    static constexpr int kFailuresAllowed = 3;
-    static constexpr const char* kAddCustomInterval = "Add Custom Interval...";
+    static constexpr int kFailuresAllowed = LiveRequests::kFailuresAllowed;
     static constexpr const char* kLaunchKey = "Launch";
     static constexpr const char* kLaunchWarning =
         "Warning: Launching the logger will erase the previously collected data! (Unless your "
@@ -95,9 +95,9 @@ class CVexoLaunchDlg : public QDialog {
     static std::string UnitOf(const std::string& name);
 
     bool IsTimerRunning() const { return timer_.isActive(); }
-    bool IsPrimed() const { return primed_; }
-    bool HasReadingSucceeded() const { return succeeded_; }
-    int GetFailureCount() const { return failures_; }
+    bool IsPrimed() const { return live_.IsPrimed(); }
+    bool HasReadingSucceeded() const { return live_.HasSucceeded(); }
+    int GetFailureCount() const { return live_.GetFailureCount(); }
     QRect GetFullRect() const { return fullRect_; }
     QRect GetCompactRect() const { return compactRect_; }
 
@@ -125,9 +125,7 @@ class CVexoLaunchDlg : public QDialog {
     CLogger* device_;
     StdLoggerFile* image_;
     DeviceDlgServices services_;
-    bool primed_ = true;
-    bool succeeded_ = false;
-    int failures_ = 0;
+    LiveRequests live_;
     QRect fullRect_;
     QRect compactRect_;
     QTimer timer_;
