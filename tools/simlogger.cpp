@@ -1,18 +1,21 @@
-// simlogger [--baud N] FILE: a simulated classic logger on a pseudo-terminal, for trying
-// the suite without hardware. FILE is the logger's memory: a data file of type 1 or 2 as
-// a readout saved it. Prints the terminal's path; point a COM port at it with the setting
+// simlogger [--baud N] FILE: a simulated logger on a pseudo-terminal, for trying the suite
+// without hardware. FILE is the logger's memory: a data file of a classic or Lurkit (types
+// 1, 2, 3, 5) or a state or event logger (types 6, 7) as a readout saved it. Prints the terminal's path; point a COM port at it with the setting
 // COM<n> under Common/DevicePaths. Runs until interrupted.
 #include <csignal>
 #include <cstdint>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "sim/ClassicLogger.h"
+#include "sim/OpticLogger.h"
 #include "sim/PtyLine.h"
+#include "sim/StampLogger.h"
 
 namespace {
 
@@ -49,14 +52,22 @@ int main(int argc, char** argv) {
     }
     std::vector<std::uint8_t> memory((std::istreambuf_iterator<char>(in)),
                                      std::istreambuf_iterator<char>());
-    // A classic memory starts with its 256-byte header; byte 7 is the logger type.
-    if (memory.size() < 256 || (memory[7] != 1 && memory[7] != 2)) {
-        std::cerr << "simlogger: " << argv[arg] << " is not a classic logger's memory\n";
+    // Byte 7 is the logger type. The byte loggers' memories start with a 256-byte header;
+    // a time-stamp logger's header is 160 bytes, and its saved file may end right after
+    // the end mark.
+    const int type = memory.size() > 7 ? memory[7] : 0;
+    std::unique_ptr<pallix::sim::SimLogger> logger;
+    if ((type == 1 || type == 2) && memory.size() >= 256)
+        logger = std::make_unique<pallix::sim::ClassicLogger>(std::move(memory));
+    else if ((type == 3 || type == 5) && memory.size() >= 256)
+        logger = std::make_unique<pallix::sim::OpticLogger>(std::move(memory));
+    else if ((type == 6 || type == 7) && memory.size() >= 160)
+        logger = std::make_unique<pallix::sim::StampLogger>(std::move(memory));
+    if (!logger) {
+        std::cerr << "simlogger: " << argv[arg] << " is not the memory of a logger it serves\n";
         return 2;
     }
-
-    pallix::sim::ClassicLogger logger(std::move(memory));
-    pallix::sim::PtyLine line(logger, baud);
+    pallix::sim::PtyLine line(*logger, baud);
     if (!line.Start()) {
         std::cerr << "simlogger: no pseudo-terminal to be had\n";
         return 1;

@@ -8,10 +8,12 @@
 #include <fstream>
 
 #include "devices/ClassicIO.h"
+#include "devices/TimeStampIO.h"
 #include "devices/Transfer.h"
 #include "platform/DevicePaths.h"
 #include "tests/support/ClassicImage.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TimeStampImage.h"
 
 namespace pallix {
 namespace {
@@ -87,7 +89,37 @@ TEST(SimLoggerTool, ServesTheMemoryFileToARealPort) {
                            image.GetImage().begin() + image.GetImageLength(), memory.begin()));
 }
 
-TEST(SimLoggerTool, RefusesAFileThatIsNoClassicMemory) {
+// A state logger's memory is served on the time-stamp dialect.
+TEST(SimLoggerTool, ServesAStateLoggersMemory) {
+    std::vector<std::uint32_t> records;
+    for (std::uint32_t k = 0; k < 6; ++k)
+        records.push_back(test::TimeStampImage::Record(4 * k, (k & 1) != 0));
+    const std::vector<std::uint8_t> memory = test::TimeStampImage(6).Records(records).Build();
+    test::TempDir dir;
+    const std::string file = dir.File("door.dtf");
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(memory.data()),
+               static_cast<std::streamsize>(memory.size()));
+
+    Running sim({PALLIX_SIMLOGGER, "--baud", "9600", file});
+    const std::string path = sim.FirstLine();
+    ASSERT_FALSE(path.empty());
+    platform::SetDevicePaths({{1, path}});
+    TimeStampIO link;
+    link.SetPort(1);
+    const int code = ReadOutLink(link);
+    link.ReleasePort();
+    platform::SetDevicePaths({});
+
+    ASSERT_EQ(code, kDeviceOk);
+    const LoggerFile& image = *link.GetImage();
+    // The header block, six records and the end mark's record start.
+    ASSERT_EQ(image.GetImageLength(), 160u + 4 * records.size() + 1);
+    EXPECT_TRUE(std::equal(image.GetImage().begin(),
+                           image.GetImage().begin() + image.GetImageLength(), memory.begin()));
+}
+
+TEST(SimLoggerTool, RefusesAFileThatIsNoLoggersMemory) {
     test::TempDir dir;
     const std::string file = dir.File("short.dtf");
     std::ofstream(file, std::ios::binary) << "not a logger";
