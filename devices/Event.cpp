@@ -17,14 +17,10 @@ constexpr std::uint32_t kLongestLockout = 0xFFFF;
 
 void CEvent::CEventLaunchParameters::Assign(const CLaunchParameters& other) {
     const auto& same = dynamic_cast<const CEventLaunchParameters&>(other);
-    description = same.description;
+    AssignShared(same);
     eventName = same.eventName;
     eventValue = same.eventValue;
-    wrapAround = same.wrapAround;
-    stealthMode = same.stealthMode;
-    delayedStart = same.delayedStart;
     lockout = same.lockout;
-    startTime = same.startTime;
     lockoutTime = same.lockoutTime;
 }
 
@@ -46,31 +42,15 @@ CEvent::CEventLaunchChoices CEvent::MakeChoices(TimeStampEventFile& image,
                                                 bool useStoredParameters) {
     CEventLaunchChoices choices;
     const auto* parameters = dynamic_cast<const CEventLaunchParameters*>(GetLaunchParameters());
-    choices.description = parameters && !parameters->description.empty() ? parameters->description
-                                                                         : image.GetDescription();
-    choices.modelName = image.GetModelName();
-    choices.serialNumber = image.GetSerialNumber();
-    choices.deployment = std::uint32_t{image.GetDeployment()} + 1;
-    choices.startDate = choices.startTime = LaunchDateTime::FromTime(Now());
+    MakeSharedChoices(image, parameters, useStoredParameters, choices);
     if (parameters && useStoredParameters) {
         choices.eventName = parameters->eventName;
         choices.eventValue = static_cast<float>(parameters->eventValue);
-        choices.wrapAround = parameters->wrapAround;
-        choices.stealthMode = parameters->stealthMode;
-        choices.delayedStart = parameters->delayedStart;
         choices.lockout = parameters->lockout;
-        // A launch that was not delayed kept no start: the dialog offers now.
-        if (parameters->startTime != 0)
-            choices.startDate = choices.startTime = LaunchDateTime::FromTime(parameters->startTime);
         choices.lockoutTime = parameters->lockout ? parameters->lockoutTime : kShortestLockout;
     } else {
         choices.eventName = image.GetEventName();
         choices.eventValue = image.GetEventValue();
-        choices.wrapAround = image.IsWrapEnabled() ? 1 : 0;
-        choices.stealthMode = image.IsStealthMode() ? 1 : 0;
-        choices.delayedStart = image.GetStartDelay() != 0 ? 1 : 0;
-        if (image.GetLaunchTime() >= 0)
-            choices.startDate = choices.startTime = LaunchDateTime::FromTime(image.GetLaunchTime());
         if (const std::uint16_t lockout = image.GetLockout(); lockout != 0) {
             const DurationRecord split = LoggerFile::DecodeDuration(lockout);
             choices.lockout = 1;
@@ -85,25 +65,17 @@ CEvent::CEventLaunchChoices CEvent::MakeChoices(TimeStampEventFile& image,
 }
 
 void CEvent::ApplyChoices(const CEventLaunchChoices& choices, TimeStampEventFile& image) {
-    const bool delayed = choices.delayedStart != 0;
-    const platform::CalTime start = delayed ? ChosenStart(choices.startDate, choices.startTime) : 0;
-    if (auto* parameters = dynamic_cast<CEventLaunchParameters*>(GetLaunchParameters())) {
-        parameters->description = choices.description;
+    auto* parameters = dynamic_cast<CEventLaunchParameters*>(GetLaunchParameters());
+    if (parameters) {
         parameters->eventName = choices.eventName;
         parameters->eventValue = choices.eventValue;
-        parameters->wrapAround = choices.wrapAround;
-        parameters->stealthMode = choices.stealthMode;
-        parameters->delayedStart = choices.delayedStart;
         parameters->lockout = choices.lockout;
-        parameters->startTime = start;
         parameters->lockoutTime = choices.lockoutTime;
     }
     image.SetDescription(choices.description.c_str());
     image.SetEventName(choices.eventName.c_str());
     image.SetEventValue(choices.eventValue);
-    image.SetWrapEnabled(choices.wrapAround != 0);
-    image.SetStealthMode(choices.stealthMode != 0);
-    WriteStartDelay(image, delayed, start);
+    ApplySharedChoices(choices, parameters, image);
 
     std::uint32_t lockout = 0;
     if (choices.lockout) {

@@ -18,40 +18,24 @@ class TimeStampEventFile;
 
 class CEvent : public CTimeStampLogger {
   public:
-    class CEventLaunchParameters : public CLaunchParameters {
+    class CEventLaunchParameters : public CTimeStampLaunchParameters {
       public:
         // Another model's record throws std::bad_cast.
         void Assign(const CLaunchParameters& other) override;
 
         std::string eventName;
         double eventValue = 0;
-        std::int32_t wrapAround = 0;
-        std::int32_t stealthMode = 0;
-        std::int32_t delayedStart = 0;
         std::int32_t lockout = 0;
-        // The chosen start; 0 when the launch was not delayed.
-        platform::CalTime startTime = 0;
         // Hours, minutes and seconds of the lockout.
         LaunchDateTime lockoutTime;
     };
 
     // What the launch dialog is filled with and, after Start, hands back.
-    class CEventLaunchChoices : public LaunchChoices {
+    class CEventLaunchChoices : public CTimeStampLaunchChoices {
       public:
-        std::string description;  // Windows-1252, as the logger keeps it
-        std::string modelName;
-        std::uint32_t serialNumber = 0;
-        // The deployment the launch starts.
-        std::uint32_t deployment = 0;
         std::string eventName;
         float eventValue = 0;
-        int wrapAround = 0;
-        int stealthMode = 0;
-        int delayedStart = 0;
         int lockout = 0;
-        // The start is the date of one with the time of the other.
-        LaunchDateTime startDate;
-        LaunchDateTime startTime;
         LaunchDateTime lockoutTime = LaunchDateTime::TimeOfDay(0, 0, 1);
     };
 

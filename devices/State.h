@@ -17,36 +17,20 @@ class TimeStampStateFile;
 
 class CState : public CTimeStampLogger {
   public:
-    class CStateLaunchParameters : public CLaunchParameters {
+    class CStateLaunchParameters : public CTimeStampLaunchParameters {
       public:
         // Another model's record throws std::bad_cast.
         void Assign(const CLaunchParameters& other) override;
 
         std::string openText;
         std::string closeText;
-        std::int32_t wrapAround = 0;
-        std::int32_t stealthMode = 0;
-        std::int32_t delayedStart = 0;
-        // The chosen start; 0 when the launch was not delayed.
-        platform::CalTime startTime = 0;
     };
 
     // What the launch dialog is filled with and, after Start, hands back.
-    class CStateLaunchChoices : public LaunchChoices {
+    class CStateLaunchChoices : public CTimeStampLaunchChoices {
       public:
-        std::string description;  // Windows-1252, as the logger keeps it
-        std::string modelName;
-        std::uint32_t serialNumber = 0;
-        // The deployment the launch starts.
-        std::uint32_t deployment = 0;
         std::string openText;   // state 0
         std::string closeText;  // state 1
-        int wrapAround = 0;
-        int stealthMode = 0;
-        int delayedStart = 0;
-        // The start is the date of one with the time of the other.
-        LaunchDateTime startDate;
-        LaunchDateTime startTime;
     };
 
     CState();

@@ -59,6 +59,57 @@ platform::CalTime CTimeStampLogger::ChosenStart(const LaunchDateTime& date,
                                  time.second);
 }
 
+void CTimeStampLogger::CTimeStampLaunchParameters::AssignShared(
+    const CTimeStampLaunchParameters& other) {
+    description = other.description;
+    wrapAround = other.wrapAround;
+    stealthMode = other.stealthMode;
+    delayedStart = other.delayedStart;
+    startTime = other.startTime;
+}
+
+void CTimeStampLogger::MakeSharedChoices(TimeStampFile& image,
+                                         const CTimeStampLaunchParameters* parameters,
+                                         bool useStored, CTimeStampLaunchChoices& choices) const {
+    choices.description = parameters && !parameters->description.empty() ? parameters->description
+                                                                         : image.GetDescription();
+    choices.modelName = image.GetModelName();
+    choices.serialNumber = image.GetSerialNumber();
+    choices.deployment = std::uint32_t{image.GetDeployment()} + 1;
+    choices.startDate = choices.startTime = LaunchDateTime::FromTime(Now());
+    if (parameters && useStored) {
+        choices.wrapAround = parameters->wrapAround;
+        choices.stealthMode = parameters->stealthMode;
+        choices.delayedStart = parameters->delayedStart;
+        // A launch that was not delayed kept no start: the dialog offers now.
+        if (parameters->startTime != 0)
+            choices.startDate = choices.startTime = LaunchDateTime::FromTime(parameters->startTime);
+    } else {
+        choices.wrapAround = image.IsWrapEnabled() ? 1 : 0;
+        choices.stealthMode = image.IsStealthMode() ? 1 : 0;
+        choices.delayedStart = image.GetStartDelay() != 0 ? 1 : 0;
+        if (image.GetLaunchTime() >= 0)
+            choices.startDate = choices.startTime = LaunchDateTime::FromTime(image.GetLaunchTime());
+    }
+}
+
+void CTimeStampLogger::ApplySharedChoices(const CTimeStampLaunchChoices& choices,
+                                          CTimeStampLaunchParameters* parameters,
+                                          TimeStampFile& image) const {
+    const bool delayed = choices.delayedStart != 0;
+    const platform::CalTime start = delayed ? ChosenStart(choices.startDate, choices.startTime) : 0;
+    if (parameters) {
+        parameters->description = choices.description;
+        parameters->wrapAround = choices.wrapAround;
+        parameters->stealthMode = choices.stealthMode;
+        parameters->delayedStart = choices.delayedStart;
+        parameters->startTime = start;
+    }
+    image.SetWrapEnabled(choices.wrapAround != 0);
+    image.SetStealthMode(choices.stealthMode != 0);
+    WriteStartDelay(image, delayed, start);
+}
+
 void CTimeStampLogger::WriteStartDelay(TimeStampFile& image, bool delayed,
                                        platform::CalTime chosen) const {
     const platform::CalTime earliest = Now() + kLaunchMode;

@@ -4,6 +4,7 @@
 // clock that start is measured against.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -37,6 +38,36 @@ class CTimeStampLogger : public CLogger {
     // seconds after the header is prepared, unless a start delay says later.
     static constexpr int kLaunchMode = 7;
 
+    // What the state and event loggers' launches share: kept between launches ...
+    class CTimeStampLaunchParameters : public CLaunchParameters {
+      public:
+        std::int32_t wrapAround = 0;
+        std::int32_t stealthMode = 0;
+        std::int32_t delayedStart = 0;
+        // The chosen start; 0 when the launch was not delayed.
+        platform::CalTime startTime = 0;
+
+      protected:
+        // The description and the fields above.
+        void AssignShared(const CTimeStampLaunchParameters& other);
+    };
+
+    // ... and shown by the dialogs and handed back.
+    class CTimeStampLaunchChoices : public LaunchChoices {
+      public:
+        std::string description;  // Windows-1252, as the logger keeps it
+        std::string modelName;
+        std::uint32_t serialNumber = 0;
+        // The deployment the launch starts.
+        std::uint32_t deployment = 0;
+        int wrapAround = 0;
+        int stealthMode = 0;
+        int delayedStart = 0;
+        // The start is the date of one with the time of the other.
+        LaunchDateTime startDate;
+        LaunchDateTime startTime;
+    };
+
     ~CTimeStampLogger() override;
 
     bool Readout() override;
@@ -57,6 +88,14 @@ class CTimeStampLogger : public CLogger {
     // the second the battery), or a device error code.
     virtual int GetLinkStatus(bool& first, bool& battery);
 
+    // Fills the shared choices from the stored record when one is to be used (a non-empty
+    // stored description is used always), else from the image.
+    void MakeSharedChoices(TimeStampFile& image, const CTimeStampLaunchParameters* parameters,
+                           bool useStored, CTimeStampLaunchChoices& choices) const;
+    // Keeps the shared choices in the record (when there is one) and writes wrap-around,
+    // stealth mode and the start delay into the image; the model writes its own first.
+    void ApplySharedChoices(const CTimeStampLaunchChoices& choices,
+                            CTimeStampLaunchParameters* parameters, TimeStampFile& image) const;
     // The start delay of a launch: none unless delayed; delayed, the start moves to the
     // chosen one when that is more than the launch's own seven seconds away, measured
     // from now as real time, so that a delay across a daylight-saving change is right.
