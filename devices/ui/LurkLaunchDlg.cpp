@@ -696,19 +696,11 @@ void CLurkLaunchDlg::OnOK() {
             return;
         }
     }
-    if (services_.Ask(
-            CVexoLaunchDlg::kLaunchKey, QString::fromLatin1(CVexoLaunchDlg::kLaunchWarning),
-            QString::fromLatin1(CVexoLaunchDlg::kContinueQuestion), this) != platform::kIdOk)
-        return;
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    done(QDialog::Accepted);
-    QGuiApplication::restoreOverrideCursor();
+    if (services_.ConfirmLaunch(this)) CloseWithWaitCursor(*this, QDialog::Accepted);
 }
 
 void CLurkLaunchDlg::OnCancel() {
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    done(QDialog::Rejected);
-    QGuiApplication::restoreOverrideCursor();
+    CloseWithWaitCursor(*this, QDialog::Rejected);
 }
 
 void CLurkLaunchDlg::OnHelp() { services_.ShowHelp(); }

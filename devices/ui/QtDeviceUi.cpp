@@ -1,5 +1,6 @@
 #include "devices/ui/QtDeviceUi.h"
 
+#include <QDialog>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <thread>
@@ -116,6 +117,17 @@ std::string PictureToFormat(const std::string& picture) {
 }
 
 }  // namespace
+
+bool DeviceDlgServices::ConfirmLaunch(QWidget* parent) const {
+    return Ask(kLaunchKey, QString::fromLatin1(kLaunchWarning),
+               QString::fromLatin1(kContinueQuestion), parent) == platform::kIdOk;
+}
+
+void CloseWithWaitCursor(QDialog& dialog, int result) {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    dialog.done(result);
+    QGuiApplication::restoreOverrideCursor();
+}
 
 int DeviceDlgServices::Ask(const std::string& key, const QString& message, const QString& question,
                            QWidget* parent) const {

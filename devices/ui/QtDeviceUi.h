@@ -13,6 +13,8 @@
 
 class QWidget;
 
+class QDialog;
+
 namespace pallix {
 
 class CConnectProgressDlg;
@@ -44,10 +46,22 @@ class DeviceDlgServices {
     // Without a hook nothing happens.
     void ShowHelp() const;
 
+    // The question every launch dialog asks before it starts a launch.
+    static constexpr const char* kLaunchKey = "Launch";
+    static constexpr const char* kLaunchWarning =
+        "Warning: Launching the logger will erase the previously collected data! (Unless your "
+        "logger supports Data Archiving.)";
+    static constexpr const char* kContinueQuestion = "Do you wish to continue?";
+    // True when the user confirmed the launch, or had switched the question off before.
+    bool ConfirmLaunch(QWidget* parent) const;
+
     Confirm confirm;
     Formats formats;
     Help help;
 };
+
+// Ends a dialog under the wait cursor, as the launch dialogs close.
+void CloseWithWaitCursor(QDialog& dialog, int result);
 
 class QtDeviceUi final : public DeviceUi {
   public:

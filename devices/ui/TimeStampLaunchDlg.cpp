@@ -248,12 +248,7 @@ bool CTimeStampLaunchDlg::CheckDelayedStart(const LaunchDateTime& date, const La
 }
 
 void CTimeStampLaunchDlg::ConfirmAndClose() {
-    if (services_.Ask(kLaunchKey, QString::fromLatin1(kLaunchWarning),
-                      QString::fromLatin1(kContinueQuestion), this) != platform::kIdOk)
-        return;
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    done(QDialog::Accepted);
-    QGuiApplication::restoreOverrideCursor();
+    if (services_.ConfirmLaunch(this)) CloseWithWaitCursor(*this, QDialog::Accepted);
 }
 
 void CTimeStampLaunchDlg::OnTriangle() {
@@ -262,9 +257,7 @@ void CTimeStampLaunchDlg::OnTriangle() {
 }
 
 void CTimeStampLaunchDlg::OnCancel() {
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    done(QDialog::Rejected);
-    QGuiApplication::restoreOverrideCursor();
+    CloseWithWaitCursor(*this, QDialog::Rejected);
 }
 
 void CTimeStampLaunchDlg::OnHelp() { services_.ShowHelp(); }

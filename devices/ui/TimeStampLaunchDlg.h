@@ -41,11 +41,6 @@ class CTimeStampLaunchDlg : public QDialog {
     // String 12026.
     static constexpr const char* kInvalidDelay =
         "Invalid launch delay!  Delay must be between:\n\n[%s  %s]  And  [%s  %s]";
-    static constexpr const char* kLaunchKey = "Launch";
-    static constexpr const char* kLaunchWarning =
-        "Warning: Launching the logger will erase the previously collected data! (Unless your "
-        "logger supports Data Archiving.)";
-    static constexpr const char* kContinueQuestion = "Do you wish to continue?";
 
     ~CTimeStampLaunchDlg() override;
 

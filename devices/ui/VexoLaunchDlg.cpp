@@ -316,18 +316,11 @@ void CVexoLaunchDlg::OnTriangle() {
 
 void CVexoLaunchDlg::OnOK() {
     if (!UpdateData(true)) return;
-    if (services_.Ask(kLaunchKey, QString::fromLatin1(kLaunchWarning),
-                      QString::fromLatin1(kContinueQuestion), this) != platform::kIdOk)
-        return;
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    done(QDialog::Accepted);
-    QGuiApplication::restoreOverrideCursor();
+    if (services_.ConfirmLaunch(this)) CloseWithWaitCursor(*this, QDialog::Accepted);
 }
 
 void CVexoLaunchDlg::OnCancel() {
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    done(QDialog::Rejected);
-    QGuiApplication::restoreOverrideCursor();
+    CloseWithWaitCursor(*this, QDialog::Rejected);
 }
 
 void CVexoLaunchDlg::OnHelp() { services_.ShowHelp(); }

@@ -51,11 +51,6 @@ class CVexoLaunchDlg : public QDialog {
     static constexpr int kMaxDescription = 40;
     // A logger that has never answered is given this many failed readings.
     static constexpr int kFailuresAllowed = LiveRequests::kFailuresAllowed;
-    static constexpr const char* kLaunchKey = "Launch";
-    static constexpr const char* kLaunchWarning =
-        "Warning: Launching the logger will erase the previously collected data! (Unless your "
-        "logger supports Data Archiving.)";
-    static constexpr const char* kContinueQuestion = "Do you wish to continue?";
 
     // device and image are not owned; either may be null, and then there is no live reading.
     CVexoLaunchDlg(CLogger* device, StdLoggerFile* image, QWidget* parent = nullptr,
