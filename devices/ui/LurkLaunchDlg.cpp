@@ -33,11 +33,11 @@
 #include "devices/ui/TriangleCtrl.h"
 #include "devices/ui/VexoLaunchDlg.h"
 #include "devices/ui/IntervalCombo.h"
+#include "devices/ui/StdLaunchHead.h"
 #include "platform/DateTimeFormat.h"
 #include "platform/UiServices.h"
 #include "platform/Windows1252.h"
 #include "services/preferences/DataExchange.h"
-#include "services/DialogControls.h"
 
 namespace pallix {
 
@@ -131,69 +131,19 @@ CLurkLaunchDlg::CLurkLaunchDlg(CLogger* device, LurkitFile* image, QWidget* pare
         return widget;
     };
 
-    modelName_ = new QLabel(QStringLiteral("Distributor String"), this);
-    named(modelName_, kIdModelName);
-    QFont bold = modelName_->font();
-    bold.setBold(true);
-    modelName_->setFont(bold);
-    grid->addWidget(modelName_, 0, 0, 1, 4);
-
-    grid->addWidget(new QLabel(QStringLiteral("S/N:"), this), 1, 0);
-    serialNumber_ = new QLineEdit(this);
-    named(serialNumber_, kIdSerialNumber);
-    serialNumber_->setReadOnly(true);
-    grid->addWidget(serialNumber_, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Date:"), this), 1, 2);
-    dateTime_ = new QLabel(this);
-    named(dateTime_, kIdDateTime);
-    dateTime_->setMinimumWidth(
-        dateTime_->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000  00:00:00 AM")));
-    grid->addWidget(dateTime_, 1, 3);
-
-    grid->addWidget(new QLabel(QStringLiteral("Reading:"), this), 2, 0);
-    reading_ = new QLineEdit(this);
-    named(reading_, kIdReading);
-    reading_->setReadOnly(true);
-    grid->addWidget(reading_, 2, 1);
-
-    auto* descriptionLabel = new QLabel(QStringLiteral("&Description:"), this);
-    grid->addWidget(descriptionLabel, 3, 0);
-    description_ = new QLineEdit(this);
-    named(description_, kIdDescription);
-    description_->setValidator(new MaxLengthValidator(kMaxDescription, description_));
-    description_->setMinimumWidth(
-        description_->fontMetrics().horizontalAdvance(QString(kMaxDescription, QLatin1Char('n'))));
-    descriptionLabel->setBuddy(description_);
-    grid->addWidget(description_, 3, 1, 1, 3);
-
-    auto* intervalLabel = new QLabel(QStringLiteral("&Interval (Duration):"), this);
-    grid->addWidget(intervalLabel, 4, 0);
-    interval_ = new QComboBox(this);
-    named(interval_, kIdInterval);
-    interval_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    intervalLabel->setBuddy(interval_);
-    grid->addWidget(interval_, 4, 1, 1, 3);
-
-    auto* unitLabel = new QLabel(QStringLiteral("&Measurement Unit:"), this);
-    grid->addWidget(unitLabel, 5, 0);
-    unit_ = new QComboBox(this);
-    named(unit_, kIdUnit);
-    unit_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    unitLabel->setBuddy(unit_);
-    grid->addWidget(unit_, 5, 1, 1, 3);
-
-    auto* optionsLabel = new QLabel(QStringLiteral("&Advanced Options"), this);
-    m_Triangle = new CTriangleCtrl(this);
-    named(m_Triangle, kIdTriangle);
-    optionsLabel->setBuddy(m_Triangle);
-    // The options are never folded away in this model: the dialog always shows at full size.
-    m_Triangle->setEnabled(false);
-    m_Triangle->setVisible(false);
-    auto* options = new QHBoxLayout;
-    options->addWidget(optionsLabel);
-    options->addWidget(m_Triangle);
-    options->addStretch(1);
-    grid->addLayout(options, 6, 0, 1, 4);
+    const StdLaunchHead head = BuildStdLaunchHead(
+        *this, *grid,
+        {kIdModelName, kIdSerialNumber, kIdDateTime, kIdReading, kIdDescription, kIdInterval,
+         kIdUnit, kIdTriangle},
+        kMaxDescription);
+    modelName_ = head.modelName;
+    serialNumber_ = head.serialNumber;
+    dateTime_ = head.dateTime;
+    reading_ = head.reading;
+    description_ = head.description;
+    interval_ = head.interval;
+    unit_ = head.unit;
+    m_Triangle = head.triangle;
 
     // Marks where the folded dialog would end; shows nothing.
     compactMark_ = new QWidget(this);
