@@ -406,23 +406,23 @@ bool CGraphAxisOpDlg::UpdateData(bool saveAndValidate) {
         m_ColorWell->SetColor(m_Color);
         name_->setText(m_Name);
         SelectIndex(sides, m_Side);
-        max_->setText(optdlg::NumberText(m_Max, optdlg::kDoubleDigits));
-        min_->setText(optdlg::NumberText(m_Min, optdlg::kDoubleDigits));
+        max_->setText(optdlg::NumberText(m_Max, kDoubleDigits));
+        min_->setText(optdlg::NumberText(m_Min, kDoubleDigits));
         optdlg::SetCheck(gridlines_, m_ShowGridlines);
         optdlg::SetCheck(lockBounds_, m_LockBounds);
         maxDate_->setDate(m_MaxDate);
         maxTime_->setTime(m_MaxTime);
-        maxFraction_->setText(optdlg::NumberText(m_MaxFraction, optdlg::kDoubleDigits));
+        maxFraction_->setText(optdlg::NumberText(m_MaxFraction, kDoubleDigits));
         minDate_->setDate(m_MinDate);
         minTime_->setTime(m_MinTime);
-        minFraction_->setText(optdlg::NumberText(m_MinFraction, optdlg::kDoubleDigits));
-        major_->setText(optdlg::NumberText(m_Major, optdlg::kDoubleDigits));
-        minor_->setText(optdlg::NumberText(m_Minor, optdlg::kDoubleDigits));
+        minFraction_->setText(optdlg::NumberText(m_MinFraction, kDoubleDigits));
+        major_->setText(optdlg::NumberText(m_Major, kDoubleDigits));
+        minor_->setText(optdlg::NumberText(m_Minor, kDoubleDigits));
         SelectIndex(modes, m_TickMode);
         majorTime_->setTime(m_MajorTime);
         minorTime_->setTime(m_MinorTime);
-        majorFraction_->setText(optdlg::NumberText(m_MajorFraction, optdlg::kDoubleDigits));
-        minorFraction_->setText(optdlg::NumberText(m_MinorFraction, optdlg::kDoubleDigits));
+        majorFraction_->setText(optdlg::NumberText(m_MajorFraction, kDoubleDigits));
+        minorFraction_->setText(optdlg::NumberText(m_MinorFraction, kDoubleDigits));
         minorDays_->setText(QString::number(m_MinorDays));
         majorDays_->setText(QString::number(m_MajorDays));
         return true;
@@ -431,15 +431,15 @@ bool CGraphAxisOpDlg::UpdateData(bool saveAndValidate) {
     double max = 0, min = 0, maxFraction = 0, minFraction = 0, major = 0, minor = 0;
     double majorFraction = 0, minorFraction = 0;
     unsigned minorDays = 0, majorDays = 0;
-    if (!optdlg::CheckLength(this, name_, kNameLimit) || !optdlg::ReadDouble(this, max_, max) ||
-        !optdlg::ReadDouble(this, min_, min) ||
-        !optdlg::ReadDoubleInRange(this, maxFraction_, 0, 1, maxFraction) ||
-        !optdlg::ReadDoubleInRange(this, minFraction_, 0, 1, minFraction) ||
-        !optdlg::ReadDouble(this, major_, major) || !optdlg::ReadDouble(this, minor_, minor) ||
-        !optdlg::ReadDoubleInRange(this, majorFraction_, 0, 1, majorFraction) ||
-        !optdlg::ReadDoubleInRange(this, minorFraction_, 0, 1, minorFraction) ||
-        !optdlg::ReadUnsigned(this, minorDays_, minorDays) ||
-        !optdlg::ReadUnsigned(this, majorDays_, majorDays))
+    if (!CheckLength(this, name_, kNameLimit) || !ReadDouble(this, max_, max) ||
+        !ReadDouble(this, min_, min) ||
+        !ReadDoubleInRange(this, maxFraction_, 0, 1, maxFraction) ||
+        !ReadDoubleInRange(this, minFraction_, 0, 1, minFraction) ||
+        !ReadDouble(this, major_, major) || !ReadDouble(this, minor_, minor) ||
+        !ReadDoubleInRange(this, majorFraction_, 0, 1, majorFraction) ||
+        !ReadDoubleInRange(this, minorFraction_, 0, 1, minorFraction) ||
+        !ReadUnsigned(this, minorDays_, minorDays) ||
+        !ReadUnsigned(this, majorDays_, majorDays))
         return false;
     m_Color = m_ColorWell->GetColor();
     m_Name = name_->text();
@@ -496,7 +496,7 @@ void CGraphAxisOpDlg::OnOK() {
         }
         // A step of no length, or a backward one, would never get past the range.
         if (!(major > 0) || !(minor > 0)) {
-            optdlg::Message(this, QString::fromUtf8(kZeroInterval));
+            ShowFieldMessage(this, QString::fromUtf8(kZeroInterval));
             return;
         }
     }

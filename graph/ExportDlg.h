@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "graph/LSeriesGroup.h"
+#include "services/DialogControls.h"
 
 class QCheckBox;
 class QLabel;
@@ -139,7 +140,6 @@ class CExportMultiDlg : public QDialog {
     static constexpr char kCaption[] = "Multiple File Export";
     static constexpr char kZeroPoints[] = "Cannot export zero points per file.";
     // The framework's text for a field that is not an unsigned number.
-    static constexpr char kEnterUnsigned[] = "Please enter a positive integer.";
 
     // parent is the export dialog whose points per file the dialog edits.
     CExportMultiDlg(std::uint32_t totalPoints, CExportDlg* parent);

@@ -17,6 +17,8 @@ class QLineEdit;
 class QRadioButton;
 class QWidget;
 
+#include "services/DialogControls.h"
+
 namespace pallix {
 
 class LGSeries;
@@ -51,8 +53,8 @@ class FilterSeriesDlg : public QDialog {
     static constexpr char kTooSmall[] =
         "The Filter's sampling interval is too small. Try a larger interval.";
     // The framework's texts for a field that is not a number or out of range.
-    static constexpr char kEnterPositive[] = "Please enter a positive integer.";
-    static constexpr char kEnterRange[] = "Please enter an integer between %1 and %2.";
+    static constexpr const char* kEnterPositive = kEnterUnsigned;
+    static constexpr const char* kEnterRange = kEnterIntegerBetween;
 
     enum class SeriesKind { Measured, State, Event };
     // A two-state series by channel flag 0, else an event series by flag 1.

@@ -147,7 +147,7 @@ bool CGraphLegendOpDlg::UpdateData(bool saveAndValidate) {
         optdlg::SetCheck(seriesColors_, m_SeriesColors);
         return true;
     }
-    if (!optdlg::CheckLength(this, name_, kNameLimit)) return false;
+    if (!CheckLength(this, name_, kNameLimit)) return false;
     m_Color = m_ColorWell->GetColor();
     m_Name = name_->text();
     m_Side = SelectedIndex(SideGroup(sides_));
@@ -223,7 +223,7 @@ bool CGraphTitleOpDlg::UpdateData(bool saveAndValidate) {
         SelectIndex(SideGroup(sides_), m_Side);
         return true;
     }
-    if (!optdlg::CheckLength(this, name_, kNameLimit)) return false;
+    if (!CheckLength(this, name_, kNameLimit)) return false;
     m_Color = m_ColorWell->GetColor();
     m_Name = name_->text();
     m_Side = SelectedIndex(SideGroup(sides_));

@@ -6,6 +6,8 @@
 #include <QString>
 #include <string>
 
+#include "services/DialogControls.h"
+
 class QCheckBox;
 class QLineEdit;
 class QWidget;
@@ -28,29 +30,6 @@ enum GraphPropertiesCommand : int {
 void RunGraphProperties(QWidget* parent, LGView& graph, int command);
 
 namespace optdlg {
-
-// The framework's messages for a field it refuses.
-inline constexpr char kEnterNumber[] = "Please enter a number.";
-inline constexpr char kEnterUnsigned[] = "Please enter a positive integer.";
-inline constexpr char kEnterNumberBetween[] = "Please enter a number between %1 and %2.";
-inline constexpr char kEnterIntegerBetween[] = "Please enter an integer between %1 and %2.";
-inline constexpr char kEnterNoMoreThan[] = "Please enter no more than %1 characters.";
-
-// Significant digits of the number fields: a double's and a float's.
-inline constexpr int kDoubleDigits = 15;
-inline constexpr int kFloatDigits = 6;
-
-// A message box over the dialog, as the framework shows its refusals.
-void Message(QWidget* dialog, const QString& text);
-
-// Each check reads a field, and when it refuses shows the framework's message, puts the
-// focus on the field with its text selected and returns false.
-bool ReadDouble(QWidget* dialog, QLineEdit* edit, double& value);
-bool ReadDoubleInRange(QWidget* dialog, QLineEdit* edit, double low, double high, double& value);
-bool ReadUnsigned(QWidget* dialog, QLineEdit* edit, unsigned& value);
-bool ReadUnsignedInRange(QWidget* dialog, QLineEdit* edit, unsigned low, unsigned high,
-                         unsigned& value);
-bool CheckLength(QWidget* dialog, QLineEdit* edit, int limit);
 
 // A format of the program's ("\"%s\"") with its "%s" replaced by the text.
 QString FormatText(const char* format, const QString& text);

@@ -250,19 +250,19 @@ bool CGraphSeriesOpDlg::UpdateData(bool saveAndValidate) {
         optdlg::SetCheck(markPoints_, m_MarkPoints);
         spacing_->setText(QString::number(m_Spacing));
         pointSize_->setText(QString::number(m_PointSize));
-        maxLine_->setText(optdlg::NumberText(m_MaxLine, optdlg::kFloatDigits));
-        minLine_->setText(optdlg::NumberText(m_MinLine, optdlg::kFloatDigits));
+        maxLine_->setText(optdlg::NumberText(m_MaxLine, kFloatDigits));
+        minLine_->setText(optdlg::NumberText(m_MinLine, kFloatDigits));
         m_PointStyleList->setCurrentIndex(
             m_PointStyle >= 0 && m_PointStyle < kShapeCount ? m_PointStyle : -1);
         return true;
     }
     unsigned spacing = 0, pointSize = 0;
     double maxLine = 0, minLine = 0;
-    if (!optdlg::CheckLength(this, name_, kNameLimit) ||
-        !optdlg::ReadUnsignedInRange(this, spacing_, 0, kMaxSpacing, spacing) ||
-        !optdlg::ReadUnsignedInRange(this, pointSize_, kMinPointSize, kMaxPointSize, pointSize) ||
-        !optdlg::ReadDouble(this, maxLine_, maxLine) ||
-        !optdlg::ReadDouble(this, minLine_, minLine))
+    if (!CheckLength(this, name_, kNameLimit) ||
+        !ReadUnsignedInRange(this, spacing_, 0, kMaxSpacing, spacing) ||
+        !ReadUnsignedInRange(this, pointSize_, kMinPointSize, kMaxPointSize, pointSize) ||
+        !ReadDouble(this, maxLine_, maxLine) ||
+        !ReadDouble(this, minLine_, minLine))
         return false;
     m_Color = m_ColorWell->GetColor();
     m_Name = name_->text();

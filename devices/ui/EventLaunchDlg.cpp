@@ -18,6 +18,7 @@
 #include "platform/NumberText.h"
 #include "platform/UiServices.h"
 #include "platform/Windows1252.h"
+#include "services/DialogControls.h"
 
 namespace pallix {
 
@@ -34,13 +35,6 @@ bool ParseNumber(const QString& text, double& value) {
     if (s.empty() || s[0] == '+') return false;
     const auto r = std::from_chars(s.data(), s.data() + s.size(), value);
     return r.ec == std::errc{} && r.ptr == s.data() + s.size() && !std::isnan(value);
-}
-
-void Refuse(QWidget* dialog, QLineEdit* edit, const QString& message) {
-    platform::CurrentUi().MessageBox(dialog, message, QGuiApplication::applicationDisplayName(),
-                                     platform::MessageButtons::Ok, platform::MessageIcon::Warning);
-    edit->setFocus();
-    edit->selectAll();
 }
 
 }  // namespace
@@ -205,25 +199,23 @@ bool CEventLaunchDlg::UpdateData(bool saveAndValidate) {
         return true;
     }
     // In the order of the exchange: the first value refused stops it.
-    if (!CheckLength(description_, kMaxDescription)) return false;
+    if (!CheckLength(this, description_, kMaxDescription)) return false;
     m_Description = platform::ToWindows1252(description_->text());
-    if (!CheckLength(eventName_, kMaxEventName)) return false;
+    if (!CheckLength(this, eventName_, kMaxEventName)) return false;
     m_EventName = platform::ToWindows1252(eventName_->text());
     m_WrapAround = wrap_->isChecked() ? 1 : 0;
     m_StealthMode = stealth_->isChecked() ? 1 : 0;
     m_DelayedStart = delayedStart_->isChecked() ? 1 : 0;
     m_Lockout = lockout_->isChecked() ? 1 : 0;
     double value = 0;
-    if (!ParseNumber(eventValue_->text(), value)) {
-        Refuse(this, eventValue_, QStringLiteral("Please enter a number."));
-        return false;
-    }
+    if (!ParseNumber(eventValue_->text(), value))
+        return RefuseField(this, eventValue_, QString::fromUtf8(kEnterNumber));
     if (value < -kLargestValue || value > kLargestValue) {
         const QString bound =
             QString::fromStdString(platform::GeneralText(kLargestValue, kValueDigits));
-        Refuse(this, eventValue_,
-               QStringLiteral("Please enter a number between -%1 and %1.").arg(bound));
-        return false;
+        return RefuseField(
+            this, eventValue_,
+            QString::fromUtf8(kEnterNumberBetween).arg(QLatin1Char('-') + bound, bound));
     }
     m_EventValue = static_cast<float>(value);
     m_StartDate = FromPicker(startDate_->dateTime());

@@ -30,13 +30,14 @@
 #include "devices/Logger.h"
 #include "devices/OpticIO.h"
 #include "devices/ui/DelayIntervalCtrl.h"
-#include "devices/ui/TriangleCtrl.h"
-#include "devices/ui/VexoLaunchDlg.h"
 #include "devices/ui/IntervalCombo.h"
 #include "devices/ui/StdLaunchHead.h"
+#include "devices/ui/TriangleCtrl.h"
+#include "devices/ui/VexoLaunchDlg.h"
 #include "platform/DateTimeFormat.h"
 #include "platform/UiServices.h"
 #include "platform/Windows1252.h"
+#include "services/DialogControls.h"
 #include "services/preferences/DataExchange.h"
 
 namespace pallix {
@@ -131,11 +132,11 @@ CLurkLaunchDlg::CLurkLaunchDlg(CLogger* device, LurkitFile* image, QWidget* pare
         return widget;
     };
 
-    const StdLaunchHead head = BuildStdLaunchHead(
-        *this, *grid,
-        {kIdModelName, kIdSerialNumber, kIdDateTime, kIdReading, kIdDescription, kIdInterval,
-         kIdUnit, kIdTriangle},
-        kMaxDescription);
+    const StdLaunchHead head =
+        BuildStdLaunchHead(*this, *grid,
+                           {kIdModelName, kIdSerialNumber, kIdDateTime, kIdReading, kIdDescription,
+                            kIdInterval, kIdUnit, kIdTriangle},
+                           kMaxDescription);
     modelName_ = head.modelName;
     serialNumber_ = head.serialNumber;
     dateTime_ = head.dateTime;
@@ -388,20 +389,8 @@ bool CLurkLaunchDlg::UpdateData(bool saveAndValidate) {
         return !dx.Failed();
     }
 
-    auto refuse = [this](QLineEdit* field, const QString& text) {
-        platform::CurrentUi().MessageBox(this, text, QGuiApplication::applicationDisplayName(),
-                                         platform::MessageButtons::Ok,
-                                         platform::MessageIcon::Warning);
-        field->setFocus();
-        field->selectAll();
-        return false;
-    };
-    const QString description = description_->text();
-    m_Description = platform::ToWindows1252(description);
-    if (description.size() > kMaxDescription)
-        return refuse(
-            description_,
-            QStringLiteral("Please enter no more than %1 characters.").arg(kMaxDescription));
+    m_Description = platform::ToWindows1252(description_->text());
+    if (!CheckLength(this, description_, kMaxDescription)) return false;
     DDX_Check(dx, wrap_, m_WrapAround);
     DDX_CBIndex(dx, interval_, m_IntervalIndex);
     DDX_CBIndex(dx, unit_, m_UnitIndex);
@@ -412,12 +401,12 @@ bool CLurkLaunchDlg::UpdateData(bool saveAndValidate) {
     m_StartDate = FromField(startDate_);
     m_StartTime = FromField(startTime_);
     m_TriggerDelayTime = FromField(delayTime_);
-    if (days_->text().isEmpty())
-        return refuse(days_, QStringLiteral("Please enter a positive integer."));
+    if (days_->text().isEmpty()) return RefuseField(this, days_, QString::fromUtf8(kEnterUnsigned));
     const std::uint64_t days = ReadDaysField();
     if (days > CLurkit::kMaxDelayDays)
-        return refuse(days_, QStringLiteral("Please enter an integer between 0 and %1.")
-                                 .arg(CLurkit::kMaxDelayDays));
+        return RefuseField(
+            this, days_,
+            QString::fromUtf8(kEnterIntegerBetween).arg(0).arg(CLurkit::kMaxDelayDays));
     m_TriggerDelayDays = static_cast<unsigned>(days);
     DDX_Mapped(dx, sampleButtons_, m_SampleTypeMap, m_SampleType);
     return !dx.Failed();
@@ -471,13 +460,14 @@ void CLurkLaunchDlg::UpdateLiveReading() {
                                                        : optic->ReadLive(raw);
     };
     std::uint8_t raw = 0;
-    const int code = live_.Tick([&] { return readLive(raw); }, [&] {
-        // "%s %s": the value, then the unit of the channel's name.
-        const int channel = ReadingChannel();
-        reading_->setText(
-            platform::FromWindows1252(image_->FormatRaw(channel, raw) + ' ' +
-                                      CVexoLaunchDlg::UnitOf(ChannelName(*image_, channel))));
-    });
+    const int code = live_.Tick([&] { return readLive(raw); },
+                                [&] {
+                                    // "%s %s": the value, then the unit of the channel's name.
+                                    const int channel = ReadingChannel();
+                                    reading_->setText(platform::FromWindows1252(
+                                        image_->FormatRaw(channel, raw) + ' ' +
+                                        CVexoLaunchDlg::UnitOf(ChannelName(*image_, channel))));
+                                });
     if (code == kDeviceOk) return;
     timer_.stop();
     CurrentDeviceUi().ShowLoggerError(code);
@@ -649,9 +639,7 @@ void CLurkLaunchDlg::OnOK() {
     if (services_.ConfirmLaunch(this)) CloseWithWaitCursor(*this, QDialog::Accepted);
 }
 
-void CLurkLaunchDlg::OnCancel() {
-    CloseWithWaitCursor(*this, QDialog::Rejected);
-}
+void CLurkLaunchDlg::OnCancel() { CloseWithWaitCursor(*this, QDialog::Rejected); }
 
 void CLurkLaunchDlg::OnHelp() { services_.ShowHelp(); }
 

@@ -15,6 +15,7 @@
 #include "devices/ui/DelayIntervalCtrl.h"
 #include "devices/ui/TriangleCtrl.h"
 #include "platform/Windows1252.h"
+#include "services/DialogControls.h"
 
 namespace pallix {
 
@@ -186,14 +187,14 @@ bool CStateLaunchDlg::UpdateData(bool saveAndValidate) {
         return true;
     }
     // In the order of the exchange: the first text refused stops it.
-    if (!CheckLength(description_, kMaxDescription)) return false;
+    if (!CheckLength(this, description_, kMaxDescription)) return false;
     m_Description = platform::ToWindows1252(description_->text());
     m_WrapAround = wrap_->isChecked() ? 1 : 0;
     m_StealthMode = stealth_->isChecked() ? 1 : 0;
     m_DelayedStart = delayedStart_->isChecked() ? 1 : 0;
-    if (!CheckLength(closeText_, kMaxStateText)) return false;
+    if (!CheckLength(this, closeText_, kMaxStateText)) return false;
     m_CloseText = platform::ToWindows1252(closeText_->text());
-    if (!CheckLength(openText_, kMaxStateText)) return false;
+    if (!CheckLength(this, openText_, kMaxStateText)) return false;
     m_OpenText = platform::ToWindows1252(openText_->text());
     m_StartDate = FromPicker(startDate_->dateTime());
     m_StartTime = FromPicker(startTime_->dateTime());

@@ -19,8 +19,8 @@
 #include "platform/DateTimeFormat.h"
 #include "platform/UiServices.h"
 #include "platform/Windows1252.h"
-#include "services/preferences/DateTimePicture.h"
 #include "services/DialogControls.h"
+#include "services/preferences/DateTimePicture.h"
 
 namespace pallix {
 
@@ -168,17 +168,6 @@ QLayout* CTimeStampLaunchDlg::MakeButtons() {
     return buttons;
 }
 
-bool CTimeStampLaunchDlg::CheckLength(QLineEdit* edit, int limit) {
-    if (edit->text().size() <= limit) return true;
-    platform::CurrentUi().MessageBox(
-        this, QStringLiteral("Please enter no more than %1 characters.").arg(limit),
-        QGuiApplication::applicationDisplayName(), platform::MessageButtons::Ok,
-        platform::MessageIcon::Warning);
-    edit->setFocus();
-    edit->selectAll();
-    return false;
-}
-
 void CTimeStampLaunchDlg::StoreRects(QWidget* compactMark) {
     layout()->activate();
     adjustSize();
@@ -256,9 +245,7 @@ void CTimeStampLaunchDlg::OnTriangle() {
     resize(target.size());
 }
 
-void CTimeStampLaunchDlg::OnCancel() {
-    CloseWithWaitCursor(*this, QDialog::Rejected);
-}
+void CTimeStampLaunchDlg::OnCancel() { CloseWithWaitCursor(*this, QDialog::Rejected); }
 
 void CTimeStampLaunchDlg::OnHelp() { services_.ShowHelp(); }
 

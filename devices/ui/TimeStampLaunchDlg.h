@@ -13,8 +13,8 @@
 #include <string>
 
 #include "devices/TimeStampLogger.h"
-#include "devices/ui/QtDeviceUi.h"
 #include "devices/ui/LiveRequests.h"
+#include "devices/ui/QtDeviceUi.h"
 #include "platform/LocalTime.h"
 
 class QDateTimeEdit;
@@ -100,9 +100,6 @@ class CTimeStampLaunchDlg : public QDialog {
     CTriangleCtrl* MakeTriangle(int id);
     QWidget* MakeCompactMark(int id);
     QLayout* MakeButtons();
-    // The framework's length check of a text read back: false, with its message and the
-    // focus on the edit, when it is over limit.
-    bool CheckLength(QLineEdit* edit, int limit);
     // The last steps of every initialisation: the date and time, the first status poll
     // and the timer.
     void StartLiveStatus();

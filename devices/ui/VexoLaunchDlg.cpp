@@ -20,12 +20,13 @@
 #include "devices/DeviceUi.h"
 #include "devices/Logger.h"
 #include "devices/ui/IntervalCombo.h"
-#include "devices/ui/TriangleCtrl.h"
 #include "devices/ui/StdLaunchHead.h"
+#include "devices/ui/TriangleCtrl.h"
 #include "platform/DateTimeFormat.h"
 #include "platform/LocalTime.h"
 #include "platform/UiServices.h"
 #include "platform/Windows1252.h"
+#include "services/DialogControls.h"
 
 namespace pallix {
 
@@ -53,11 +54,11 @@ CVexoLaunchDlg::CVexoLaunchDlg(CLogger* device, StdLoggerFile* image, QWidget* p
         return widget;
     };
 
-    const StdLaunchHead head = BuildStdLaunchHead(
-        *this, *grid,
-        {kIdModelName, kIdSerialNumber, kIdDateTime, kIdReading, kIdDescription, kIdInterval,
-         kIdUnit, kIdTriangle},
-        kMaxDescription);
+    const StdLaunchHead head =
+        BuildStdLaunchHead(*this, *grid,
+                           {kIdModelName, kIdSerialNumber, kIdDateTime, kIdReading, kIdDescription,
+                            kIdInterval, kIdUnit, kIdTriangle},
+                           kMaxDescription);
     modelName_ = head.modelName;
     serialNumber_ = head.serialNumber;
     dateTime_ = head.dateTime;
@@ -164,16 +165,7 @@ bool CVexoLaunchDlg::UpdateData(bool saveAndValidate) {
     m_WrapAround = wrap_->isChecked() ? 1 : 0;
     m_IntervalIndex = interval_->currentIndex();
     m_UnitIndex = unit_->currentIndex();
-    if (description.size() > kMaxDescription) {
-        platform::CurrentUi().MessageBox(
-            this, QStringLiteral("Please enter no more than %1 characters.").arg(kMaxDescription),
-            QGuiApplication::applicationDisplayName(), platform::MessageButtons::Ok,
-            platform::MessageIcon::Warning);
-        description_->setFocus();
-        description_->selectAll();
-        return false;
-    }
-    return true;
+    return CheckLength(this, description_, kMaxDescription);
 }
 
 void CVexoLaunchDlg::OnTimer() {
@@ -212,12 +204,14 @@ void CVexoLaunchDlg::UpdateLiveReading() {
     auto* link = dynamic_cast<ClassicIO*>(device_->GetIO());
     if (!link) return;
     std::uint8_t raw = 0;
-    const int code = live_.Tick([&] { return link->ReadLive(raw); }, [&] {
-        // "%s %s": the value, then the unit of the channel's name.
-        const int channel = ReadingChannel();
-        reading_->setText(platform::FromWindows1252(image_->FormatRaw(channel, raw) + ' ' +
-                                                    UnitOf(ChannelName(*image_, channel))));
-    });
+    const int code = live_.Tick(
+        [&] { return link->ReadLive(raw); },
+        [&] {
+            // "%s %s": the value, then the unit of the channel's name.
+            const int channel = ReadingChannel();
+            reading_->setText(platform::FromWindows1252(image_->FormatRaw(channel, raw) + ' ' +
+                                                        UnitOf(ChannelName(*image_, channel))));
+        });
     if (code == kDeviceOk) return;
     timer_.stop();
     CurrentDeviceUi().ShowLoggerError(code);
@@ -266,9 +260,7 @@ void CVexoLaunchDlg::OnOK() {
     if (services_.ConfirmLaunch(this)) CloseWithWaitCursor(*this, QDialog::Accepted);
 }
 
-void CVexoLaunchDlg::OnCancel() {
-    CloseWithWaitCursor(*this, QDialog::Rejected);
-}
+void CVexoLaunchDlg::OnCancel() { CloseWithWaitCursor(*this, QDialog::Rejected); }
 
 void CVexoLaunchDlg::OnHelp() { services_.ShowHelp(); }
 
