@@ -5,7 +5,6 @@
 #include <QContextMenuEvent>
 #include <QFrame>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -26,7 +25,6 @@
 #include "platform/DateTimeFormat.h"
 #include "platform/LocalTime.h"
 #include "platform/NumberText.h"
-#include "platform/SettingsStore.h"
 #include "platform/UiServices.h"
 #include "platform/Windows1252.h"
 #include "services/preferences/ApplicationPreferences.h"
@@ -759,7 +757,7 @@ void CSeriesHeritageDatalistCtrl::contextMenuEvent(QContextMenuEvent* event) {
 
 // ---- the panel
 
-CViewInfoDlg::CViewInfoDlg(QWidget* parent) : QDialog(parent) {
+CViewInfoDlg::CViewInfoDlg(QWidget* parent) : CDialogMgr(parent) {
     setObjectName(QStringLiteral("CViewInfoDlg"));
     setWindowTitle(QString::fromLatin1(kCaption));
     setModal(false);
@@ -771,20 +769,6 @@ CViewInfoDlg::CViewInfoDlg(QWidget* parent) : QDialog(parent) {
     list_->setObjectName(QStringLiteral("list"));
     bar_->setObjectName(QStringLiteral("scrollBar"));
     box_->setObjectName(QStringLiteral("box"));
-
-    auto* column = new QVBoxLayout;
-    column->setSpacing(kGap);
-    column->addWidget(bar_);
-    column->addWidget(box_);
-    auto* row = new QHBoxLayout;
-    row->setSpacing(kGap);
-    row->addWidget(list_, 1);
-    row->addLayout(column);
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(kGap, kGap, kGap, kGap);
-    root->setSpacing(kGap);
-    root->addWidget(tree_, 1);
-    root->addLayout(row);
 
     list_->SetScrollBar(bar_);
     SetListLines(CSeriesHeritageDatalistCtrl::kLinesPerPage);
@@ -813,11 +797,28 @@ void CViewInfoDlg::SetListLines(int linesPerPage) {
     list_->setFixedHeight(listHeight);
     bar_->setFixedSize(barWidth, std::max(listHeight - boxHeight - kGap, 0));
     box_->setFixedSize(barWidth, boxHeight);
+    BuildPanes();
+    UpdateLayout();
     list_->InitRows();
 }
 
+void CViewInfoDlg::BuildPanes() {
+    // The controls bring their fixed sizes; the tree takes the height the list leaves and
+    // the list the width the bar leaves.
+    auto bars = std::make_unique<CPane>(kColumn, kGap, 0);
+    bars->AddItem(std::make_unique<CPaneItem>(bar_, kFixedWidth | kFixedHeight));
+    bars->AddItem(std::make_unique<CPaneItem>(box_, kFixedWidth | kFixedHeight));
+    auto row = std::make_unique<CPane>(kRow, kGap, 0);
+    row->AddItem(std::make_unique<CPaneItem>(list_, kFixedHeight));
+    row->AddPane(std::move(bars), kFixedWidth, 0);
+    auto root = std::make_unique<CPane>(kColumn, kGap, 0);
+    root->AddItem(std::make_unique<CPaneItem>(tree_, 0));
+    root->AddPane(std::move(row), kFixedHeight, 0);
+    SetRootPane(std::move(root));
+}
+
 void CViewInfoDlg::LayoutPanes(const QRect& rect) {
-    if (!rect.isEmpty() && layout()) layout()->setGeometry(rect);
+    if (!rect.isEmpty() && GetRootPane()) GetRootPane()->Layout(rect);
 }
 
 bool CViewInfoDlg::RunCommand(int id) {
@@ -839,24 +840,6 @@ bool CViewInfoDlg::RunCommand(int id) {
 void CViewInfoDlg::SetMenuRunner(const DetailsMenuRunner& runner) {
     tree_->SetMenuRunner(runner);
     list_->SetMenuRunner(runner);
-}
-
-void CViewInfoDlg::SaveWindowRect() {
-    platform::SettingsStore& store = platform::SettingsStore::Profile();
-    store.WriteProfileInt(kPlacementSection, "PosX", x());
-    store.WriteProfileInt(kPlacementSection, "PosY", y());
-    store.WriteProfileInt(kPlacementSection, "SizeX", width());
-    store.WriteProfileInt(kPlacementSection, "SizeY", height());
-}
-
-void CViewInfoDlg::RestoreWindowRect() {
-    const platform::SettingsStore& store = platform::SettingsStore::Profile();
-    const int px = store.GetProfileInt(kPlacementSection, "PosX", x());
-    const int py = store.GetProfileInt(kPlacementSection, "PosY", y());
-    const int sx = store.GetProfileInt(kPlacementSection, "SizeX", width());
-    const int sy = store.GetProfileInt(kPlacementSection, "SizeY", height());
-    move(px, py);
-    resize(sx, sy);
 }
 
 void CViewInfoDlg::reject() {

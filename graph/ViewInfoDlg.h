@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "graph/LSeriesGroup.h"
+#include "services/DialogMgr.h"
 
 class QFrame;
 class QMenu;
@@ -196,7 +197,7 @@ class CSeriesHeritageDatalistCtrl : public QTableWidget {
     DetailsMenuRunner menuRunner_;
 };
 
-class CViewInfoDlg : public QDialog {
+class CViewInfoDlg : public CDialogMgr {
     Q_OBJECT
   public:
     static constexpr int kIDD = 205;
@@ -214,7 +215,7 @@ class CViewInfoDlg : public QDialog {
     QScrollBar& GetScrollBar() { return *bar_; }
 
     // Lays the panes out in the rectangle, unless it is empty.
-    virtual void LayoutPanes(const QRect& rect);
+    void LayoutPanes(const QRect& rect) override;
     // Gives the list the height of a page of so many lines and takes its lines afresh
     // (the panel is emptied).
     void SetListLines(int linesPerPage);
@@ -222,8 +223,10 @@ class CViewInfoDlg : public QDialog {
     bool RunCommand(int id);
     void SetMenuRunner(const DetailsMenuRunner& runner);
     // The placement kept in the settings.
-    void SaveWindowRect();
-    void RestoreWindowRect();
+    using CDialogMgr::RestoreWindowRect;
+    using CDialogMgr::SaveWindowRect;
+    bool SaveWindowRect() { return SaveWindowRect(kPlacementSection); }
+    bool RestoreWindowRect() { return RestoreWindowRect(kPlacementSection); }
 
   signals:
     void rowClicked(int row);
@@ -242,6 +245,8 @@ class CViewInfoDlg : public QDialog {
 
   private:
     void OnPreferencesChanged(int code);
+    // The tree above the list, the list with the scroll bar and the box beside it.
+    void BuildPanes();
 
     CSeriesHeritageTreeCtrl* tree_ = nullptr;
     CSeriesHeritageDatalistCtrl* list_ = nullptr;
