@@ -141,6 +141,12 @@ bool CLoggerDatafile::SaveAs(const std::string& path) {
     return true;
 }
 
+bool CLoggerDatafile::SaveAsNew(const std::string& path, bool* taken) {
+    if (!platform::WriteNewFile(path, raw_.data(), raw_.size(), taken)) return false;
+    path_ = path;
+    return true;
+}
+
 bool CLoggerDatafile::ReadRawFile(std::FILE* file) { return platform::ReadToEnd(file, raw_); }
 
 bool CLoggerDatafile::ReadRawPath(const std::string& path) {

@@ -58,6 +58,8 @@ class CLoggerDatafile {
     bool WriteToFile(std::FILE* file, const std::string& path);
     // Saves the raw bytes under path without ever leaving a partial file there.
     bool SaveAs(const std::string& path);
+    // Saves under a name nobody uses yet; taken is set when the name exists.
+    bool SaveAsNew(const std::string& path, bool* taken);
     void Clear();
     bool OpenFile(std::FILE* file, const std::string& path);
     bool OpenPath(const std::string& path);

@@ -23,6 +23,7 @@
 #include "graph/LGSeries.h"
 #include "graph/LGTitle.h"
 #include "graph/LGView.h"
+#include "graph/PrinterSetup.h"
 #include "graph/LSeriesGroup.h"
 #include "graph/TextStyle.h"
 #include "platform/UiServices.h"
@@ -372,6 +373,7 @@ bool CGraphView::PrintOn(QPrinter& printer) {
 
 void CGraphView::OnFilePrint() {
     QPrinter printer(QPrinter::HighResolution);
+    PrepareDefaultPrinter(printer);
     QPrintDialog dialog(&printer, this);
     // One page.
     dialog.setMinMax(1, 1);
@@ -381,11 +383,13 @@ void CGraphView::OnFilePrint() {
 
 void CGraphView::OnFilePrintDirect() {
     QPrinter printer(QPrinter::HighResolution);
+    PrepareDefaultPrinter(printer);
     PrintOn(printer);
 }
 
 void CGraphView::OnFilePrintPreview() {
     QPrinter printer(QPrinter::HighResolution);
+    PrepareDefaultPrinter(printer);
     QPrintPreviewDialog preview(&printer, this);
     connect(&preview, &QPrintPreviewDialog::paintRequested, this,
             [this](QPrinter* target) { PrintOn(*target); });

@@ -12,6 +12,7 @@
 #include <QPrinter>
 #include <algorithm>
 
+#include "graph/PrinterSetup.h"
 #include "platform/UiServices.h"
 #include "platform/Windows1252.h"
 
@@ -136,6 +137,7 @@ TextPrintResult PrintTextFileWithDialog(const QString& path, QWidget* parent) {
     QString text;
     if (!ReadTextFile(path, text)) return TextPrintResult::kUnreadable;
     QPrinter printer(QPrinter::HighResolution);
+    PrepareDefaultPrinter(printer);
     QPrintDialog dialog(&printer, parent);
     if (platform::CurrentUi().ExecDialog(dialog) != QDialog::Accepted)
         return TextPrintResult::kCancelled;

@@ -101,6 +101,42 @@ bool WriteAll(std::FILE* file, const std::uint8_t* data, std::size_t size) {
     return std::fflush(file) == 0;
 }
 
+namespace {
+
+// Writes the bytes to a new file beside path and flushes it; the temporary's name in
+// temp. 0 or the error code, the temporary removed on failure.
+int WriteBeside(const std::string& path, const std::uint8_t* data, std::size_t size, mode_t mode,
+                bool setMode, std::string& temp) {
+    const int fd = CreateBeside(path, setMode ? (mode & 0777) : mode, temp);
+    if (fd < 0) return errno;
+    int code = 0;
+    // The umask may have taken rights away that the target had.
+    if (setMode && ::fchmod(fd, mode) != 0) code = errno;
+    for (std::size_t done = 0; code == 0 && done < size;) {
+        const ssize_t n = ::write(fd, data + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0)
+            code = n < 0 ? errno : EIO;
+        else
+            done += static_cast<std::size_t>(n);
+    }
+    if (code == 0 && ::fsync(fd) != 0) code = errno;
+    if (::close(fd) != 0 && code == 0) code = errno;
+    if (code != 0) ::unlink(temp.c_str());
+    return code;
+}
+
+// Makes a rename or link durable; the file is already in place if this fails.
+void SyncFolder(const std::string& path) {
+    const int dir = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+}  // namespace
+
 bool WriteFileAtomically(const std::string& requested, const std::uint8_t* data, std::size_t size,
                          int* error) {
     // Through a symbolic link the file it points at is replaced, not the link.
@@ -115,32 +151,30 @@ bool WriteFileAtomically(const std::string& requested, const std::uint8_t* data,
     const bool keepMode = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
     const mode_t mode = keepMode ? (st.st_mode & 07777) : 0666;
     std::string temp;
-    const int fd = CreateBeside(path, keepMode ? (mode & 0777) : mode, temp);
-    if (fd < 0) return Fail(error, errno);
-    int code = 0;
-    // The umask may have taken rights away that the target had.
-    if (keepMode && ::fchmod(fd, mode) != 0) code = errno;
-    for (std::size_t done = 0; code == 0 && done < size;) {
-        const ssize_t n = ::write(fd, data + done, size - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0)
-            code = n < 0 ? errno : EIO;
-        else
-            done += static_cast<std::size_t>(n);
-    }
-    if (code == 0 && ::fsync(fd) != 0) code = errno;
-    if (::close(fd) != 0 && code == 0) code = errno;
-    if (code == 0 && std::rename(temp.c_str(), path.c_str()) != 0) code = errno;
-    if (code != 0) {
+    int code = WriteBeside(path, data, size, mode, keepMode, temp);
+    if (code == 0 && std::rename(temp.c_str(), path.c_str()) != 0) {
+        code = errno;
         ::unlink(temp.c_str());
+    }
+    if (code != 0) return Fail(error, code);
+    SyncFolder(path);
+    return true;
+}
+
+bool WriteNewFile(const std::string& path, const std::uint8_t* data, std::size_t size,
+                  bool* exists, int* error) {
+    if (exists) *exists = false;
+    std::string temp;
+    int code = WriteBeside(path, data, size, 0666, false, temp);
+    if (code != 0) return Fail(error, code);
+    // A hard link is made only when the name is free, and only whole.
+    if (::link(temp.c_str(), path.c_str()) != 0) code = errno;
+    ::unlink(temp.c_str());
+    if (code != 0) {
+        if (exists) *exists = code == EEXIST;
         return Fail(error, code);
     }
-    // Makes the rename itself durable; the file is already in place if this fails.
-    const int dir = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    SyncFolder(path);
     return true;
 }
 

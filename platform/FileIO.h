@@ -24,6 +24,10 @@ inline bool WriteFileAtomically(const std::string& path, const std::vector<std::
                                 int* error = nullptr) {
     return WriteFileAtomically(path, bytes.data(), bytes.size(), error);
 }
+// Writes the bytes under a name that must not exist yet, whole or not at all; exists is set
+// when the name was taken.
+bool WriteNewFile(const std::string& path, const std::uint8_t* data, std::size_t size,
+                  bool* exists, int* error = nullptr);
 // Writes all bytes to an open file and flushes it; false on a short write.
 bool WriteAll(std::FILE* file, const std::uint8_t* data, std::size_t size);
 

@@ -1,0 +1,189 @@
+// The road from a device's readout to saved, logged and opened data files.
+#include <QFileInfo>
+#include <QDir>
+#include <ctime>
+
+#include "datamodel/LoggerFile.h"
+#include "datamodel/MeasArray.h"
+#include "datamodel/ReadoutJotbook.h"
+#include "devices/Device.h"
+#include "devices/DeviceUi.h"
+#include "devices/LoggerDatafile.h"
+#include "graph/DetailsPanelHost.h"
+#include "graph/GraphBuilders.h"
+#include "graph/LGView.h"
+#include "graph/ViewInfoDlg.h"
+#include "platform/UiServices.h"
+#include "services/DontAskAgainDlg.h"
+#include "services/FileOpenSaveDlg.h"
+#include "services/SharedFolders.h"
+#include "shell/LogDialogBar.h"
+#include "shell/MainFrame.h"
+#include "shell/PXApp.h"
+#include "shell/WaitCursor.h"
+
+namespace pallix {
+
+namespace {
+
+using platform::MessageButtons;
+using platform::MessageIcon;
+
+int Ask(QWidget* parent, const char* text, MessageButtons buttons, MessageIcon icon) {
+    return platform::CurrentUi().MessageBox(parent, QString::fromLatin1(text),
+                                            QString::fromLatin1(CPXApp::kAppName), buttons, icon);
+}
+
+// The transfer devices hold many loggers' files and ask whether to save them unasked.
+bool IsTransferDevice(const CDevice& device) {
+    const std::uint16_t type = device.GetLoggerType();
+    return type == 9 || type == 10;
+}
+
+QString FormatName(const char* format, unsigned long serial, const std::string& when) {
+    char buffer[256];
+    std::snprintf(buffer, sizeof buffer, format, serial, when.c_str());
+    return QString::fromLatin1(buffer);
+}
+
+}  // namespace
+
+bool CPXApp::AskAutoSave(const char* description) {
+    CDontAskAgainDlg ask("AutoSave", QString::fromLatin1(description),
+                         QString::fromLatin1(kAutoSaveMessage), CDontAskAgainDlg::kKindBoth, 0,
+                         CDontAskAgainDlg::kIconQuestion, {}, {}, {}, {}, {}, nullptr, 0, 0,
+                         mainFrame_.get());
+    // Switched off, the question answers Cancel, which saves automatically too.
+    return ask.DoModal() != CDontAskAgainDlg::kNo;
+}
+
+void CPXApp::SaveOffloadedDatafiles(CDevice& device) {
+    WaitCursor wait;
+    autoSave_ = false;
+    autoSaveCounter_ = 0;
+    if (!device.Readout() && device.GetErrorCode() != 15) {
+        wait.Restore();
+        CurrentDeviceUi().ShowLoggerError(device.GetErrorCode());
+        return;
+    }
+    const bool corrupt = device.GetErrorCode() == 15;
+    if (corrupt) {
+        wait.Restore();
+        CurrentDeviceUi().ShowLoggerError(15);
+        if (Ask(mainFrame_.get(), kDisplayCorrupt, MessageButtons::YesNo, MessageIcon::Question) !=
+            platform::kIdYes)
+            return;
+    }
+    if (IsTransferDevice(device)) autoSave_ = AskAutoSave(kAutoSaveFerrix);
+    for (CLoggerDatafile* datafile : device.GetDatafiles())
+        if (!SaveOneDatafile(*datafile, corrupt)) return;
+}
+
+bool CPXApp::SaveOneDatafile(CLoggerDatafile& datafile, bool corruptName) {
+    LoggerFile* image = datafile.GetLoggerFile();
+    if (!datafile.IsParsed() || !image) {
+        CurrentDeviceUi().ShowLoggerError(datafile.GetParseError());
+        return false;
+    }
+    QString name;
+    if (corruptName) {
+        name = QString::fromLatin1(kCorruptName);
+    } else {
+        std::string description = image->GetDescription();
+        SanitizeFileName(description);
+        name = QString::fromLatin1(description.c_str());
+    }
+    if (name.isEmpty()) {
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        char when[64];
+        std::strftime(when, sizeof when, "%m_%d_%y %H_%M_%S", &local);
+        name = FormatName(kNoDescriptionName, image->GetSerialNumber(), when);
+    }
+    return autoSave_ ? SaveAutomatically(datafile, name) : SaveThroughDialog(datafile, name);
+}
+
+bool CPXApp::SaveAutomatically(CLoggerDatafile& datafile, const QString& name) {
+    QString folder;
+    EnsureDataFolder(folder);
+    if (!folder.endsWith('/')) folder += '/';
+    // The numbered name is claimed by creating it, so two saves never share one.
+    for (;;) {
+        char candidate[4096];
+        std::snprintf(candidate, sizeof candidate, kAutoNameFormat, folder.toLocal8Bit().constData(),
+                      name.toLocal8Bit().constData(), autoSaveCounter_);
+        bool taken = false;
+        if (datafile.SaveAsNew(candidate, &taken)) {
+            LogAndOpen(datafile, QString::fromLocal8Bit(candidate));
+            return true;
+        }
+        if (!taken) break;
+        ++autoSaveCounter_;
+    }
+    Ask(mainFrame_.get(), kSaveError, MessageButtons::Ok, MessageIcon::Warning);
+    return false;
+}
+
+bool CPXApp::SaveThroughDialog(CLoggerDatafile& datafile, const QString& name) {
+    std::unique_ptr<LGView> preview;
+    if (LoggerFile* image = datafile.GetLoggerFile()) {
+        if (std::unique_ptr<MeasArray> array = BuildMeasArray(*image)) {
+            for (std::uint16_t i = 0; i < array->GetCount(); ++i) (*array)[i].shown = 1;
+            preview = BuildGraphView(*image, *array);
+        } else {
+            preview = MakeGraphView(*image);
+        }
+    }
+    if (preview) ShowInViewDetails(preview.get());
+    CViewInfoDlg* panel = GetViewDetails();
+    const bool wasVisible = panel && panel->isVisible();
+    if (panel) panel->show();
+
+    bool saved = true;
+    for (;;) {
+        QString path = name;
+        if (DoFileOpenSaveDialog(false, path, QStringLiteral("dtf"),
+                                 QStringLiteral("Logger Datafiles (*.dtf)|*.dtf|"), false, true,
+                                 kFolderData)) {
+            if (!datafile.SaveAs(path.toStdString())) {
+                Ask(mainFrame_.get(), kSaveError, MessageButtons::Ok, MessageIcon::Warning);
+                saved = false;
+            } else {
+                LogAndOpen(datafile, path);
+            }
+            break;
+        }
+        if (Ask(mainFrame_.get(), kCancelSaveQuestion, MessageButtons::YesNo,
+                MessageIcon::Warning) == platform::kIdYes) {
+            ClearViewDetails();
+            break;
+        }
+        if (preview) ShowInViewDetails(preview.get());
+    }
+    if (mainFrame_) mainFrame_->activateWindow();
+    if (panel && !wasVisible) panel->hide();
+    // The panel must not keep rows of the preview that goes now.
+    if (preview && panel && panel->GetList().GetView() == preview.get()) ClearViewDetails();
+    return saved;
+}
+
+void CPXApp::LogAndOpen(CLoggerDatafile& datafile, const QString& path) {
+    // A record is logged only when the data file could fill it.
+    CReadoutJotbook record;
+    datafile.FillReadoutRecord(record, false);
+    if (datafile.IsParsed() && mainFrame_ && mainFrame_->GetLogBar())
+        mainFrame_->GetLogBar()->AddEntry(record);
+    OpenDatafile(path);
+}
+
+void CPXApp::ShowInViewDetails(LGView* graph) {
+    if (!graph || !graph->GetSeriesGroup() || !mainFrame_) return;
+    mainFrame_->GetGraphHost().FillPanel(graph, nullptr);
+}
+
+void CPXApp::ClearViewDetails() {
+    if (mainFrame_) mainFrame_->GetGraphHost().FillPanel(nullptr, nullptr);
+}
+
+}  // namespace pallix

@@ -1,0 +1,428 @@
+// Pallix as a user meets it: the main window with its menus, tool bar and readout-log bar;
+// a readout of a simulated logger through the real serial port that ends saved, logged
+// and open; the automatic names of a transfer device's files; a second start handing its
+// file to the first.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QProcess>
+#include <QTest>
+#include <QToolBar>
+
+#include "datamodel/ReadoutLog.h"
+#include "devices/Device.h"
+#include "datamodel/DeviceError.h"
+#include "devices/DeviceErrors.h"
+#include "devices/IOPort.h"
+#include "devices/LoggerDatafile.h"
+#include "devices/LoggerIDer.h"
+#include "devices/QPacket.h"
+#include "graph/GraphDoc.h"
+#include "graph/GraphView.h"
+#include "graph/ViewInfoDlg.h"
+#include "platform/DevicePaths.h"
+#include "platform/FileIO.h"
+#include "platform/SettingsStore.h"
+#include "services/DontAskAgainDlg.h"
+#include "services/ListBoxCtrl.h"
+#include "services/SharedFolders.h"
+#include "services/preferences/ApplicationPreferences.h"
+#include "shell/AboutDlg.h"
+#include "shell/Language.h"
+#include "shell/LogDialogBar.h"
+#include "shell/MainFrame.h"
+#include "shell/PXApp.h"
+#include "sim/ClassicLogger.h"
+#include "sim/PtyLine.h"
+#include "tests/shell/ShellTestSupport.h"
+#include "tests/support/ClassicImage.h"
+#include "tests/support/ConversionProgram.h"
+#include "tests/support/TimeStampImage.h"
+
+namespace pallix {
+namespace {
+
+using test::ClassicImage;
+
+// Temp in *F: (5 raw - 100) / 10.
+std::vector<std::uint8_t> TempProgram() {
+    test::ConversionProgram p;
+    p.Channel("Temp").Op(0x9A, 1).Imm(0x90, 5).Imm(0x8E, 100).Unit("*F");
+    p.Channel("Batt").Op(0x9A, 2).Unit("V");
+    p.SectionEnd().SectionEnd();
+    return p.Data();
+}
+
+std::vector<std::uint8_t> CoolerImage(const std::string& description, std::uint32_t serial) {
+    ClassicImage b(1, 1);
+    b.Serial(serial).Description(description).Program(TempProgram());
+    b.StoredInterval(120).LaunchSeconds(1309590000);
+    std::vector<std::uint8_t> samples;
+    for (int i = 0; i < 300; ++i) samples.push_back(static_cast<std::uint8_t>(90 + (i * 7) % 60));
+    return b.Samples(samples).Build();
+}
+
+// A transfer device that has already read its loggers out: its files as given.
+class StoredFilesDevice : public CDevice {
+  public:
+    StoredFilesDevice(std::vector<std::vector<std::uint8_t>> images, int readoutCode = 0)
+        : images_(std::move(images)), readoutCode_(readoutCode) {}
+    std::uint16_t GetLoggerType() const override { return 9; }
+    bool Launch() override { return true; }
+    bool Readout() override {
+        for (const auto& bytes : images_) {
+            auto datafile = std::make_unique<CLoggerDatafile>();
+            datafile->SetFromBytes(bytes);
+            AddDatafile(std::move(datafile));
+        }
+        SetErrorCode(readoutCode_);
+        return readoutCode_ == 0;
+    }
+
+  private:
+    std::vector<std::vector<std::uint8_t>> images_;
+    int readoutCode_;
+};
+
+class PallixAppTest : public test::ShellTest {
+  protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        // The language libraries lie beside the program.
+        CLanguage::SetLibraryFolder(QFileInfo(QStringLiteral(PALLIX_PROGRAM)).path());
+        data = Folder() + "/data";
+        QDir().mkpath(data);
+        SetDataFolder(data);
+        // A log the setup made; an empty one.
+        logPath = QString::fromStdString(CApplicationPreferences::DefaultReadoutLogfile());
+        ASSERT_TRUE(CReadoutLog().SaveFile(logPath.toStdString()));
+    }
+    void TearDown() override {
+        if (app) app->ExitInstance();
+        app.reset();
+        ShellTest::TearDown();
+    }
+
+    // Starts Pallix in this process, as main does.
+    void Start(QStringList arguments = {}) {
+        app = std::make_unique<CPXApp>();
+        app->SetSplashAllowed(false);
+        arguments.prepend(QStringLiteral("pallix"));
+        ASSERT_TRUE(app->InitInstance(arguments));
+        frame = app->GetMainFrame();
+        frame->resize(1100, 760);
+        QCoreApplication::processEvents();
+    }
+    void Restart() {
+        app->ExitInstance();
+        app.reset();
+        Start();
+    }
+    QString Write(const QString& name, const std::vector<std::uint8_t>& bytes) {
+        const QString path = Folder() + "/" + name;
+        EXPECT_TRUE(platform::WriteFileAtomically(path.toStdString(), bytes));
+        return path;
+    }
+    QStringList DataFiles() const {
+        return QDir(data).entryList(QDir::Files, QDir::Name);
+    }
+    std::vector<CReadoutJotbook> LogRecords() const {
+        const CReadoutLog& log = frame->GetLogBar()->GetLog();
+        return {log.begin(), log.end()};
+    }
+    // COM1 in the settings, where Pallix reads its ports at start.
+    static void UseAsCom1(const std::string& path) {
+        ASSERT_TRUE(platform::SettingsStore::Profile().WriteSharedString("Common\\DevicePaths",
+                                                                         "COM1", path));
+    }
+    // Answers the AutoSave question.
+    void AnswerAutoSave(int button) { ui.dialogScripts.push_back(test::PressScript(button)); }
+
+    QString data;
+    QString logPath;
+    std::unique_ptr<CPXApp> app;
+    CPXMainFrame* frame = nullptr;
+};
+
+TEST_F(PallixAppTest, StartsWithItsMenusToolBarAndReadoutLogAndNoDocument) {
+    Start();
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Pallix Pro 4"));
+    QStringList titles;
+    for (QAction* menu : frame->menuBar()->actions()) titles << menu->text();
+    EXPECT_EQ(titles, (QStringList{"&File", "&Edit", "L&ogger", "&Window", "&Help"}));
+    EXPECT_TRUE(frame->GetMdiArea()->subWindowList().isEmpty());
+    ASSERT_NE(frame->GetLogBar(), nullptr);
+    EXPECT_EQ(frame->GetLogBar()->GetLogPath(), logPath);
+    EXPECT_EQ(frame->GetAction(CPXApp::kLoggerReadout)->shortcut(), QKeySequence("Ctrl+R"));
+    // Ctrl+R belongs to Readout; the Vexo Ferrix item only shows it.
+    EXPECT_TRUE(frame->GetAction(CPXApp::kVexoFerrixReadout)->shortcut().isEmpty());
+    EXPECT_EQ(frame->GetAction(CPXApp::kLoggerLaunch)->statusTip(),
+              QStringLiteral("Launch a single logger"));
+    EXPECT_EQ(frame->GetToolBar()->actions().size(), 26);
+}
+
+TEST_F(PallixAppTest, ADocumentBringsTheDocumentMenusAndClosingAllTakesThemAway) {
+    const QString path = Write("cooler.dtf", CoolerImage("Cooler 1", 11));
+    Start({path});
+    ASSERT_EQ(frame->Children().size(), 1u);
+    EXPECT_TRUE(frame->IsDocumentMenuUp());
+    QStringList titles;
+    for (QAction* menu : frame->menuBar()->actions()) titles << menu->text();
+    EXPECT_EQ(titles,
+              (QStringList{"&File", "&Edit", "&Plot", "&Tools", "L&ogger", "&Window", "&Help"}));
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Pallix Pro 4 - cooler.dtf"));
+    EXPECT_EQ(frame->RecentFiles().value(0), QFileInfo(path).absoluteFilePath());
+    // Opened by the user, not handed back: no log entry.
+    EXPECT_TRUE(LogRecords().empty());
+
+    app->OnCloseAll();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(frame->Children().empty());
+    EXPECT_FALSE(frame->IsDocumentMenuUp());
+}
+
+TEST_F(PallixAppTest, AFileThatIsNoDataFileLeavesNoWindow) {
+    const QString path = Write("notes.dtf", {'h', 'e', 'l', 'l', 'o'});
+    Start();
+    QString shown;
+    ui.dialogScripts.push_back([&](QDialog& d) {
+        shown = d.windowTitle();
+        return int(QDialog::Rejected);
+    });
+    EXPECT_FALSE(app->OpenDatafile(path));
+    EXPECT_TRUE(frame->Children().empty());
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Logger Error"))) << shown.toStdString();
+}
+
+TEST_F(PallixAppTest, ViewDetailsTogglesAndItsOwnCloseClearsTheCheck) {
+    Start();
+    QAction* item = frame->GetAction(CPXApp::kViewDetails);
+    app->OnViewDetails();
+    EXPECT_TRUE(app->GetViewDetails()->isVisible());
+    EXPECT_TRUE(item->isChecked());
+    app->GetViewDetails()->close();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(app->IsViewDetailsShown());
+    EXPECT_FALSE(item->isChecked());
+}
+
+// Automatic names: the description cleaned, numbered from the road's counter, which is
+// never reset between files and skips names that exist.
+TEST_F(PallixAppTest, TransferDeviceFilesAreSavedUnderNumberedNamesLoggedAndOpened) {
+    Start();
+    ASSERT_TRUE(platform::WriteFileAtomically((data + "/Pool 3_0000.dtf").toStdString(), {1}));
+    StoredFilesDevice device({CoolerImage("Pool 3", 1), CoolerImage("Pool 3", 2),
+                              CoolerImage("Dock A/B:1", 3), CoolerImage("", 123456)});
+    AnswerAutoSave(CDontAskAgainDlg::kIdYesButton);
+    app->SaveOffloadedDatafiles(device);
+
+    const QStringList files = DataFiles();
+    ASSERT_EQ(files.size(), 5);
+    EXPECT_TRUE(files[0].startsWith(QStringLiteral("DeviceNum 123456  -  SaveDate ")));
+    EXPECT_TRUE(files[0].endsWith(QStringLiteral("_0002.dtf")));
+    EXPECT_EQ(files[1], QStringLiteral("Dock A_B_1_0002.dtf"));
+    EXPECT_EQ(files.mid(2), (QStringList{"Pool 3_0000.dtf", "Pool 3_0001.dtf", "Pool 3_0002.dtf"}));
+    // The existing file was not touched; each saved file holds its logger's bytes.
+    EXPECT_EQ(QFileInfo(data + "/Pool 3_0000.dtf").size(), 1);
+    std::vector<std::uint8_t> saved;
+    ASSERT_TRUE(platform::ReadWholeFile((data + "/Pool 3_0002.dtf").toStdString(), saved));
+    EXPECT_EQ(saved, CoolerImage("Pool 3", 2));
+
+    EXPECT_EQ(LogRecords().size(), 4u);
+    EXPECT_EQ(frame->Children().size(), 4u);
+}
+
+TEST_F(PallixAppTest, AnswerNoToAutoSaveAsksForEachNameAndAConfirmedCancelDropsTheFile) {
+    Start();
+    StoredFilesDevice device({CoolerImage("Pool 3", 1), CoolerImage("Pool 4", 2)});
+    AnswerAutoSave(CDontAskAgainDlg::kIdNoButton);
+    QString proposed;
+    // First file: cancel, then No (ask again), then save; second file: cancel, Yes.
+    ui.dialogScripts.push_back([&](QDialog& d) {
+        auto& files = static_cast<QFileDialog&>(d);
+        proposed = files.selectedFiles().value(0);
+        return int(QDialog::Rejected);
+    });
+    ui.messageAnswers = {platform::kIdNo, platform::kIdYes};
+    ui.dialogScripts.push_back([&](QDialog& d) {
+        auto& files = static_cast<QFileDialog&>(d);
+        files.selectFile(data + "/first.dtf");
+        return int(QDialog::Accepted);
+    });
+    ui.dialogScripts.push_back([](QDialog&) { return int(QDialog::Rejected); });
+    app->SaveOffloadedDatafiles(device);
+    ui.messageAnswers = {};
+
+    EXPECT_TRUE(proposed.endsWith(QStringLiteral("Pool 3.dtf"))) << proposed.toStdString();
+    EXPECT_EQ(DataFiles(), (QStringList{"first.dtf"}));
+    EXPECT_EQ(LogRecords().size(), 1u);
+    EXPECT_FALSE(app->GetViewDetails()->isVisible());
+}
+
+TEST_F(PallixAppTest, AChecksumFailureAsksBeforeSavingUnderTheCorruptName) {
+    Start();
+    StoredFilesDevice device({CoolerImage("Pool 3", 1)}, kDatafileChecksum);
+    // Yes to display anyway; the AutoSave question then saves it unasked.
+    ui.dialogScripts.push_back([](QDialog&) { return int(QDialog::Rejected); });  // error 15
+    ui.messageAnswers = {platform::kIdYes};
+    AnswerAutoSave(CDontAskAgainDlg::kIdYesButton);
+    app->SaveOffloadedDatafiles(device);
+    EXPECT_EQ(DataFiles(), (QStringList{"Corrupt Datafile.dtf_0000.dtf"}));
+}
+
+// The whole road on the wire: Logger > Readout finds the simulated logger on COM1, reads
+// it out, saves it under its description, logs it and opens it; the log comes back the
+// same after a restart.
+TEST_F(PallixAppTest, ReadoutOfASimulatedLoggerEndsSavedLoggedAndOpen) {
+    IOPort::ResetMilliseconds();
+    QPacket::ResetLinkState();
+    LoggerIDer::ResetRememberedDialect();
+    const std::vector<std::uint8_t> memory = CoolerImage("Walk-in cooler", 310457);
+    sim::ClassicLogger logger{memory};
+    logger.SetWakeBytes(0);
+    sim::PtyLine line{logger, 19200};
+    ASSERT_TRUE(line.Start());
+    UseAsCom1(line.DevicePath());
+    Start();
+    GetApplicationPreferences()->SetComPort(1);
+
+    // The reminder to unplug the logger.
+    ui.dialogScripts.push_back([](QDialog& d) { return int(QDialog::Accepted); });
+    QString proposed;
+    ui.dialogScripts.push_back([&](QDialog& d) {
+        auto* files = dynamic_cast<QFileDialog*>(&d);
+        if (!files) {
+            ADD_FAILURE() << d.windowTitle().toStdString();
+            return int(QDialog::Rejected);
+        }
+        proposed = QFileInfo(files->selectedFiles().value(0)).fileName();
+        files->selectFile(data + "/" + proposed);
+        return int(QDialog::Accepted);
+    });
+    app->RunCommand(CPXApp::kLoggerReadout);
+    line.Stop();
+    platform::SetDevicePaths({});
+
+    EXPECT_EQ(proposed, QStringLiteral("Walk-in cooler.dtf"));
+    std::vector<std::uint8_t> saved;
+    ASSERT_TRUE(platform::ReadWholeFile((data + "/Walk-in cooler.dtf").toStdString(), saved));
+    CLoggerDatafile reread{(data + "/Walk-in cooler.dtf").toStdString()};
+    EXPECT_TRUE(reread.IsParsed());
+    EXPECT_EQ(saved.size(), reread.GetRawBytes().size());
+
+    const std::vector<CReadoutJotbook> logged = LogRecords();
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0].GetSerial(), 310457u);
+    EXPECT_EQ(logged[0].GetDescription(), "Walk-in cooler");
+    ASSERT_EQ(frame->Children().size(), 1u);
+    EXPECT_EQ(frame->Children()[0]->GetDocument()->GetPathName(), data + "/Walk-in cooler.dtf");
+    EXPECT_EQ(frame->GetLogBar()->GetList().IsItemSelected(0), true);
+
+    Restart();
+    EXPECT_EQ(LogRecords(), logged);
+    CReadoutLog onDisk;
+    ASSERT_TRUE(onDisk.LoadFile(logPath.toStdString()));
+    EXPECT_EQ(onDisk.GetCount(), 1u);
+}
+
+TEST_F(PallixAppTest, ReadArchivesOnAnotherLoggerIsNotSupported) {
+    const std::vector<std::uint8_t> memory = CoolerImage("Cooler", 5);
+    sim::ClassicLogger logger{memory};
+    logger.SetWakeBytes(0);
+    sim::PtyLine line{logger, 19200};
+    ASSERT_TRUE(line.Start());
+    UseAsCom1(line.DevicePath());
+    Start();
+    GetApplicationPreferences()->SetComPort(1);
+    app->RunCommand(CPXApp::kReadArchives);
+    line.Stop();
+    platform::SetDevicePaths({});
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_EQ(ui.messages.back().text, QString::fromLatin1(CPXApp::kNotSupported));
+}
+
+TEST_F(PallixAppTest, GetStatusAsksEveryTimeAndNoLeavesThePortAlone) {
+    UseAsCom1((Folder() + "/no-such-port").toStdString());
+    Start();
+    for (int i = 0; i < 2; ++i) app->RunCommand(CPXApp::kGetStatus);
+    platform::SetDevicePaths({});
+    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(ui.messages[1].text, QString::fromLatin1(CPXApp::kStatusWarning));
+    EXPECT_EQ(ui.dialogsRun, 0);
+}
+
+TEST_F(PallixAppTest, TheWindowWithTwoGraphsAndTheLogLooksRight) {
+    const QString cooler = Write("Walk-in cooler.dtf", CoolerImage("Walk-in cooler", 310457));
+    test::TimeStampImage door(6, 0);
+    door.Serial(600311).Description("Loading dock door").LaunchSeconds(1309590000);
+    std::vector<std::uint32_t> records{test::TimeStampImage::Record(0, false)};
+    for (std::uint32_t k = 1; k <= 30; ++k)
+        records.push_back(test::TimeStampImage::Record(k * 1400 + (k * 977) % 900, k % 2));
+    const QString dock = Write("Loading dock door.dtf", door.Records(records).Build());
+    Start();
+    for (const QString& path : {cooler, dock}) {
+        CLoggerDatafile datafile{path.toStdString()};
+        CReadoutJotbook record;
+        datafile.FillReadoutRecord(record, true);
+        frame->GetLogBar()->AddEntry(record);
+        ASSERT_TRUE(app->OpenDatafile(path));
+    }
+    frame->GetMdiArea()->tileSubWindows();
+    QCoreApplication::processEvents();
+    test::SaveImage(frame->grab().toImage(), QStringLiteral("pallix_main_window"));
+
+    CPXAboutDlg about(frame);
+    about.show();
+    EXPECT_EQ(about.GetVersionText(), QStringLiteral("v4.3.1.1"));
+    test::SaveScreenshot(about, QStringLiteral("pallix_about"));
+    QTest::mouseClick(&about, Qt::LeftButton, {}, QPoint(40, 40));
+    EXPECT_EQ(about.result(), QDialog::Rejected);
+    EXPECT_FALSE(about.isVisible());
+}
+
+// Two processes: the second start hands its file to the first and ends.
+TEST_F(PallixAppTest, ASecondStartHandsItsFileToTheRunningPallixAndExits) {
+    const QString path = Write("Walk-in cooler.dtf", CoolerImage("Walk-in cooler", 310457));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PALLIX_SETTINGS_FOLDER"), Folder() + "/profile");
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QDir().mkpath(Folder() + "/profile/Pallix Pro 4.3.1.1");
+    ASSERT_TRUE(CReadoutLog().SaveFile(
+        (Folder() + "/profile/Pallix Pro 4.3.1.1/Readout.log").toStdString()));
+    const QString program = QStringLiteral(PALLIX_PROGRAM);
+
+    QProcess first;
+    first.setProcessEnvironment(env);
+    first.start(program, {});
+    ASSERT_TRUE(first.waitForStarted());
+    QProcess second;
+    second.setProcessEnvironment(env);
+    // The second start waits for the first to listen.
+    second.start(program, {path});
+    ASSERT_TRUE(second.waitForFinished(20000))
+        << first.readAllStandardError().toStdString() << second.readAllStandardError().toStdString();
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(first.state(), QProcess::Running);
+
+    // The first one opened it: its recent-file list names the file.
+    const QString store = Folder() + "/profile/Tulka Computer Corporation.conf";
+    bool opened = false;
+    for (int i = 0; i < 200 && !opened; ++i) {
+        QTest::qWait(50);
+        QFile file(store);
+        if (file.open(QIODevice::ReadOnly)) opened = file.readAll().contains("Walk-in cooler.dtf");
+    }
+    EXPECT_TRUE(opened);
+    first.terminate();
+    first.waitForFinished(5000);
+}
+
+}  // namespace
+}  // namespace pallix

@@ -1,0 +1,99 @@
+// Writes the sample data files that a trial run of Pallix starts with: one logger of each
+// family the program opens, with a few days of plausible readings.
+//   make_samples FOLDER
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/FileIO.h"
+#include "tests/support/ClassicImage.h"
+#include "tests/support/ConversionProgram.h"
+#include "tests/support/TimeStampImage.h"
+
+using pallix::test::ClassicImage;
+using pallix::test::ConversionProgram;
+using pallix::test::TimeStampImage;
+
+namespace {
+
+// 2026-11-02 08:00 by the logger's clock (its seconds count from 1980).
+constexpr std::uint32_t kLaunch = 1478073600;
+
+std::vector<std::uint8_t> WeatherProgram(bool withDew) {
+    ConversionProgram p;
+    p.Channel("Temp").Op(0x9A, 1).Imm(0x90, 5).Imm(0x8E, 100).Unit("*F");
+    if (withDew) p.Channel("Dew").Op(0x9A, 1).Imm(0x90, 3).Imm(0x8E, 50).Unit("*F");
+    p.Channel("RH").Op(0x9A, 1).Imm(0x90, 4).Unit("%");
+    p.Channel("Batt").Op(0x9A, 2).Unit("V");
+    p.SectionEnd().SectionEnd();
+    return p.Data();
+}
+
+// A daily swing with weather on top, raw 30 to 200.
+std::vector<std::uint8_t> Days(int count, double perDay, double phase) {
+    std::vector<std::uint8_t> raw;
+    for (int i = 0; i < count; ++i) {
+        const double day = 2 * M_PI * i / perDay;
+        const double value = 110 + 45 * std::sin(day + phase) + 12 * std::sin(day / 3.7) +
+                             4 * std::sin(i * 0.9);
+        raw.push_back(static_cast<std::uint8_t>(std::clamp(value, 30.0, 200.0)));
+    }
+    return raw;
+}
+
+bool Write(const std::string& folder, const char* name, const std::vector<std::uint8_t>& bytes) {
+    const std::string path = folder + "/" + name;
+    if (pallix::platform::WriteFileAtomically(path, bytes)) return true;
+    std::fprintf(stderr, "make_samples: cannot write %s\n", path.c_str());
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_samples FOLDER\n");
+        return 2;
+    }
+    const std::string folder = argv[1];
+    bool ok = true;
+
+    ClassicImage cooler(1, 1);
+    cooler.Serial(310457).Description("Walk-in cooler").Program(WeatherProgram(false));
+    // Every 10 minutes (stored in half seconds) for about four days.
+    cooler.StoredInterval(1200).LaunchSeconds(kLaunch).Samples(Days(600, 144, 0));
+    ok &= Write(folder, "Walk-in cooler.dtf", cooler.Build());
+
+    ClassicImage greenhouse(2, 1);
+    greenhouse.Serial(522108).Description("Greenhouse east").Program(WeatherProgram(true));
+    greenhouse.StoredInterval(1800).LaunchSeconds(kLaunch).Alarms(170, 60);
+    greenhouse.Samples(Days(700, 96, 1.2));
+    ok &= Write(folder, "Greenhouse east.dtf", greenhouse.Build());
+
+    TimeStampImage door(6, 0);
+    door.Serial(600311).Description("Loading dock door").LaunchSeconds(kLaunch);
+    door.OpenText("Open").CloseText("Shut");
+    std::vector<std::uint32_t> openings{TimeStampImage::Record(0, false)};
+    std::uint32_t ticks = 0;
+    for (int k = 1; k <= 40; ++k) {
+        ticks += 900 + static_cast<std::uint32_t>((k * 7919) % 5400);
+        openings.push_back(TimeStampImage::Record(ticks, k % 2 == 1));
+    }
+    door.Records(openings);
+    ok &= Write(folder, "Loading dock door.dtf", door.Build());
+
+    TimeStampImage rain(7, 0);
+    rain.Serial(700482).Description("Rain gauge north").LaunchSeconds(kLaunch);
+    rain.EventName("Rain").EventValue(0.01f);
+    std::vector<std::uint32_t> tips{TimeStampImage::Record(0, false)};
+    ticks = 20000;
+    for (int k = 1; k <= 120; ++k) {
+        ticks += 60 + static_cast<std::uint32_t>((k * 104729) % 1500) + (k % 30 == 0 ? 40000 : 0);
+        tips.push_back(TimeStampImage::Record(ticks, true));
+    }
+    rain.Records(tips);
+    ok &= Write(folder, "Rain gauge north.dtf", rain.Build());
+    return ok ? 0 : 1;
+}
