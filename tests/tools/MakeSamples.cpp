@@ -61,19 +61,19 @@ int main(int argc, char** argv) {
     bool ok = true;
 
     ClassicImage cooler(1, 1);
-    cooler.Serial(310457).Description("Walk-in cooler").Program(WeatherProgram(false));
+    cooler.Serial(310457).Model("Vexo 8K").Description("Walk-in cooler").Program(WeatherProgram(false));
     // Every 10 minutes (stored in half seconds) for about four days.
     cooler.StoredInterval(1200).LaunchSeconds(kLaunch).Samples(Days(600, 144, 0));
     ok &= Write(folder, "Walk-in cooler.dtf", cooler.Build());
 
     ClassicImage greenhouse(2, 1);
-    greenhouse.Serial(522108).Description("Greenhouse east").Program(WeatherProgram(true));
+    greenhouse.Serial(522108).Model("Lurkit 8K").Description("Greenhouse east").Program(WeatherProgram(true));
     greenhouse.StoredInterval(1800).LaunchSeconds(kLaunch).Alarms(170, 60);
     greenhouse.Samples(Days(700, 96, 1.2));
     ok &= Write(folder, "Greenhouse east.dtf", greenhouse.Build());
 
     TimeStampImage door(6, 0);
-    door.Serial(600311).Description("Loading dock door").LaunchSeconds(kLaunch);
+    door.Serial(600311).Model("M29 State").Description("Loading dock door").LaunchSeconds(kLaunch);
     door.OpenText("Open").CloseText("Shut");
     std::vector<std::uint32_t> openings{TimeStampImage::Record(0, false)};
     std::uint32_t ticks = 0;
@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
     ok &= Write(folder, "Loading dock door.dtf", door.Build());
 
     TimeStampImage rain(7, 0);
-    rain.Serial(700482).Description("Rain gauge north").LaunchSeconds(kLaunch);
+    rain.Serial(700482).Model("M29 Event").Description("Rain gauge north").LaunchSeconds(kLaunch);
     rain.EventName("Rain").EventValue(0.01f);
     std::vector<std::uint32_t> tips{TimeStampImage::Record(0, false)};
     ticks = 20000;
