@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QWindowStateChangeEvent>
@@ -552,8 +553,14 @@ bool CPXMainFrame::OnCreate() {
 }
 
 void CPXMainFrame::RestorePlacement() {
+    // Without a stored place the window starts large, centred on its screen.
+    QRect current(60, 40, 1000, 700);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        current.setSize(QSize(area.width() * 4 / 5, area.height() * 4 / 5));
+        current.moveCenter(area.center());
+    }
     auto& store = platform::SettingsStore::Profile();
-    const QRect current = normalGeometry().isValid() ? normalGeometry() : QRect(60, 40, 1000, 700);
     const int left = store.GetProfileInt(kPlacementSection, "rcNormalPosition.left", current.left());
     const int top = store.GetProfileInt(kPlacementSection, "rcNormalPosition.top", current.top());
     const int right = store.GetProfileInt(kPlacementSection, "rcNormalPosition.right",

@@ -75,8 +75,11 @@ bool CPXApp::InitInstance(const QStringList& arguments) {
     // Another Pallix of this user and profile takes the command line and comes forward.
     instance_ = std::make_unique<SingleInstance>();
     if (!instance_->CheckSingleInstance()) {
-        const QStringList files = arguments.mid(1);
-        SingleInstance::SendToRunning(files.isEmpty() ? QString() : files.front());
+        QStringList files;
+        for (const QString& argument : arguments.mid(1))
+            if (!argument.startsWith('-')) files << argument;
+        if (files.isEmpty()) SingleInstance::SendToRunning({});
+        for (const QString& file : files) SingleInstance::SendToRunning(file);
         return false;
     }
     connect(instance_.get(), &SingleInstance::HandBack, this, &CPXApp::OnHandBack);

@@ -143,7 +143,7 @@ class CPXApp : public QObject {
         "if it is currently logging.\n\nDo you wish to continue?\n\n";
     static constexpr char kOpenFailure[] = "Failed to open document.";  // 61700
     static constexpr char kNoHelp[] =
-        "Help is not available: the help file\n\n%s\n\nwas not found.";
+        "Help is not available: the help file\n\n%1\n\nwas not found.";
 
   private:
     void ResolveHelpFile();

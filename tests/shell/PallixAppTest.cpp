@@ -39,6 +39,10 @@
 #include "shell/LogDialogBar.h"
 #include "shell/MainFrame.h"
 #include "shell/PXApp.h"
+#include "shell/SingleInstance.h"
+#include "graph/PrinterSetup.h"
+#include "services/preferences/PreferencesEvents.h"
+#include <thread>
 #include "sim/ClassicLogger.h"
 #include "sim/PtyLine.h"
 #include "tests/shell/ShellTestSupport.h"
@@ -111,19 +115,19 @@ class PallixAppTest : public test::ShellTest {
     }
 
     // Starts Pallix in this process, as main does.
-    void Start(QStringList arguments = {}) {
+    void Start(QStringList arguments = {}, bool resize = true) {
         app = std::make_unique<CPXApp>();
         app->SetSplashAllowed(false);
         arguments.prepend(QStringLiteral("pallix"));
         ASSERT_TRUE(app->InitInstance(arguments));
         frame = app->GetMainFrame();
-        frame->resize(1100, 760);
+        if (resize) frame->resize(1100, 760);
         QCoreApplication::processEvents();
     }
     void Restart() {
         app->ExitInstance();
         app.reset();
-        Start();
+        Start({}, false);
     }
     QString Write(const QString& name, const std::vector<std::uint8_t>& bytes) {
         const QString path = Folder() + "/" + name;
@@ -387,6 +391,88 @@ TEST_F(PallixAppTest, TheWindowWithTwoGraphsAndTheLogLooksRight) {
     EXPECT_FALSE(about.isVisible());
 }
 
+TEST_F(PallixAppTest, AnAppletsHandBackIsOpenedAndLoggedAndAFolderIsRefused) {
+    const QString path = Write("Walk-in cooler.dtf", CoolerImage("Walk-in cooler", 310457));
+    Start();
+    auto send = [](HandBackKind kind, const QString& target) {
+        bool answered = false;
+        std::thread applet([&] {
+            answered = SingleInstance::SendHandBack(SingleInstance::DefaultServerPath(), kind,
+                                                    target, 5000);
+        });
+        // The applet waits for the answer while this thread serves the channel.
+        for (int i = 0; i < 400 && applet.joinable(); ++i) {
+            QCoreApplication::processEvents();
+            QTest::qWait(5);
+            if (answered) break;
+        }
+        applet.join();
+        QCoreApplication::processEvents();
+        return answered;
+    };
+    EXPECT_TRUE(send(HandBackKind::Readout, Folder()));
+    EXPECT_TRUE(frame->Children().empty());
+    EXPECT_TRUE(send(HandBackKind::Readout, path));
+    ASSERT_EQ(frame->Children().size(), 1u);
+    ASSERT_EQ(LogRecords().size(), 1u);
+    EXPECT_EQ(LogRecords()[0].GetPath(), path.toStdString());
+    // A second start's file opens without a log entry.
+    EXPECT_TRUE(send(HandBackKind::Open, path));
+    EXPECT_EQ(frame->Children().size(), 2u);
+    EXPECT_EQ(LogRecords().size(), 1u);
+}
+
+TEST_F(PallixAppTest, TheHelpFileIsResolvedOnceAndTheStoredPathWins) {
+    Start();
+    const QString first = app->GetHelpPath();
+    EXPECT_TRUE(first.endsWith(QStringLiteral("PXP4-TK.HLP")) ||
+                first.endsWith(QStringLiteral("PXP4-RV.HLP")));
+    app->OnHelpContents();
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_TRUE(ui.messages.back().text.contains(first));
+    platform::SettingsStore::Profile().WriteProfileString("", "AppModuleHelp",
+                                                          (Folder() + "/mine.hlp").toStdString());
+    Restart();
+    EXPECT_EQ(app->GetHelpPath(), Folder() + "/mine.hlp");
+}
+
+TEST_F(PallixAppTest, PrintModeSetsTheOrientationOfEveryPrintout) {
+    Start();
+    // Landscape unless the user chose otherwise.
+    EXPECT_EQ(GetDefaultPrintOrientation(), QPageLayout::Landscape);
+    platform::SettingsStore::Profile().WriteProfileInt(CApplicationPreferences::kDefaultSection,
+                                                       "PrintMode", 0);
+    GetApplicationPreferences()->Load("");
+    PreferencesEvents::Instance().PostChange(kChangeApplication, GetApplicationPreferences());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(GetDefaultPrintOrientation(), QPageLayout::Portrait);
+}
+
+TEST_F(PallixAppTest, TheLanguageLibraryFollowsTheSettingAndIsNotReloadedWhenUnchanged) {
+    CLanguage language(0);
+    EXPECT_TRUE(language.IsLoaded());
+    EXPECT_EQ(language.GetCurrentLanguage(), 0);
+    language.LoadLanguageDll(0);
+    EXPECT_TRUE(ui.messages.empty());
+    language.LoadLanguageDll(2);
+    EXPECT_EQ(language.GetCurrentLanguage(), 2);
+    language.LoadLanguageDll(7);
+    EXPECT_TRUE(language.HasFailed());
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, QStringLiteral("Cannot load language DLL.2"));
+}
+
+TEST_F(PallixAppTest, AWindowClosedMaximisedComesBackAtItsNormalPlace) {
+    Start();
+    frame->setGeometry(100, 80, 900, 600);
+    const QRect normal = frame->geometry();
+    frame->showMaximized();
+    QCoreApplication::processEvents();
+    Restart();
+    EXPECT_FALSE(frame->isMaximized());
+    EXPECT_EQ(frame->geometry().size(), normal.size());
+}
+
 // Two processes: the second start hands its file to the first and ends.
 TEST_F(PallixAppTest, ASecondStartHandsItsFileToTheRunningPallixAndExits) {
     const QString path = Write("Walk-in cooler.dtf", CoolerImage("Walk-in cooler", 310457));
@@ -402,6 +488,14 @@ TEST_F(PallixAppTest, ASecondStartHandsItsFileToTheRunningPallixAndExits) {
     first.setProcessEnvironment(env);
     first.start(program, {});
     ASSERT_TRUE(first.waitForStarted());
+    // The first one listens before it resolves its help file, which it stores.
+    const QString store = Folder() + "/profile/Tulka Computer Corporation.conf";
+    auto stored = [&store](const char* text) {
+        QFile file(store);
+        return file.open(QIODevice::ReadOnly) && file.readAll().contains(text);
+    };
+    for (int i = 0; i < 400 && !stored("AppModuleHelp"); ++i) QTest::qWait(50);
+    ASSERT_TRUE(stored("AppModuleHelp"));
     QProcess second;
     second.setProcessEnvironment(env);
     // The second start waits for the first to listen.
@@ -412,14 +506,8 @@ TEST_F(PallixAppTest, ASecondStartHandsItsFileToTheRunningPallixAndExits) {
     EXPECT_EQ(first.state(), QProcess::Running);
 
     // The first one opened it: its recent-file list names the file.
-    const QString store = Folder() + "/profile/Tulka Computer Corporation.conf";
-    bool opened = false;
-    for (int i = 0; i < 200 && !opened; ++i) {
-        QTest::qWait(50);
-        QFile file(store);
-        if (file.open(QIODevice::ReadOnly)) opened = file.readAll().contains("Walk-in cooler.dtf");
-    }
-    EXPECT_TRUE(opened);
+    for (int i = 0; i < 200 && !stored("Walk-in cooler.dtf"); ++i) QTest::qWait(50);
+    EXPECT_TRUE(stored("Walk-in cooler.dtf"));
     first.terminate();
     first.waitForFinished(5000);
 }
