@@ -4,12 +4,19 @@
 
 #include "platform/LocaleInfo.h"
 #include "platform/UiServices.h"
+#include "services/DontAskAgainDlg.h"
 #include "services/preferences/DateTimePicture.h"
 #include "services/preferences/PreferencesTexts.h"
 
 namespace pallix {
 
 void CControlPanelPreferences::Edit() {
+    CDontAskAgainDlg ask("ControlPanel", QString::fromUtf8(kStrControlPanelWarning),
+                         QString::fromUtf8(kStrDoYouWishToContinue), CDontAskAgainDlg::kKindYes, 0,
+                         CDontAskAgainDlg::kIconExclamation, {}, {}, {}, {}, {}, nullptr, 0, 0,
+                         QApplication::activeWindow());
+    if (ask.DoModal() != CDontAskAgainDlg::kYes) return;
+    // The system's regional settings cannot be opened from here; say where they are.
     platform::CurrentUi().MessageBox(QApplication::activeWindow(),
                                      QString::fromUtf8(kStrNoControlPanel),
                                      QString::fromUtf8(kAppCaption), platform::MessageButtons::Ok,

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "ShellTestSupport.h"
+#include "services/DontAskAgainDlg.h"
 #include "services/preferences/ApplicationPreferencesDlg.h"
 #include "services/preferences/ConfirmationPreferencesDlg.h"
 #include "services/preferences/DateTimePreferencesDlg.h"
@@ -387,7 +388,14 @@ TEST_F(EditorsTest, IntlEditorSampleAndControlPanelState) {
     PreferencesEvents::Instance().PostChange(kChangeApplication, &tree);
     EXPECT_EQ(Find<QLabel>(dialog, 10102)->text(), QStringLiteral("12345.67"));
 
-    Press(dialog, 10098);  // the regional settings cannot be opened here: says so
+    // The warning first; No opens nothing.
+    ui.dialogScripts.push_back(PressScript(CDontAskAgainDlg::kIdNoButton));
+    Press(dialog, 10098);
+    EXPECT_TRUE(ui.messages.empty());
+    // Yes: the regional settings cannot be opened here, which it says.
+    ui.dialogScripts.push_back(PressScript(CDontAskAgainDlg::kIdYesButton));
+    Press(dialog, 10098);
+    EXPECT_EQ(ui.dialogsRun, 2);
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text, QString::fromUtf8(kStrNoControlPanel));
 
