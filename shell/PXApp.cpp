@@ -10,6 +10,7 @@
 #include <QPrinterInfo>
 
 #include "datamodel/MeasRegistry.h"
+#include "datamodel/DeviceError.h"
 #include "devices/Device.h"
 #include "devices/DeviceUi.h"
 #include "devices/ui/ConnectProgressDlg.h"
@@ -312,66 +313,43 @@ void CPXApp::CloseConnectProgressDlg() {
     connectProgress_ = nullptr;
 }
 
-void CPXApp::OnLoggerLaunch() {
+void CPXApp::WithDevice(const std::function<void(CDevice&, WaitCursor&)>& operation) {
     WaitCursor wait;
     int error = 0;
     std::unique_ptr<CDevice> device = CreateDeviceOnComPort(&error);
-    if (device) {
-        if (!device->Launch()) {
-            wait.Restore();
-            CurrentDeviceUi().ShowLoggerError(device->GetErrorCode());
-        }
-        wait.Restore();
-        device.reset();
-    } else {
-        wait.Restore();
-        if (error != 16) CurrentDeviceUi().ShowLoggerError(error);
-    }
+    if (device) operation(*device, wait);
+    wait.Restore();
+    // A search the user gave up in the retry dialog needs no message.
+    if (!device && error != kUserCancelled) CurrentDeviceUi().ShowLoggerError(error);
+    device.reset();
     CloseConnectProgressDlg();
 }
 
+void CPXApp::OnLoggerLaunch() {
+    WithDevice([](CDevice& device, WaitCursor& wait) {
+        if (device.Launch()) return;
+        wait.Restore();
+        CurrentDeviceUi().ShowLoggerError(device.GetErrorCode());
+    });
+}
+
 void CPXApp::OnLoggerReadout() {
-    WaitCursor wait;
-    int error = 0;
-    std::unique_ptr<CDevice> device = CreateDeviceOnComPort(&error);
-    if (device) {
-        SaveOffloadedDatafiles(*device);
-        wait.Restore();
-        device.reset();
-    } else {
-        wait.Restore();
-        if (error != 16) CurrentDeviceUi().ShowLoggerError(error);
-    }
-    CloseConnectProgressDlg();
+    WithDevice([this](CDevice& device, WaitCursor&) { SaveOffloadedDatafiles(device); });
 }
 
 void CPXApp::OnGetStatus() {
     if (Message(QString::fromLatin1(kStatusWarning), MessageButtons::YesNo,
                 MessageIcon::Information) != platform::kIdYes)
         return;
-    WaitCursor wait;
-    int error = 0;
-    std::unique_ptr<CDevice> device = CreateDeviceOnComPort(&error);
     // Only the packet logger reports a status; other devices show nothing further.
-    wait.Restore();
-    if (!device && error != 16) CurrentDeviceUi().ShowLoggerError(error);
-    device.reset();
-    CloseConnectProgressDlg();
+    WithDevice([](CDevice&, WaitCursor&) {});
 }
 
 void CPXApp::OnReadArchives() {
-    WaitCursor wait;
-    int error = 0;
-    std::unique_ptr<CDevice> device = CreateDeviceOnComPort(&error);
-    if (!device) {
+    WithDevice([](CDevice&, WaitCursor& wait) {
         wait.Restore();
-        if (error != 16) CurrentDeviceUi().ShowLoggerError(error);
-        CloseConnectProgressDlg();
-        return;
-    }
-    wait.Restore();
-    Message(QString::fromLatin1(kNotSupported));
-    CloseConnectProgressDlg();
+        Message(QString::fromLatin1(kNotSupported));
+    });
 }
 
 bool CPXApp::IsCommandAvailable(int id) {

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class QWidget;
@@ -24,6 +25,7 @@ class CViewInfoDlg;
 class LGView;
 class QtDeviceUi;
 class SingleInstance;
+class WaitCursor;
 
 class CPXApp : public QObject {
     Q_OBJECT
@@ -151,6 +153,9 @@ class CPXApp : public QObject {
     void OnHandBack(int kind, const QString& path);
     void OnPreferencesChanged(int code, CPreferences* record);
     void InstallDeviceUi();
+    // Every device command: the device on the ComPort port, the operation on it, then the
+    // device deleted and the connect-progress window closed; a failed search reported.
+    void WithDevice(const std::function<void(CDevice&, WaitCursor&)>& operation);
     // The AutoSave question; true unless the user said No.
     bool AskAutoSave(const char* description);
     bool SaveAutomatically(CLoggerDatafile& datafile, const QString& name);

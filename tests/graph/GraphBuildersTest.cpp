@@ -42,24 +42,12 @@ namespace {
 using test::ClassicImage;
 using test::ConversionProgram;
 using test::TimeStampImage;
+using test::WeatherProgram;
 
 // 2021-07-01 by the logger's clock, a summer day in the pinned zone.
 constexpr std::uint32_t kLaunch = 1309590000;
 constexpr std::uint32_t kDegF = 0x44454746;  // "DEGF"
 constexpr std::uint32_t kPerc = 0x50455243;  // "PERC"
-
-// Conversion channels as a logger's program writes them; the last one (the battery) is
-// never offered for plotting.
-//   Temp in *F, one decimal: (5 raw - 100) / 10; Dew in *F: (3 raw - 50) / 10; RH: 4 raw / 10.
-std::vector<std::uint8_t> WeatherProgram(bool withDew) {
-    ConversionProgram p;
-    p.Channel("Temp").Op(0x9A, 1).Imm(0x90, 5).Imm(0x8E, 100).Unit("*F");
-    if (withDew) p.Channel("Dew").Op(0x9A, 1).Imm(0x90, 3).Imm(0x8E, 50).Unit("*F");
-    p.Channel("RH").Op(0x9A, 1).Imm(0x90, 4).Unit("%");
-    p.Channel("Batt").Op(0x9A, 2).Unit("V");
-    p.SectionEnd().SectionEnd();
-    return p.Data();
-}
 
 // Depth in ft = -raw: a descending conversion.
 std::vector<std::uint8_t> DepthProgram() {

@@ -59,4 +59,14 @@ std::array<std::uint8_t, ConversionProgram::kSize> ConversionProgram::Bytes() co
     return out;
 }
 
+std::vector<std::uint8_t> WeatherProgram(bool withDew) {
+    ConversionProgram p;
+    p.Channel("Temp").Op(0x9A, 1).Imm(0x90, 5).Imm(0x8E, 100).Unit("*F");
+    if (withDew) p.Channel("Dew").Op(0x9A, 1).Imm(0x90, 3).Imm(0x8E, 50).Unit("*F");
+    p.Channel("RH").Op(0x9A, 1).Imm(0x90, 4).Unit("%");
+    p.Channel("Batt").Op(0x9A, 2).Unit("V");
+    p.SectionEnd().SectionEnd();
+    return p.Data();
+}
+
 }  // namespace pallix::test

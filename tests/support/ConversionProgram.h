@@ -45,4 +45,8 @@ class ConversionProgram {
     std::vector<std::uint8_t> bytes_;
 };
 
+// A weather logger's program: Temp in *F, one decimal, (5 raw - 100) / 10; with dew, Dew in
+// *F (3 raw - 50) / 10; RH 4 raw / 10; then the battery, which is never offered for plotting.
+std::vector<std::uint8_t> WeatherProgram(bool withDew);
+
 }  // namespace pallix::test

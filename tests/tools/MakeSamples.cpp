@@ -13,23 +13,13 @@
 #include "tests/support/TimeStampImage.h"
 
 using pallix::test::ClassicImage;
-using pallix::test::ConversionProgram;
 using pallix::test::TimeStampImage;
+using pallix::test::WeatherProgram;
 
 namespace {
 
 // 2026-11-02 08:00 by the logger's clock (its seconds count from 1980).
 constexpr std::uint32_t kLaunch = 1478073600;
-
-std::vector<std::uint8_t> WeatherProgram(bool withDew) {
-    ConversionProgram p;
-    p.Channel("Temp").Op(0x9A, 1).Imm(0x90, 5).Imm(0x8E, 100).Unit("*F");
-    if (withDew) p.Channel("Dew").Op(0x9A, 1).Imm(0x90, 3).Imm(0x8E, 50).Unit("*F");
-    p.Channel("RH").Op(0x9A, 1).Imm(0x90, 4).Unit("%");
-    p.Channel("Batt").Op(0x9A, 2).Unit("V");
-    p.SectionEnd().SectionEnd();
-    return p.Data();
-}
 
 // A daily swing with weather on top, raw 30 to 200.
 std::vector<std::uint8_t> Days(int count, double perDay, double phase) {
