@@ -1,5 +1,6 @@
 #include "datamodel/HeritageBuilders.h"
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "datamodel/TimeStampEventFile.h"
 #include "datamodel/TimeStampStateFile.h"
 #include "datamodel/VexoFile.h"
+#include "datamodel/VexoPlusFile.h"
 
 namespace pallix {
 
@@ -173,13 +175,25 @@ CNAryNode& AddChannelStats(CNAryNode& parent, LoggerFile& image, int channel) {
             AddText(heading, kItemNone, kUser, name, kNoData);
         return heading;
     }
+    // A missing reading (NaN) takes no part.
+    double sum = 0;
+    std::uint32_t present = 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const float value = image.GetValue(i, channel);
+        if (std::isnan(value)) continue;
+        sum += value;
+        ++present;
+    }
+    if (present == 0) {
+        for (const char* name : {"Max Value", "Min Value", "Avg Value"})
+            AddText(heading, kItemNone, kUser, name, kNoData);
+        return heading;
+    }
     float min = 0, max = 0;
     image.GetMinMax(0, count - 1, channel, min, max);
-    double sum = 0;
-    for (std::uint32_t i = 0; i < count; ++i) sum += image.GetValue(i, channel);
     AddItem(heading, kItemNone, kUser, 10, "Max Value", max);
     AddItem(heading, kItemNone, kUser, 10, "Min Value", min);
-    AddItem(heading, kItemNone, kUser, 10, "Avg Value", static_cast<float>(sum / count));
+    AddItem(heading, kItemNone, kUser, 10, "Avg Value", static_cast<float>(sum / present));
     return heading;
 }
 
@@ -325,6 +339,54 @@ void AddEventTree(CNAryNode& parent, TimeStampEventFile& image) {
     else
         AddFlag(launch, kItemLockout, kUser, 14, "Lockout After Event", false);
     AddTimeStampHiddenInfo(parent, image);
+}
+
+namespace {
+
+// "[1][3]": the ports p + 1 for which the test holds, or "None".
+template <class Test>
+std::string PortList(const VexoPlusFile& image, Test test) {
+    std::string text;
+    for (int p = 0; p < image.GetChannelSlotCount() - 1; ++p) {
+        if (test(p)) text += "[" + std::to_string(p + 1) + "]";
+    }
+    return text.empty() ? "None" : text;
+}
+
+}  // namespace
+
+void AddPlusTree(CNAryNode& parent, VexoPlusFile& image, int measurement) {
+    CNAryNode& info = AddLoggerInfo(parent, image);
+    AddItem(info, kItemDeployment, kUser, 5, "Deployment", image.GetDeployment());
+    AddSeriesInfo(parent, image);
+    AddChannelStats(parent, image, measurement);
+
+    CNAryNode& launch = AddLaunchParameters(parent, image);
+    AddItem(launch, kItemInterval, kUser, 21, "Interval", std::uint32_t{image.GetInterval()});
+    if (image.GetStartDelay() != 0)
+        AddTime(launch, kItemDelayStart, kUser, "Delay Start", image.GetLaunchTime());
+    else
+        AddFlag(launch, kItemDelayStart, kUser, 14, "Delay Start", false);
+    CNAryNode& channels = AddHeading(launch, "Channel Info", "[On/Off] Sensor [Part Number]");
+    for (int k = 0; k < image.GetPresentPortCount(); ++k) {
+        const int p = image.GetPresentPortByIndex(k);
+        const int choice = image.GetChannelChoice(p);
+        std::string value = std::string("[") + (image.IsPortLogged(p) ? "On" : "Off") + "] " +
+                            image.GetChannelChoiceName(p, choice);
+        if (image.HasSensorChoice(p)) value += " [" + image.GetChannelChoiceUnits(p, choice) + "]";
+        const std::string name = "Channel " + std::to_string(k + 1);
+        AddText(channels, kItemNone, kUser, name.c_str(), value);
+    }
+
+    CNAryNode& hidden = AddHiddenInfo(parent, image);
+    AddByte(hidden, "Enabled Options Flags", image.GetEnabledOptions());
+    AddByte(hidden, "Select Sensor Flags", image.GetSelectSensorFlags());
+    AddText(hidden, kItemNone, kInternal, "Available Channels",
+            PortList(image, [&](int p) { return image.IsPortPresent(p); }));
+    AddText(hidden, kItemEnabledChannels, kInternal, "Enabled Channels",
+            PortList(image, [&](int p) { return image.IsPortLogged(p); }));
+    AddText(hidden, kItemNone, kInternal, "Selectable Sensor Channels",
+            PortList(image, [&](int p) { return image.HasSensorChoice(p); }));
 }
 
 void BuildHeritageTree(CNAryNode& node, LoggerFile& image, int index) {

@@ -14,6 +14,7 @@ class LurkitFile;
 class TimeStampFile;
 class TimeStampStateFile;
 class TimeStampEventFile;
+class VexoPlusFile;
 
 // Item codes of description items, as the details panel and the exports look for them.
 enum HeritageItemCode : std::int32_t {
@@ -72,5 +73,6 @@ void AddClassicTree(CNAryNode& parent, VexoFile& image, int channel);
 void AddLurkitTree(CNAryNode& parent, LurkitFile& image, int channel);
 void AddStateTree(CNAryNode& parent, TimeStampStateFile& image);
 void AddEventTree(CNAryNode& parent, TimeStampEventFile& image);
+void AddPlusTree(CNAryNode& parent, VexoPlusFile& image, int measurement);
 
 }  // namespace pallix

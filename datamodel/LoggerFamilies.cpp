@@ -7,6 +7,7 @@
 #include "datamodel/TimeStampEventFile.h"
 #include "datamodel/TimeStampStateFile.h"
 #include "datamodel/VexoFile.h"
+#include "datamodel/VexoPlusFile.h"
 
 namespace pallix {
 
@@ -65,7 +66,12 @@ constexpr LoggerFamily kFamilies[] = {
      .fileByTypeByte = true,
      .makeImage = Make<TimeStampEventFile>,
      .buildHeritage = Describe<TimeStampEventFile, AddEventTree>},
-    {.type = 8, .label = "multichannel", .modelName = "M41", .fileByTypeByte = true},
+    {.type = 8,
+     .label = "multichannel",
+     .modelName = "M41",
+     .fileByTypeByte = true,
+     .makeImage = Make<VexoPlusFile>,
+     .buildHeritage = Describe<VexoPlusFile, AddPlusTree>},
     // A transfer device's image is never rebuilt from a data file: each logger image
     // it carried becomes a data file of its own.
     {.type = 9, .label = "transfer"},

@@ -8,6 +8,7 @@
 #include "datamodel/LoggerFamilies.h"
 #include "datamodel/ReadoutJotbook.h"
 #include "datamodel/TimeStampFile.h"
+#include "datamodel/VexoPlusFile.h"
 #include "platform/FileIO.h"
 
 namespace pallix {
@@ -92,6 +93,8 @@ bool CLoggerDatafile::Parse() {
     // Only the families that count their deployments carry a number.
     if (const auto* stamps = dynamic_cast<const TimeStampFile*>(image_.get()))
         deployment_ = stamps->GetDeployment();
+    else if (const auto* plus = dynamic_cast<const VexoPlusFile*>(image_.get()))
+        deployment_ = plus->GetDeployment();
     else
         deployment_ = -1;
     parseError_ = 0;

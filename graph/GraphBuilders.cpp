@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "datamodel/HeritageBuilders.h"
 #include "datamodel/LoggerFile.h"
@@ -15,6 +16,7 @@
 #include "datamodel/TimeStampEventFile.h"
 #include "datamodel/TimeStampStateFile.h"
 #include "datamodel/TransferFunctions.h"
+#include "datamodel/VexoPlusFile.h"
 #include "graph/AxisScaling.h"
 #include "graph/LGAxis.h"
 #include "graph/LGLegend.h"
@@ -192,6 +194,60 @@ void EventPoints(LoggerFile& file, int, LGSeries& series) {
     }
 }
 
+// ---- multichannel: a measurement per available entry of the sensor table
+
+// "*1 2 ": the position among the present ports of each port the measurement uses, a
+// "*" before a port whose sensor is chosen, each followed by a blank.
+std::string PortList(const VexoPlusFile& image, int m) {
+    std::string text;
+    for (int c = 0; c < image.GetChannelSlotCount() - 1; ++c) {
+        if (!image.MeasurementUsesChannel(m, c)) continue;
+        if (image.HasSensorChoice(c)) text += '*';
+        text += std::to_string(static_cast<std::uint16_t>(image.GetEnabledChannelIndex(c) + 1));
+        text += ' ';
+    }
+    return text;
+}
+
+// One entry per available measurement, each keeping its measurement's index, so the
+// entries need not be the table's first ones.
+std::unique_ptr<MeasArray> PlusArray(LoggerFile& file) {
+    auto* image = As<VexoPlusFile>(file);
+    if (!image) return nullptr;
+    std::vector<int> listed;
+    for (int m = 0; m < image->GetMeasurementCount(); ++m)
+        if (image->IsMeasurementAvailable(m)) listed.push_back(m);
+    auto array = std::make_unique<MeasArray>(static_cast<std::uint16_t>(listed.size()));
+    for (std::uint16_t e = 0; e < array->GetCount(); ++e) {
+        const int m = listed[e];
+        MeasDescriptor& entry = (*array)[e];
+        entry.measurement = static_cast<std::uint16_t>(m);
+        entry.SetName(image->GetMeasurementName(m).c_str());
+        entry.SetUnits(image->GetMeasurementUnits(m).c_str());
+        entry.SetChannels(PortList(*image, m).c_str());
+        entry.propCode = MeasRegistry::GetPropCode(entry.name.data());
+        entry.unitCode = MeasRegistry::GetUnitCode(entry.units.data());
+        entry.shown = e == 0 ? 1 : 0;
+    }
+    return array;
+}
+
+int PlusCount(LoggerFile& file) {
+    const auto* image = As<VexoPlusFile>(file);
+    return image ? image->GetMeasurementCount() : 0;
+}
+
+void PlusDescribe(LoggerFile& file, int k, LGSeries&, std::string& namePart, std::string& unitPart,
+                  std::string& seriesName) {
+    const auto* image = As<VexoPlusFile>(file);
+    if (!image) return;
+    namePart = image->GetMeasurementName(k);
+    unitPart = image->GetMeasurementUnits(k);
+    std::string ports = PortList(*image, k);
+    if (!ports.empty()) ports.pop_back();
+    seriesName = NameWithUnit(namePart, unitPart) + " c:" + ports;
+}
+
 // The graph column of the family table: same type codes, a row for every family whose
 // image is built.
 constexpr GraphFamily StandardRow(std::uint16_t type) {
@@ -205,6 +261,7 @@ constexpr GraphFamily kGraphFamilies[] = {
     StandardRow(5),
     {TimeStampFile::kStateType, StateArray, OneMeasurement, StateDescribe, StatePoints},
     {TimeStampFile::kEventType, EventArray, OneMeasurement, EventDescribe, EventPoints},
+    {VexoPlusFile::kType, PlusArray, PlusCount, PlusDescribe, StandardPoints},
 };
 
 std::unique_ptr<CNAryTree> DescriptionTree(LoggerFile& image, int k, const std::string& name) {

@@ -10,6 +10,7 @@
 #include "datamodel/SeriesHeritageText.h"
 #include "datamodel/TimeStampEventFile.h"
 #include "datamodel/TimeStampStateFile.h"
+#include "datamodel/VexoPlusFile.h"
 #include "devices/LoggerDatafile.h"
 
 namespace pallix::tools {
@@ -118,6 +119,51 @@ void DumpTimeStamp(TimeStampFile& image, std::uint32_t edgeRows, std::ostream& o
     });
 }
 
+void DumpPlus(VexoPlusFile& image, std::uint32_t edgeRows, std::ostream& out) {
+    out << "wrapped: " << (image.IsWrapped() ? "yes" : "no") << "\n"
+        << "skipped samples: " << image.GetSkippedSamples() << "\n"
+        << "interval: " << DurationText(image.GetInterval()) << " (" << image.GetInterval()
+        << " half-seconds)\n"
+        << "start delay: " << DurationText(image.GetStartDelay()) << "\n"
+        << "record length: " << image.GetRecordLength() << "\n";
+    for (int p = 0; p < VexoPlusFile::kPortCount; ++p) {
+        out << "port " << p + 1 << ": " << (image.IsPortPresent(p) ? "present" : "absent") << ", "
+            << (image.IsPortLogged(p) ? "logged" : "not logged") << ", "
+            << image.GetChannelChoiceName(p, image.GetChannelChoice(p));
+        if (image.HasSensorChoice(p)) {
+            out << " (choice " << image.GetChannelChoice(p) + 1 << " of "
+                << image.GetChannelChoiceCount(p) << ", code " << int{image.GetSensorCode(p)}
+                << ")";
+        }
+        out << "\n";
+    }
+    const int count = image.GetMeasurementCount();
+    out << "measurements: " << count << "\n";
+    for (int m = 0; m < count; ++m) {
+        out << "measurement " << m << ": " << image.GetMeasurementName(m) << " ("
+            << image.GetMeasurementUnits(m) << ") ports";
+        for (int c = 0; c < image.GetChannelSlotCount(); ++c)
+            if (image.MeasurementUsesChannel(m, c)) out << " " << c + 1;
+        out << (image.IsMeasurementAvailable(m) ? "" : ", internal") << "\n";
+    }
+    out << "index\ttime\tbytes";
+    for (int m = 0; m < count; ++m) out << "\t" << image.GetMeasurementName(m);
+    out << "\n";
+    DumpRows(image.GetSampleCount(), edgeRows, out, [&](std::uint32_t i) {
+        CalTime t;
+        std::uint8_t half;
+        image.GetSampleTime(i, t, half);
+        const VexoPlusFile::SlotBytes slots = image.GetSlotBytes(i);
+        out << i << "\t" << LocalText(t, half) << "\t";
+        for (std::size_t c = 0; c < slots.size(); ++c) out << (c ? " " : "") << int{slots[c]};
+        for (int m = 0; m < count; ++m) {
+            const std::string text = image.FormatInputs(m, slots);
+            out << "\t" << (text.empty() ? "missing" : text);
+        }
+        out << "\n";
+    });
+}
+
 }  // namespace
 
 int DumpImage(std::vector<std::uint8_t> bytes, std::ostream& out, std::uint32_t edgeRows) {
@@ -132,6 +178,7 @@ int DumpImage(std::vector<std::uint8_t> bytes, std::ostream& out, std::uint32_t 
     LoggerFile& image = *file.GetLoggerFile();
     if (auto* classic = dynamic_cast<StdLoggerFile*>(&image)) DumpStd(*classic, edgeRows, out);
     if (auto* stamps = dynamic_cast<TimeStampFile*>(&image)) DumpTimeStamp(*stamps, edgeRows, out);
+    if (auto* plus = dynamic_cast<VexoPlusFile*>(&image)) DumpPlus(*plus, edgeRows, out);
 
     CNAryNode root(CSeriesHeritageData{});
     BuildHeritageTree(root, image, 0);

@@ -12,6 +12,7 @@
 #include "datamodel/NAryTree.h"
 #include "datamodel/VexoFile.h"
 #include "tests/support/ClassicImage.h"
+#include "tests/support/PlusImage.h"
 #include "tests/support/TimeStampImage.h"
 
 namespace pallix {
@@ -24,6 +25,7 @@ std::unique_ptr<LoggerFile> ParsedImage(std::uint16_t type) {
     const std::vector<std::vector<std::uint8_t>> fixtures = {
         test::ClassicImage(code).Samples({1, 2}).Build(),
         test::TimeStampImage(code).Records({test::TimeStampImage::Record(2)}).Build(),
+        test::PlusImage().HeaderByte(7, code).Records({{1, 2, 3, 4}}).Build(),
     };
     for (auto bytes : fixtures) {
         LiteLanguage::ResetState();

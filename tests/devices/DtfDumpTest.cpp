@@ -5,6 +5,7 @@
 #include "datamodel/LiteLanguage.h"
 #include "tests/support/ClassicImage.h"
 #include "tests/support/Golden.h"
+#include "tests/support/PlusImage.h"
 #include "tests/support/TimeStampImage.h"
 #include "tests/support/TzGuard.h"
 #include "tools/DtfDump.h"
@@ -82,6 +83,31 @@ TEST(DtfDump, HandMadeImages) {
              .Lockout(4)
              .Records({Record(0), Record(10, true), Record(11, true), Record(200, true)})
              .Build()},
+        {"dtfdump_plus.txt", test::PlusImage()
+                                 .Serial(4100777)
+                                 .Model("M41 Four Port")
+                                 .Description("Server room")
+                                 .Deployment(3)
+                                 .PresentPorts(0b1011)
+                                 .LoggedPorts(0b1011)
+                                 .SelectSensorFlags(0b0001)
+                                 .SensorCode(0, 0x88)
+                                 .Interval(120)
+                                 .LaunchSeconds(launch)
+                                 .Records({{120, 140, 64},
+                                           {121, 150, 66},
+                                           {119, 160, 70},
+                                           {118, 170, 74},
+                                           {117, 180, 78},
+                                           {116, 190, 82},
+                                           {115, 200, 86},
+                                           {114, 210, 90},
+                                           {113, 220, 94},
+                                           {112, 230, 98},
+                                           {111, 240, 102},
+                                           {110, 250, 106},
+                                           {109, 1, 110}})
+                                 .Build()},
         {"dtfdump_tagged.txt", {'V', 'E', 'X', 'O', 1, 2, 3, 4}},
     };
     for (const auto& c : cases) {

@@ -13,6 +13,7 @@
 #include "platform/FileIO.h"
 #include "tests/support/ClassicImage.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/PlusImage.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TimeStampImage.h"
 #include "tests/support/TzGuard.h"
@@ -51,8 +52,10 @@ TEST(LoggerDatafile, RecognisesTheFamilyByMagicThenTypeByte) {
          true, 0, "M29"},
         {"type 7", test::TimeStampImage(7).Records({test::TimeStampImage::Record(2)}).Build(), 7,
          true, 0, "Event"},
-        {"type 8, a family this build lacks", ClassicImage(8).Samples({1}).Build(), 8, false, 10,
-         ""},
+        {"type 8", test::PlusImage().Deployment(9).Records({{1, 2, 3, 4}}).Build(), 8, true, 0,
+         "M41"},
+        {"type 8 of a version its family refuses", ClassicImage(8).Samples({1}).Build(), 8, false,
+         25, ""},
         {"magic wins over a good type byte", tagged, 11, false, 10, ""},
         {"3 bytes of magic", {'V', 'E', 'X'}, 0, false, 10, ""},
         {"7 bytes", {0, 0, 0, 0, 0, 0, 0}, 0, false, 10, ""},
@@ -79,6 +82,8 @@ TEST(LoggerDatafile, RecognisesTheFamilyByMagicThenTypeByte) {
             EXPECT_EQ(file.GetModelName(), c.model);
             if (c.family == 6 || c.family == 7)
                 EXPECT_EQ(file.GetDeployment(), 0) << "the image's deployment number";
+            else if (c.family == 8)
+                EXPECT_EQ(file.GetDeployment(), 9) << "the image's deployment number";
             else
                 EXPECT_EQ(file.GetDeployment(), -1) << "a classic image has no deployment number";
             EXPECT_EQ(file.GetRawBytes(), c.bytes);

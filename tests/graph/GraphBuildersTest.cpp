@@ -21,6 +21,7 @@
 #include "datamodel/TimeStampEventFile.h"
 #include "datamodel/TimeStampStateFile.h"
 #include "datamodel/VexoFile.h"
+#include "datamodel/VexoPlusFile.h"
 #include "graph/AxisScaling.h"
 #include "graph/GraphBuilders.h"
 #include "graph/LGAxis.h"
@@ -32,6 +33,7 @@
 #include "tests/graph/GraphTestSupport.h"
 #include "tests/support/ClassicImage.h"
 #include "tests/support/ConversionProgram.h"
+#include "tests/support/PlusImage.h"
 #include "tests/support/TimeStampImage.h"
 #include "tests/support/TzGuard.h"
 #include "tests/support/qt/QtTestSupport.h"
@@ -101,6 +103,36 @@ std::unique_ptr<LoggerFile> EventFile() {
     b.Description("Rain gauge").LaunchSeconds(kLaunch).EventName("Rain").EventValue(0.01f);
     b.Records({Rec(0, false), Rec(5, true), Rec(64, true), Rec(121, true)});
     return Parse<TimeStampEventFile>(b);
+}
+
+// A four-port logger every 1.5 s: a thermistor chosen for port 1 (sensor choice 2 of its
+// group), a humidity sensor, a voltage input and a 4-20 mA input.
+std::unique_ptr<LoggerFile> PlusFileOf(const std::vector<std::vector<std::uint8_t>>& records,
+                                       std::uint16_t interval = 3) {
+    test::PlusImage b;
+    b.Description("Plant room").SelectSensorFlags(0b0001).SensorCode(0, 0x88);
+    b.Interval(interval).LaunchSeconds(kLaunch).Records(records);
+    return Parse<VexoPlusFile>(b);
+}
+
+std::unique_ptr<LoggerFile> PlusFile() {
+    return PlusFileOf({{120, 140, 128, 64},
+                       {121, 150, 64, 100},
+                       {119, 160, 200, 128},
+                       {118, 170, 255, 200},
+                       {117, 180, 1, 255}});
+}
+
+// A day of readings every 5 minutes on all four ports.
+std::unique_ptr<LoggerFile> PlusWeatherFile() {
+    std::vector<std::vector<std::uint8_t>> records;
+    for (int i = 0; i < 200; ++i) {
+        const auto at = [&](double mid, double swing, double phase) {
+            return static_cast<std::uint8_t>(mid + swing * std::sin(i / 30.0 + phase));
+        };
+        records.push_back({at(115, 12, 0), at(160, 60, 2), at(128, 70, 1), at(128, 90, 4)});
+    }
+    return PlusFileOf(records, 600);
 }
 
 std::string RootText(const LGSeries& s) {
@@ -231,15 +263,32 @@ TEST_F(GraphBuildersTest, SeriesOfEachFamily) {
         {"classic Batt", ClassicFile, 2, "Batt   (V)", "V", -1, {1.2, 1.01, 0.22, 1.4, 0.6}},
         {"state", StateFile, 0, kStates, kStates, 0, {0, 1, 0, 1}},
         {"event", EventFile, 0, "Event (Rain)", "Rain", 1, {0, 0.01, 0.02, 0.03}},
+        // 2.5 V × (b·256 − 128) / 65536 to the millivolt, from port 3.
+        {"multichannel Voltage",
+         PlusFile,
+         6,
+         "Voltage (V) c:3",
+         "V",
+         -1,
+         {1.245, 0.62, 1.948, 2.485, 0.005}},
+        // The chosen sensor's port is marked.
+        {"multichannel Temperature",
+         PlusFile,
+         1,
+         "Temperature (*C) c:*1",
+         "*C",
+         -1,
+         {28.31, 27.91, 28.7, 29.1, 29.5}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.family);
         auto image = c.make();
         const double launch = static_cast<double>(image->GetLaunchTime());
         // Every 1.5 s; the time-stamp records at 0, 5, 64 and 121 half-seconds.
-        const std::vector<double> after = image->GetLoggerType() == VexoFile::kType
-                                              ? std::vector<double>{0, 1.5, 3, 4.5, 6}
-                                              : std::vector<double>{0, 2.5, 32, 60.5};
+        const bool timeStamped = image->GetLoggerType() == TimeStampFile::kStateType ||
+                                 image->GetLoggerType() == TimeStampFile::kEventType;
+        const std::vector<double> after = timeStamped ? std::vector<double>{0, 2.5, 32, 60.5}
+                                                      : std::vector<double>{0, 1.5, 3, 4.5, 6};
         std::unique_ptr<LGSeries> s = BuildSeries(image.get(), c.k);
         ASSERT_NE(s, nullptr);
         EXPECT_STREQ(s->GetName(), c.name);
@@ -434,6 +483,53 @@ TEST_F(GraphBuildersTest, AnEntryPlotsTheMeasurementItLists) {
     EXPECT_STREQ(view.Series()[0]->GetAxisTitle(), "%");
 }
 
+TEST_F(GraphBuildersTest, MultichannelArrayListsTheAvailableMeasurementsWithTheirPorts) {
+    struct Entry {
+        const char* name;
+        const char* units;
+        const char* channels;
+        std::uint16_t measurement;
+    };
+    // An own definition on port 1 and the internal channel comes before the other ports'
+    // measurements; the internal channel is not available, so neither is it.
+    test::PlusImage b;
+    b.SelectSensorFlags(0b0001).SensorCode(0, 0x88).PresentPorts(0b1101).LoggedPorts(0b1101);
+    b.SensorDescription(
+        {0x01, 0x01, 0x81, 0x81, 0x87, 0x84, 0x8F, 0x85, 0x02, 0x01, 0x05, 0x81, 0x81, 0x04, 0x00});
+    b.Records({{120, 128, 64}});
+    auto image = Parse<VexoPlusFile>(b);
+    const Entry expected[] = {
+        {"Temperature", "*F", "*1 ", 0},
+        {"Temperature", "*C", "*1 ", 1},
+        {"Voltage", "V", "2 ", 3},
+        {"Current", "mA", "3 ", 4},
+    };
+    const std::unique_ptr<MeasArray> array = BuildMeasArray(*image);
+    ASSERT_NE(array, nullptr);
+    ASSERT_EQ(array->GetCount(), std::size(expected));
+    for (std::uint16_t i = 0; i < array->GetCount(); ++i) {
+        SCOPED_TRACE(i);
+        const MeasDescriptor& d = (*array)[i];
+        EXPECT_STREQ(d.name.data(), expected[i].name);
+        EXPECT_STREQ(d.units.data(), expected[i].units);
+        EXPECT_STREQ(d.channels.data(), expected[i].channels);
+        EXPECT_EQ(d.measurement, expected[i].measurement);
+        EXPECT_EQ(d.propCode, MeasRegistry::GetPropCode(expected[i].name));
+        EXPECT_EQ(d.unitCode, MeasRegistry::GetUnitCode(expected[i].units));
+        EXPECT_EQ(d.shown, i == 0 ? 1 : 0);
+    }
+    EXPECT_EQ((*array)[0].unitCode, kDegF);
+    // The unavailable measurement can still be built by its index.
+    std::unique_ptr<LGSeries> own = BuildSeries(image.get(), 2);
+    EXPECT_STREQ(own->GetName(), "Temperature (*C) c:*1");
+    EXPECT_EQ(own->GetPointCount(), 1);
+    // Entries plot the measurements they list.
+    for (std::uint16_t i = 0; i < array->GetCount(); ++i) (*array)[i].shown = 1;
+    std::unique_ptr<LGView> view = BuildGraphView(*image, *array);
+    ASSERT_EQ(view->Series().size(), 4u);
+    EXPECT_STREQ(view->Series()[3]->GetName(), "Current (mA) c:3");
+}
+
 TEST_F(GraphBuildersTest, MarkersUpToSixtyPoints) {
     for (std::uint32_t n : {60u, 61u}) {
         SCOPED_TRACE(n);
@@ -476,8 +572,8 @@ TEST_F(GraphBuildersTest, StateAndEventSeriesAreStepsAndStatesSitOnALockedAxis) 
 
 // Each family's preview as a person sees it, saved to look at.
 TEST_F(GraphBuildersTest, EachFamilysViewDrawsOnAPage) {
-    auto threeSeries = [] {
-        auto image = LurkitFileOf(WeatherSamples());
+    // Every measurement the file lists, not only the default one.
+    auto everySeries = [](std::unique_ptr<LoggerFile> image) {
         std::unique_ptr<MeasArray> array = BuildMeasArray(*image);
         for (std::uint16_t i = 0; i < array->GetCount(); ++i) (*array)[i].shown = 1;
         return std::pair{std::move(image), BuildGraphView(*image, *array)};
@@ -485,23 +581,26 @@ TEST_F(GraphBuildersTest, EachFamilysViewDrawsOnAPage) {
     struct Case {
         const char* name;
         std::function<std::unique_ptr<LoggerFile>()> make;
+        bool everySeries = false;
     };
     const Case cases[] = {
         {"graph_builders_classic", ClassicFile},
         {"graph_builders_lurkit", [] { return LurkitFileOf(WeatherSamples()); }},
         {"graph_builders_state", StateFile},
         {"graph_builders_event", EventFile},
-        {"graph_builders_lurkit_three", nullptr},
+        {"graph_builders_lurkit_three", [] { return LurkitFileOf(WeatherSamples()); }, true},
+        {"graph_builders_multichannel", PlusWeatherFile},
+        {"graph_builders_multichannel_all", PlusWeatherFile, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::unique_ptr<LoggerFile> image;
         std::unique_ptr<LGView> view;
-        if (c.make) {
+        if (!c.everySeries) {
             image = c.make();
             view = MakeGraphView(*image);
         } else {
-            std::tie(image, view) = threeSeries();
+            std::tie(image, view) = everySeries(c.make());
         }
         ASSERT_NE(view, nullptr);
         test::Canvas canvas(1000, 700);

@@ -1,0 +1,9 @@
+#include "datamodel/OpticFerrixFile.h"
+
+namespace pallix {
+
+OpticFerrixFile::OpticFerrixFile() = default;
+
+OpticFerrixFile::~OpticFerrixFile() = default;
+
+}  // namespace pallix
