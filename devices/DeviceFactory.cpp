@@ -7,13 +7,17 @@
 #include "devices/ClassicIO.h"
 #include "devices/DeviceUi.h"
 #include "devices/Event.h"
+#include "devices/Ferrix.h"
+#include "devices/FerrixIO.h"
 #include "devices/LoggerIDer.h"
 #include "devices/Lurkit.h"
+#include "devices/M41.h"
 #include "devices/OpticIO.h"
 #include "devices/PacketProbe.h"
 #include "devices/State.h"
 #include "devices/TimeStampIO.h"
 #include "devices/Vexo.h"
+#include "devices/VexoPlusIO.h"
 
 namespace pallix {
 
@@ -40,9 +44,9 @@ constexpr std::array<DeviceKind, 11> kDeviceKinds{{
     {5, Make<CLurkit>, MakeLink<OpticIO>, "Lurkit"},
     {6, Make<CState>, MakeLink<TimeStampIO>, "Vexo"},
     {7, Make<CEvent>, MakeLink<TimeStampIO>, "Vexo"},
-    {8, nullptr, nullptr, "Vexo"},
-    {9, nullptr, nullptr, "Ferrix"},
-    {10, nullptr, nullptr, "Ferrix"},
+    {8, Make<CM41>, MakeLink<VexoPlusIO>, "Vexo"},
+    {9, Make<CVexoFerrix>, MakeLink<VexoFerrixIO>, "Ferrix"},
+    {10, Make<CVexoFerrix>, MakeLink<VexoFerrixIO>, "Ferrix"},
     // The tagged-protocol logger holds its packet link itself, on the device's port.
     {kTaggedLoggerType, nullptr, nullptr, "Vexo"},
 }};
@@ -120,6 +124,36 @@ std::unique_ptr<LoggerIO> LocateOpticFerrix(int port, int* error, FerrixLinkKind
     // A device that answered just as the user cancelled is let go with its port.
     if (!ended) param.link.reset();
     return std::move(param.link);
+}
+
+FerrixLinkKind OpticFerrixLinkKind() {
+    return {[] { return std::make_unique<OpticFerrixIO>(); },
+            [](LoggerIO& link) { return static_cast<OpticFerrixIO&>(link).AnswerCall(); }};
+}
+
+std::unique_ptr<COpticFerrix> ConnectOpticFerrix(int port, int* error) {
+    return ConnectOpticFerrix(port, error, OpticFerrixLinkKind());
+}
+
+std::unique_ptr<COpticFerrix> ConnectOpticFerrix(int port, int* error, FerrixLinkKind linkKind) {
+    int code = kDeviceOk;
+    std::unique_ptr<LoggerIO> link = LocateOpticFerrix(port, &code, std::move(linkKind));
+    if (!link) {
+        // The wait ends without a device by itself only on a failure, which is shown here;
+        // otherwise the user cancelled it.
+        if (code == kDeviceOk || code == kLoggerNotFound)
+            code = kUserCancelled;
+        else
+            CurrentDeviceUi().ShowLoggerError(code);
+        if (error) *error = code;
+        return nullptr;
+    }
+    if (error) *error = code;
+    auto device = std::make_unique<COpticFerrix>();
+    device->SetIO(std::move(link));
+    device->SetName("Ferrix");
+    device->SetPort(static_cast<std::uint16_t>(port));
+    return device;
 }
 
 }  // namespace pallix

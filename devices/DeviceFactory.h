@@ -8,6 +8,7 @@
 #include <span>
 
 #include "devices/Device.h"
+#include "devices/Ferrix.h"
 #include "devices/FerrixLocator.h"
 
 namespace pallix {
@@ -43,5 +44,14 @@ std::unique_ptr<CDevice> CreateDeviceOnPort(int port, int* error);
 // dialog; the link that answered, or null. error receives the locator's last code (4
 // after the user cancelled the wait). error may be null.
 std::unique_ptr<LoggerIO> LocateOpticFerrix(int port, int* error, FerrixLinkKind linkKind);
+
+// The optical transfer device's link on the port of RS232Port::Create.
+FerrixLinkKind OpticFerrixLinkKind();
+// The optical transfer device on COM<port>, found behind the connect dialog once the user
+// pressed its button, connected, its name and port set; owned by the caller. Null when
+// none was found: a failure has been shown by then, and error is its code; a cancelled
+// wait gives 16 (kUserCancelled). error may be null.
+std::unique_ptr<COpticFerrix> ConnectOpticFerrix(int port, int* error);
+std::unique_ptr<COpticFerrix> ConnectOpticFerrix(int port, int* error, FerrixLinkKind linkKind);
 
 }  // namespace pallix

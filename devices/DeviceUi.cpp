@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "devices/FerrixLocator.h"
+#include "platform/DateTimeFormat.h"
 
 namespace pallix {
 
@@ -37,6 +38,13 @@ int HeadlessDeviceUi::RunThreadDlg(ThreadProc proc, CThreadParam& param, bool ca
 bool DeviceUi::RunConnectOpticFerrix(FerrixLocatorThreadParam& param, const std::string& text) {
     FerrixLocatorProc(param);
     return true;
+}
+
+std::string DeviceUi::FormatDateAndTime(platform::CalTime t) {
+    std::tm tm{};
+    if (!platform::ToLocal(t, tm)) return {};
+    return platform::FormatDateTime(tm, "%#m/%#d/%Y") + "  " +
+           platform::FormatDateTime(tm, "%#I:%M:%S %p");
 }
 
 DeviceUi& CurrentDeviceUi() {

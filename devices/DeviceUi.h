@@ -9,6 +9,7 @@
 #include <string>
 
 #include "devices/ThreadParam.h"
+#include "platform/LocalTime.h"
 
 namespace pallix {
 
@@ -29,6 +30,9 @@ class LaunchChoices {
     virtual ~LaunchChoices() = default;
 };
 
+// What a message box with a caption of its own stands for.
+enum class MessageKind { kInformation, kWarning };
+
 // The three texts of a progress dialog.
 struct ThreadDlgTexts {
     std::string title;
@@ -47,6 +51,14 @@ class DeviceUi {
     virtual void ShowLoggerError(int code) = 0;
     // A plain message box with the program's caption.
     virtual void ShowMessage(const std::string& text) = 0;
+    // A message box with its own caption and an OK button: information stands by itself,
+    // a warning sits over the main window. Until overridden, a plain message box.
+    virtual void ShowMessageBox(const std::string& text, const std::string& caption,
+                                MessageKind kind) {
+        ShowMessage(text);
+    }
+    // The date and the time of t in the user's formats, two blanks between them.
+    virtual std::string FormatDateAndTime(platform::CalTime t);
     // Closes the shell's connect-progress window when it is open.
     virtual void CloseConnectProgressDlg() = 0;
     // The "Disconnect Logger" reminder, run modally.

@@ -81,6 +81,14 @@ void PtyLine::Serve() {
                 outgoing.insert(outgoing.end(), answer.begin(), answer.end());
             }
         }
+        // A device may speak unasked.
+        answer.clear();
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch());
+        logger_.Idle(static_cast<std::uint64_t>(ms.count()), answer);
+        if (outgoing.empty() && !answer.empty())
+            nextOut = std::max(nextOut, Clock::now() + byteTime);
+        outgoing.insert(outgoing.end(), answer.begin(), answer.end());
         // Each byte leaves when the line has carried the one before it.
         while (!outgoing.empty() && Clock::now() >= nextOut) {
             const std::uint8_t byte = outgoing.front();

@@ -16,6 +16,9 @@ class SimLogger {
     virtual std::uint32_t Baud() const { return 1200; }
     // A byte from the host has arrived; the answer goes out right after, in order.
     virtual void Receive(std::uint8_t byte, std::vector<std::uint8_t>& answer) = 0;
+    // Time passes on a line that serves the device by the clock, now at ms: what the
+    // device says unasked goes into answer.
+    virtual void Idle(std::uint64_t ms, std::vector<std::uint8_t>& answer) {}
     // The host held the line in a break for ms milliseconds.
     virtual void Break(std::uint64_t ms) {}
     // The host changed a modem line; dtr and rts are both lines' levels from now on, ms

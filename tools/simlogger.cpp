@@ -1,9 +1,17 @@
 // simlogger [--baud N] FILE: a simulated logger on a pseudo-terminal, for trying the suite
 // without hardware. FILE is the logger's memory: a data file of a classic or Lurkit (types
-// 1, 2, 3, 5) or a state or event logger (types 6, 7) as a readout saved it. Prints the terminal's path; point a COM port at it with the setting
-// COM<n> under Common/DevicePaths. Runs until interrupted.
+// 1, 2, 3, 5), a state or event logger (types 6, 7) or a multichannel logger (type 8) as a
+// readout saved it, or a Vexo Ferrix memory (types 9, 10). Prints the terminal's path;
+// point a COM port at it with the setting COM<n> under Common/DevicePaths. Runs until
+// interrupted.
+// simlogger [--baud N] --vexo-ferrix FILE...: a Vexo Ferrix holding the data files of
+// state, event and multichannel loggers.
+// simlogger [--baud N] --optic-ferrix FILE...: an Optic Ferrix holding the data files of
+// optical Lurkit loggers (types 3, 5), its button held so that it calls in every second
+// until it is answered.
 #include <csignal>
 #include <cstdint>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -13,6 +21,8 @@
 #include <vector>
 
 #include "sim/ClassicLogger.h"
+#include "sim/FerrixSim.h"
+#include "sim/M41Logger.h"
 #include "sim/OpticLogger.h"
 #include "sim/PtyLine.h"
 #include "sim/StampLogger.h"
@@ -24,8 +34,83 @@ volatile std::sig_atomic_t stop = 0;
 void OnSignal(int) { stop = 1; }
 
 int Usage() {
-    std::cerr << "usage: simlogger [--baud N] FILE\n";
+    std::cerr << "usage: simlogger [--baud N] FILE\n"
+                 "       simlogger [--baud N] --vexo-ferrix|--optic-ferrix FILE...\n";
     return 2;
+}
+
+bool ReadFile(const char* path, std::vector<std::uint8_t>& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::cerr << "simlogger: cannot open " << path << "\n";
+        return false;
+    }
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+// The transfer devices' clock: seconds since 1 January 1980 by the local clock, a few
+// seconds behind, so that a launch has something to report.
+std::uint32_t FerrixClock() {
+    const std::time_t now = std::time(nullptr);
+    std::tm epoch{};
+    epoch.tm_year = 80;
+    epoch.tm_mday = 1;
+    epoch.tm_isdst = 0;
+    std::tm local{};
+    localtime_r(&now, &local);
+    const std::time_t daylight = local.tm_isdst > 0 ? 3600 : 0;
+    return static_cast<std::uint32_t>(now - std::mktime(&epoch) - daylight - 7);
+}
+
+// A transfer device holding the loggers' data files; null when one of them is not a
+// logger of the kind it collects.
+std::unique_ptr<pallix::sim::SimLogger> MakeFerrix(bool optic, char** first, char** last) {
+    std::vector<std::vector<std::uint8_t>> memories;
+    for (char** path = first; path != last; ++path) {
+        std::vector<std::uint8_t> memory;
+        if (!ReadFile(*path, memory)) return nullptr;
+        const int type = memory.size() > 7 ? memory[7] : 0;
+        const bool fits = optic ? (type == 3 || type == 5) && memory.size() >= 248
+                                : type >= 6 && type <= 8 && memory.size() >= 160;
+        if (!fits) {
+            std::cerr << "simlogger: " << *path << " is not a logger the device collects\n";
+            return nullptr;
+        }
+        memories.push_back(std::move(memory));
+    }
+    if (optic) {
+        auto ferrix = std::make_unique<pallix::sim::OpticFerrixSim>(
+            pallix::sim::OpticFerrixSim::Store(memories), 24680);
+        ferrix->SetClock(FerrixClock());
+        ferrix->PressButton(true);
+        return ferrix;
+    }
+    auto ferrix = std::make_unique<pallix::sim::VexoFerrixSim>(
+        pallix::sim::VexoFerrixSim::Store(9, 13579, memories));
+    ferrix->SetClock(FerrixClock());
+    return ferrix;
+}
+
+// The logger whose memory this is. Byte 7 is the logger type. The byte loggers' memories
+// start with a 256-byte header; a time-stamp logger's header is 160 bytes, and its saved
+// file may end right after the end mark.
+std::unique_ptr<pallix::sim::SimLogger> MakeLogger(std::vector<std::uint8_t> memory) {
+    const int type = memory.size() > 7 ? memory[7] : 0;
+    if ((type == 1 || type == 2) && memory.size() >= 256)
+        return std::make_unique<pallix::sim::ClassicLogger>(std::move(memory));
+    if ((type == 3 || type == 5) && memory.size() >= 256)
+        return std::make_unique<pallix::sim::OpticLogger>(std::move(memory));
+    if ((type == 6 || type == 7) && memory.size() >= 160)
+        return std::make_unique<pallix::sim::StampLogger>(std::move(memory));
+    if (type == 8 && memory.size() >= 244)
+        return std::make_unique<pallix::sim::M41Logger>(std::move(memory));
+    if ((type == 9 || type == 10) && memory.size() >= 512) {
+        auto ferrix = std::make_unique<pallix::sim::VexoFerrixSim>(std::move(memory));
+        ferrix->SetClock(FerrixClock());
+        return ferrix;
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -34,7 +119,7 @@ int main(int argc, char** argv) {
     // The loggers' own line speed; a faster pace makes a trial readout quicker.
     std::uint32_t baud = 1200;
     int arg = 1;
-    if (argc == 4 && std::string(argv[1]) == "--baud") {
+    if (argc >= 4 && std::string(argv[1]) == "--baud") {
         try {
             baud = static_cast<std::uint32_t>(std::stoul(argv[2]));
         } catch (const std::exception&) {
@@ -43,26 +128,20 @@ int main(int argc, char** argv) {
         if (baud < 300 || baud > 115200) return Usage();
         arg = 3;
     }
-    if (arg != argc - 1) return Usage();
-
-    std::ifstream in(argv[arg], std::ios::binary);
-    if (!in) {
-        std::cerr << "simlogger: cannot open " << argv[arg] << "\n";
-        return 2;
-    }
-    std::vector<std::uint8_t> memory((std::istreambuf_iterator<char>(in)),
-                                     std::istreambuf_iterator<char>());
-    // Byte 7 is the logger type. The byte loggers' memories start with a 256-byte header;
-    // a time-stamp logger's header is 160 bytes, and its saved file may end right after
-    // the end mark.
-    const int type = memory.size() > 7 ? memory[7] : 0;
     std::unique_ptr<pallix::sim::SimLogger> logger;
-    if ((type == 1 || type == 2) && memory.size() >= 256)
-        logger = std::make_unique<pallix::sim::ClassicLogger>(std::move(memory));
-    else if ((type == 3 || type == 5) && memory.size() >= 256)
-        logger = std::make_unique<pallix::sim::OpticLogger>(std::move(memory));
-    else if ((type == 6 || type == 7) && memory.size() >= 160)
-        logger = std::make_unique<pallix::sim::StampLogger>(std::move(memory));
+    const std::string option = arg < argc ? argv[arg] : "";
+    if (option == "--vexo-ferrix" || option == "--optic-ferrix") {
+        if (arg + 1 >= argc) return Usage();
+        logger = MakeFerrix(option == "--optic-ferrix", argv + arg + 1, argv + argc);
+        if (!logger) return 2;
+    }
+    if (!logger && arg != argc - 1) return Usage();
+
+    if (!logger) {
+        std::vector<std::uint8_t> memory;
+        if (!ReadFile(argv[arg], memory)) return 2;
+        logger = MakeLogger(std::move(memory));
+    }
     if (!logger) {
         std::cerr << "simlogger: " << argv[arg] << " is not the memory of a logger it serves\n";
         return 2;

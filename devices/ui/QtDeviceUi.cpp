@@ -1,5 +1,6 @@
 #include "devices/ui/QtDeviceUi.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -13,9 +14,11 @@
 #include "devices/ui/EventLaunchDlg.h"
 #include "devices/ui/LoggerErrorDlg.h"
 #include "devices/ui/LurkLaunchDlg.h"
+#include "devices/ui/M41LaunchDlg.h"
 #include "devices/ui/StateLaunchDlg.h"
 #include "devices/ui/ThreadDlg.h"
 #include "devices/ui/VexoLaunchDlg.h"
+#include "platform/DateTimeFormat.h"
 #include "platform/LocaleInfo.h"
 #include "platform/UiServices.h"
 #include "platform/Windows1252.h"
@@ -40,6 +43,23 @@ void QtDeviceUi::ShowMessage(const std::string& text) {
     platform::CurrentUi().MessageBox(nullptr, platform::FromWindows1252(text),
                                      QGuiApplication::applicationDisplayName(),
                                      platform::MessageButtons::Ok, platform::MessageIcon::Warning);
+}
+
+void QtDeviceUi::ShowMessageBox(const std::string& text, const std::string& caption,
+                                MessageKind kind) {
+    const bool warning = kind == MessageKind::kWarning;
+    platform::CurrentUi().MessageBox(
+        warning ? QApplication::activeWindow() : nullptr, platform::FromWindows1252(text),
+        platform::FromWindows1252(caption), platform::MessageButtons::Ok,
+        warning ? platform::MessageIcon::Warning : platform::MessageIcon::Information);
+}
+
+std::string QtDeviceUi::FormatDateAndTime(platform::CalTime t) {
+    std::tm tm{};
+    if (!platform::ToLocal(t, tm)) return {};
+    const DateTimeFormats formats = dialogServices_.GetDateTimeFormats();
+    return platform::FormatDateTime(tm, formats.date) + "  " +
+           platform::FormatDateTime(tm, formats.time);
 }
 
 void QtDeviceUi::CloseConnectProgressDlg() {
@@ -167,6 +187,8 @@ int QtDeviceUi::RunLaunchDialog(CLogger& device, LoggerFile& image, LaunchChoice
         return RunEventLaunchDialog(device, image, *event, dialogServices_);
     if (auto* lurkit = dynamic_cast<CLurkit::CLurkitLaunchChoices*>(&choices))
         return RunLurkLaunchDialog(device, image, *lurkit, dialogServices_);
+    if (auto* m41 = dynamic_cast<CM41LaunchChoices*>(&choices))
+        return RunM41LaunchDialog(device, image, *m41, dialogServices_);
     auto* classic = dynamic_cast<CVexo::CVexoLaunchChoices*>(&choices);
     auto* header = dynamic_cast<StdLoggerFile*>(&image);
     if (!classic || !header) return kLaunchDlgCancel;

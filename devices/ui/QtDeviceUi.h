@@ -71,6 +71,10 @@ class QtDeviceUi final : public DeviceUi {
                      const ThreadDlgTexts& texts) override;
     void ShowLoggerError(int code) override;
     void ShowMessage(const std::string& text) override;
+    void ShowMessageBox(const std::string& text, const std::string& caption,
+                        MessageKind kind) override;
+    // In the formats the application hands in.
+    std::string FormatDateAndTime(platform::CalTime t) override;
     void CloseConnectProgressDlg() override;
     void RunDisconnectReminder() override;
     void RunWhileWaiting(const std::function<void()>& step) override;

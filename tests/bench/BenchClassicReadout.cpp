@@ -1,7 +1,8 @@
 // Reads a full memory from each simulated byte-protocol logger (classic, optic Lurkit,
-// time-stamp) over its link on the virtual clock and compares the time it takes with the
-// least the line allows: every byte at 1200 baud with 8 data bits, no parity and 2 stop
-// bits, plus the pauses the protocol prescribes where the line is idle.
+// time-stamp, multichannel) over its link on the virtual clock and compares the time it
+// takes with the least the line allows: every byte at the speed the link agreed on (1200
+// baud but for the multichannel logger) with 8 data bits, no parity and 2 stop bits, plus
+// the pauses the protocol prescribes where the line is idle.
 #include <cstdio>
 #include <memory>
 
@@ -10,19 +11,20 @@
 #include "devices/OpticIO.h"
 #include "devices/TimeStampIO.h"
 #include "devices/Transfer.h"
+#include "devices/VexoPlusIO.h"
 #include "platform/Clock.h"
 #include "sim/ClassicLogger.h"
+#include "sim/M41Logger.h"
 #include "sim/OpticLogger.h"
 #include "sim/StampLogger.h"
 #include "tests/sim/SimPort.h"
 #include "tests/support/ClassicImage.h"
+#include "tests/support/PlusImage.h"
 #include "tests/support/TimeStampImage.h"
 
 using namespace pallix;
 
 namespace {
-
-constexpr double kByteMs = 11.0 * 1000.0 / 1200.0;
 
 // Connects, reads the header and the memory, checks it byte for byte and prints the time
 // against the wire and pauses given for so many bytes. 0, or 1 when anything failed.
@@ -34,7 +36,9 @@ int BenchReadout(const char* name, const std::vector<std::uint8_t>& memory,
     IOPort::ResetMilliseconds();
 
     Logger logger(memory);
-    Link link(std::make_unique<sim::SimPort>(clock, logger));
+    auto port = std::make_unique<sim::SimPort>(clock, logger);
+    const sim::SimPort& line = *port;
+    Link link(std::move(port));
     link.SetPort(1);
     if (const int code = link.Connect(); code != kDeviceOk) {
         std::printf("%s connect failed: %d\n", name, code);
@@ -55,9 +59,11 @@ int BenchReadout(const char* name, const std::vector<std::uint8_t>& memory,
         return 1;
     }
     const double blocks = static_cast<double>(memory.size()) / Link::kBlockSize;
-    const double wire = wireBytes(blocks) * kByteMs;
+    const std::uint32_t baud = line.Settings().baud;
+    const double wire = wireBytes(blocks) * 11.0 * 1000.0 / baud;
     const double expected = wire + pauses;
-    std::printf("%s readout of %zu bytes at 1200 baud 8N2\n", name, memory.size());
+    std::printf("%s readout of %zu bytes at %u baud 8N2\n", name, memory.size(),
+                static_cast<unsigned>(baud));
     std::printf("  virtual time      %10.1f ms\n", static_cast<double>(elapsed));
     std::printf("  wire + pauses     %10.1f ms  (wire %.1f, pauses %.1f)\n", expected, wire,
                 pauses);
@@ -90,7 +96,21 @@ int main() {
     // A full 32 KB optic Lurkit memory: "G" with its acknowledgement; per block "E", its
     // acknowledgement, the 256 bytes and the closing 0xFF back to back; at the end the
     // quiet pause and "N", the end position's two bytes and "H", each acknowledged.
-    return BenchReadout<OpticIO, sim::OpticLogger>(
-        "optic", test::ClassicImage(3, 3).Wrapped(3, 20000).Build(),
-        [](double blocks) { return 3.0 + blocks * (OpticIO::kBlockSize + 4) + 4 * 3.0; }, 500.0);
+    if (BenchReadout<OpticIO, sim::OpticLogger>(
+            "optic", test::ClassicImage(3, 3).Wrapped(3, 20000).Build(),
+            [](double blocks) { return 3.0 + blocks * (OpticIO::kBlockSize + 4) + 4 * 3.0; },
+            500.0) != 0)
+        return 1;
+
+    // A full 64 KB multichannel memory at the speed agreed on: the wake-up and the header
+    // block; per further block "Q" with its acknowledgement, the sum and a closing byte,
+    // then "E" and the 256 bytes and closing 0xFF of the answer back to back; at the end
+    // "G" and, after the quiet pause, "H", each with its 0xFF.
+    return BenchReadout<VexoPlusIO, sim::M41Logger>(
+        "multichannel", test::PlusImage(3).Wrapped(2, 6000).Build(),
+        [](double blocks) {
+            return 3.0 + (VexoPlusIO::kBlockSize + 2) +
+                   (blocks - 1) * (VexoPlusIO::kBlockSize + 8) + 2.0 + 2.0;
+        },
+        500.0);
 }

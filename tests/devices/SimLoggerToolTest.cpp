@@ -10,8 +10,10 @@
 #include "devices/ClassicIO.h"
 #include "devices/TimeStampIO.h"
 #include "devices/Transfer.h"
+#include "devices/VexoPlusIO.h"
 #include "platform/DevicePaths.h"
 #include "tests/support/ClassicImage.h"
+#include "tests/support/PlusImage.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TimeStampImage.h"
 
@@ -117,6 +119,36 @@ TEST(SimLoggerTool, ServesAStateLoggersMemory) {
     ASSERT_EQ(image.GetImageLength(), 160u + 4 * records.size() + 1);
     EXPECT_TRUE(std::equal(image.GetImage().begin(),
                            image.GetImage().begin() + image.GetImageLength(), memory.begin()));
+}
+
+// A multichannel logger's memory is served with its speed exchange; the terminal carries
+// whatever speed the port is set to.
+TEST(SimLoggerTool, ServesAMultichannelLoggersMemory) {
+    const std::vector<std::uint8_t> memory =
+        test::PlusImage(0).Serial(8008).Records({{5, 6, 7, 8}, {9, 10, 11, 12}}).Build();
+    test::TempDir dir;
+    const std::string file = dir.File("m41.dtf");
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(memory.data()),
+               static_cast<std::streamsize>(memory.size()));
+
+    Running sim({PALLIX_SIMLOGGER, "--baud", "115200", file});
+    const std::string path = sim.FirstLine();
+    ASSERT_FALSE(path.empty());
+    platform::SetDevicePaths({{1, path}});
+    VexoPlusIO link;
+    link.SetPort(1);
+    const int code = ReadOutLink(link);
+    link.ReleasePort();
+    platform::SetDevicePaths({});
+
+    ASSERT_EQ(code, kDeviceOk);
+    EXPECT_FALSE(link.IsSlowLink());
+    const LoggerFile& image = *link.GetImage();
+    EXPECT_EQ(image.GetSerialNumber(), 8008u);
+    // The header, two records and the end mark.
+    ASSERT_EQ(image.GetImageLength(), memory.size());
+    EXPECT_TRUE(std::equal(memory.begin(), memory.end(), image.GetImage().begin()));
 }
 
 TEST(SimLoggerTool, RefusesAFileThatIsNoLoggersMemory) {

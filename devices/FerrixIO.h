@@ -1,0 +1,163 @@
+// The links of the two transfer devices, which collect logger memories in the field and
+// hand them to the PC as one image. Both speak the acknowledged dialect and read that image
+// in 256-byte blocks, each closed by its 8-bit sum and 0xFF. For them a launch sets the
+// device's clock, written in one step by BeginLaunch.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "datamodel/OpticFerrixFile.h"
+#include "datamodel/VexoFerrixFile.h"
+#include "devices/LoggerIO.h"
+#include "devices/OpticIO.h"
+#include "platform/LocalTime.h"
+
+namespace pallix {
+
+// Where a readout in summed blocks stands: the sum of the current block and the bytes
+// still to come in it.
+struct FerrixBlocks {
+    std::uint16_t sum = 0;
+    std::uint16_t countdown = 0;
+    // A block or its sum and close are still on their way off the line.
+    bool onWire = false;
+};
+
+// The Vexo Ferrix (type codes 9 and 10): identified at 1200 baud, then moved to the fastest
+// speed both ends carry; its header with the directory of stored files, its launch values
+// and its memory are read into a VexoFerrixFile, which extracts the stored loggers' images.
+class VexoFerrixIO : public LoggerIO {
+  public:
+    static constexpr std::uint8_t kWake = 'D';
+    static constexpr std::uint8_t kIdentify = 'A';
+    static constexpr std::uint8_t kSwitchSpeed = 'I';
+    static constexpr std::uint8_t kLineTest = 'M';
+    static constexpr std::uint8_t kStatus = 'O';
+    static constexpr std::uint8_t kClock = 'C';
+    static constexpr std::uint8_t kAddress = 'H';
+    static constexpr std::uint8_t kNextBlock = 'E';
+    static constexpr std::uint8_t kSettings = 'Q';
+    static constexpr std::uint8_t kWriteSettings = 'P';
+    static constexpr std::uint8_t kSetClock = 'B';
+    static constexpr std::uint8_t kCommit = 'L';
+    static constexpr std::uint8_t kGoodbye = 'F';
+    static constexpr std::uint32_t kBlockSize = 256;
+    // Baud rate of each speed code; only the capability byte's low five bits are used.
+    static constexpr std::uint32_t kSpeeds[] = {1200, 9600, 19200, 38400, 57600};
+    static constexpr std::uint8_t kSpeedMask = 0x1F;
+    // The level a launch leaves the device's battery alarm at.
+    static constexpr float kLaunchAlarmLevel = 30.0f;
+
+    // A port made by RS232Port::Create, or the one given.
+    explicit VexoFerrixIO(std::unique_ptr<IOPort> port = nullptr);
+    ~VexoFerrixIO() override;
+
+    // Writes the launch values and the clock (now plus mode seconds), commits them and
+    // ends the conversation.
+    int BeginLaunch(int mode) override;
+    int LaunchNext() override { return kDeviceOk; }
+    int EndLaunch() override { return kDeviceOk; }
+    int BeginReadout() override;
+    int ReadoutNext() override;
+    int ReadoutNextRaw() override { return ReadoutNext(); }
+    // Extracts the stored files; the device stays awake for the next step.
+    int EndReadout() override;
+    // Wakes and identifies the device, agrees on a speed and reads its status and clock;
+    // after a failure the port is free.
+    int Connect() override;
+    int Disconnect() override;
+    // Reads the header with the directory and the launch values.
+    int GetHeaderBlock() override;
+
+    // 0 when the line runs at the speed of code and carried the line test; 10 for a code
+    // not offered; otherwise the code of the step that failed.
+    virtual int TrySpeed(std::uint8_t mask, int code);
+    // Tries the offered codes from the fastest down; 0 (at 1200 baud when none worked),
+    // or 3 when the port cannot go back to 1200 baud.
+    virtual int NegotiateSpeed(std::uint8_t mask);
+    // A command letter, answered by its complement (0x00 for "D") and 0xFF.
+    virtual int SendWithReply(std::uint8_t command);
+    // A parameter byte, echoed and closed by 0xFF.
+    virtual int SendEchoed(std::uint8_t byte);
+
+    // Bit 7 of the identification's flags: the device asks for its launch values afresh.
+    bool GetResetFlag() const { return resetFlag_ != 0; }
+    // The calendar clock the launch and the clock comparison read; the system's unless set.
+    void SetNow(std::function<platform::CalTime()> now) { now_ = std::move(now); }
+    platform::CalTime Now() const { return now_ ? now_() : platform::TimeNow(); }
+
+  protected:
+    VexoFerrixFile* FerrixImage() const { return dynamic_cast<VexoFerrixFile*>(image_.get()); }
+
+  private:
+    int WakeAndIdentify();
+    int SetLineSpeed(std::uint32_t baud);
+
+    FerrixBlocks blocks_;
+    std::uint16_t resetFlag_ = 0;
+    std::function<platform::CalTime()> now_;
+};
+
+// The Optic Ferrix: it answers only after the user pressed its button, which makes it call
+// in with 0x55 at 1200 baud; the call is answered and the conversation goes on at 9600
+// baud. Its memory holds complete Lurkit memories one after another, each with its length
+// in header bytes 4 and 6; they are taken apart into the container's logger images.
+class OpticFerrixIO : public OpticIO {
+  public:
+    static constexpr std::uint8_t kCall = 0x55;
+    static constexpr std::uint8_t kClock = 'C';
+    static constexpr std::uint8_t kStatus = 'O';
+    static constexpr std::uint8_t kAddress = 'H';
+    static constexpr std::uint8_t kSetClock = 'B';
+    static constexpr std::uint8_t kCommit = 'L';
+    static constexpr std::uint8_t kGoodbye = 'F';
+    static constexpr std::uint16_t kType = 4;
+    // The identification: model, type, three bytes, the data length, three bytes more.
+    static constexpr int kIdentityBytes = 11;
+
+    // A port made by RS232Port::Create, or the one given.
+    explicit OpticFerrixIO(std::unique_ptr<IOPort> port = nullptr);
+    ~OpticFerrixIO() override;
+
+    // The container, not the logger image being extracted.
+    std::unique_ptr<LoggerFile> ExtractFile() override;
+    // Takes a container; anything else is dropped.
+    int InsertFile(std::unique_ptr<LoggerFile> image) override;
+    // Sets the clock to now plus mode seconds, commits it and ends the conversation.
+    int BeginLaunch(int mode) override;
+    int LaunchNext() override { return kDeviceOk; }
+    int EndLaunch() override { return kDeviceOk; }
+    int BeginReadout() override;
+    int ReadoutNext() override;
+    int ReadoutNextRaw() override { return ReadoutNext(); }
+    // Takes the memory apart into logger images; the device stays awake for the launch.
+    int EndReadout() override;
+    // Opens the port and listens at 1200 baud: 4, the device has not called yet.
+    int Connect() override;
+    int Disconnect() override;
+    int GetHeaderBlock() override { return kDeviceOk; }
+
+    // One poll for the device's call: 4 while it has not called; once it has, the call is
+    // answered and the device identified.
+    virtual int AnswerCall();
+    // Splits the memory read into logger images, handed to the container in order.
+    virtual int ExtractLoggers();
+    // The logger memory at offset of the memory read, left as the link's image.
+    virtual int ExtractLogger(std::uint32_t offset);
+    virtual int IdentifyDevice();
+
+    OpticFerrixFile* GetContainer() const { return container_.get(); }
+
+  private:
+    // Listens at 1200 baud for the call: 4, or the code of the step that failed.
+    int ListenForCall();
+    // The data length the container holds, no more than its buffer.
+    std::uint32_t DataLength() const;
+
+    std::unique_ptr<OpticFerrixFile> container_;
+    FerrixBlocks blocks_;
+};
+
+}  // namespace pallix

@@ -1,0 +1,211 @@
+#include "devices/VexoPlusIO.h"
+
+#include <array>
+
+#include "devices/AcknowledgedDialogue.h"
+
+namespace pallix {
+
+namespace {
+
+constexpr std::uint8_t kClose = 0xFF;
+constexpr std::uint16_t kFirstModel = 4;
+constexpr int kHighestSpeedCode = 7;
+
+// Where the sample area starts: its length is a multiple of 12 in every memory size.
+std::uint32_t SampleAreaStart(const VexoPlusFile& image) {
+    const std::uint32_t size = image.GetMemorySize();
+    return size == 16384 || size == 65536 ? VexoPlusFile::kHeaderSize
+                                          : VexoPlusFile::kHeaderSize + 4;
+}
+
+}  // namespace
+
+VexoPlusIO::VexoPlusIO(std::unique_ptr<IOPort> port)
+    : AcknowledgedIO(std::move(port), {kFirstModel, kFirstLaunchByte, kLaunchBytes}) {}
+
+VexoPlusIO::~VexoPlusIO() = default;
+
+int VexoPlusIO::SendWithReply(std::uint8_t command) {
+    // Data and status follow "E" and "C" unacknowledged.
+    static constexpr LetterRule kRules[] = {
+        {kStatus, AckReply::kNone},
+        {kNextBlock, AckReply::kNone},
+        {kWake, AckReply::kWake},
+        {kIdentify, AckReply::kComplement},
+        {kSwitchSpeed, AckReply::kComplement},
+        {kOfferSpeeds, AckReply::kComplement},
+        {kUnused, AckReply::kComplement},
+        {kArchive, AckReply::kComplement},
+        {kLineTest, AckReply::kComplement},
+        {kBlockSum, AckReply::kComplement},
+        {kBeginHeader, AckReply::kClosing},
+        {kFinishLaunch, AckReply::kClosing},
+        {kReadoutPassed, AckReply::kClosing},
+        {kSleep, AckReply::kClosing},
+    };
+    return SendByRule(command, kRules);
+}
+
+int VexoPlusIO::SetLineSpeed(std::uint32_t baud) {
+    return port_->SetParams(baud, 8, 0, 2) == IOPort::kOk ? kDeviceOk : kPortError;
+}
+
+std::unique_ptr<LoggerFile> VexoPlusIO::MakeImage(std::uint16_t type) const {
+    if (type != VexoPlusFile::kType) return nullptr;
+    return std::make_unique<VexoPlusFile>();
+}
+
+int VexoPlusIO::Connect() {
+    fastLink_ = 0;
+    return AcknowledgedIO::Connect();
+}
+
+int VexoPlusIO::AfterIdentity() {
+    IOPort& port = *port_;
+    const int offer = SendWithReply(kOfferSpeeds);
+    // A logger that does not know "J" stays at 1200 baud without block sums.
+    if (offer == kInvalidByte) return port.WaitQuiet(100, 300) ? kDeviceOk : kExtraBytes;
+    if (offer != kDeviceOk) return offer;
+    const int offered = port.ReadByte();
+    // Without the capability byte nothing was offered: to take the missing byte for
+    // every speed would switch a logger that never said it could.
+    if (offered < 0) return kNoByteReturned;
+    NegotiateSpeed(static_cast<std::uint8_t>(offered & kSpeedMask));
+    // The logger knows the exchange: blocks are summed from now on, also when no faster
+    // speed worked.
+    if (port.ReadByte() == kClose) return kInvalidByte;
+    fastLink_ = 1;
+    return kDeviceOk;
+}
+
+int VexoPlusIO::NegotiateSpeed(std::uint8_t mask) {
+    port_->SetTimeout(kAckReplyTimeout);
+    for (int code = kHighestSpeedCode; code >= 0; --code)
+        if (TrySpeed(mask, code) == kDeviceOk) return kDeviceOk;
+    return SetLineSpeed(kSpeeds[0]);
+}
+
+int VexoPlusIO::TrySpeed(std::uint8_t mask, int code) {
+    if (code < 0 || code >= static_cast<int>(std::size(kSpeeds)) || !((mask >> code) & 1))
+        return kUnsupportedModel;
+    IOPort& port = *port_;
+    if (const int r = SetLineSpeed(kSpeeds[0]); r != kDeviceOk) return r;
+    SendWithReply(kWake);
+    if (!port.WaitQuiet(100, 300)) return kExtraBytes;
+    if (const int r = SendWithReply(kSwitchSpeed); r != kDeviceOk) return r;
+    if (const int r = SendEchoed(static_cast<std::uint8_t>(code)); r != kDeviceOk) return r;
+
+    // From here the logger listens at the new speed: a port that cannot follow, or a line
+    // that does not go quiet, is no speed in use, and the next lower code is tried.
+    if (const int r = SetLineSpeed(kSpeeds[code]); r != kDeviceOk) return r;
+    if (!port.WaitQuiet(100, 300)) return kExtraBytes;
+    if (const int r = SendWithReply(kWake); r != kDeviceOk) return r;
+    if (code == 0) return kDeviceOk;
+    for (int value = 0; value <= 0xFF; ++value) {
+        if (const int r = SendWithReply(kLineTest); r != kDeviceOk) return r;
+        if (const int r = SendEchoed(static_cast<std::uint8_t>(value)); r != kDeviceOk) return r;
+    }
+    return kDeviceOk;
+}
+
+std::uint8_t* VexoPlusIO::HeaderCopy() const {
+    VexoPlusFile* image = PlusImage();
+    return image ? image->GetHeader() : nullptr;
+}
+
+bool VexoPlusIO::HeaderChecksumMatches() const {
+    const VexoPlusFile& image = *PlusImage();
+    return image.GetStoredChecksum() == static_cast<std::uint16_t>(image.ComputeChecksum());
+}
+
+int VexoPlusIO::AcceptHeader() { return PlusImage()->BuildTables(); }
+
+int VexoPlusIO::BeginReadout() {
+    blockSum_ = 0;
+    blockByteCount_ = 0;
+    return AcknowledgedIO::BeginReadout();
+}
+
+bool VexoPlusIO::IsEndMark(std::uint32_t p, std::uint8_t byte) const {
+    return byte == 0x00 && p >= SampleAreaStart(*PlusImage());
+}
+
+bool VexoPlusIO::IsImageWrapped() const { return PlusImage()->IsWrapped(); }
+
+void VexoPlusIO::SetImageWrapIndex(std::uint32_t p) { PlusImage()->SetWrapIndex(p); }
+
+void VexoPlusIO::PrepareImageLaunch(std::int16_t seconds, platform::CalTime now) {
+    PlusImage()->PrepareLaunchAt(seconds, now);
+}
+
+void VexoPlusIO::SetImageLaunchTime(platform::CalTime t) { PlusImage()->SetLaunchTime(t); }
+
+void VexoPlusIO::TakeByte(std::uint8_t byte) {
+    // The header block's bytes count too, so the first sum checks the header.
+    if (!fastLink_) return;
+    blockSum_ = static_cast<std::uint16_t>(blockSum_ + byte);
+    ++blockByteCount_;
+}
+
+int VexoPlusIO::CheckBlock() {
+    if (!fastLink_) return kDeviceOk;
+    if (const int code = SendWithReply(kBlockSum); code != kDeviceOk) return code;
+    // The sum's high byte, its low byte and a closing byte.
+    std::array<std::uint8_t, 3> reply{};
+    if (!ReadAckBytes(*port_, reply.data(), reply.size())) return kNoByteReturned;
+    if (((reply[0] << 8) | reply[1]) != blockSum_) return kBlockChecksum;
+    blockSum_ = 0;
+    blockByteCount_ = 0;
+    return kDeviceOk;
+}
+
+bool VexoPlusIO::InTimeOrder(const VexoPlusFile& image) {
+    const std::uint32_t count = image.GetSampleCount();
+    for (std::uint32_t i = 1; i < count; ++i)
+        if (image.GetSampleRelTime(i - 1) >= image.GetSampleRelTime(i)) return false;
+    return true;
+}
+
+int VexoPlusIO::EndReadout() {
+    VexoPlusFile* image = PlusImage();
+    if (!image) {
+        Disconnect();
+        return kOutOfMemory;
+    }
+    if (!InTimeOrder(*image)) {
+        Disconnect();
+        return kDatafileCorrupt;
+    }
+    SendWithReply(kReadoutPassed);
+    image->ComputeSkippedSamples();
+    return Disconnect();
+}
+
+int VexoPlusIO::GetStatus(VexoPlusFile::SlotBytes& record) {
+    record.fill(0);
+    VexoPlusFile::SlotBytes newest{};
+    const int code = PollStatus(newest.data(), newest.size());
+    if (code == kDeviceOk) record = newest;
+    return code;
+}
+
+int VexoPlusIO::SelectArchive(std::uint8_t archive) {
+    if (const int code = SendWithReply(kArchive); code != kDeviceOk) return code;
+    return SendEchoed(archive);
+}
+
+int VexoPlusIO::GetArchiveNumber(std::uint8_t& archive) {
+    archive = 0;
+    if (const int code = SendWithReply(kArchive); code != kDeviceOk) return code;
+    if (const int code = SendEchoed(kReadArchive); code != kDeviceOk) return code;
+    ScopedTimeout timeout(*port_, kAckReplyTimeout);
+    const int number = port_->ReadByte();
+    // Only eight archives exist; any other number would be counted down from forever.
+    if (number < 0 || number >= kArchiveCount) return kInvalidByte;
+    if (port_->ReadByte() != kClose) return kInvalidByte;
+    archive = static_cast<std::uint8_t>(number);
+    return kDeviceOk;
+}
+
+}  // namespace pallix

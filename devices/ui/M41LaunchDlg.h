@@ -1,0 +1,246 @@
+// "Launch" for the four-port multichannel logger: description, interval with the duration
+// it gives, wrap-around, a delayed start, the measurements the logged ports will record
+// with a live reading of each, the battery gauge and the logged channels; and "Channels",
+// where the user chooses which ports are logged and which sensor each selectable port
+// takes. Port and sensor choices go into the image when the channel dialog is applied;
+// everything else goes back through the launch record. The data exchange and the timer's
+// tick are public, so that they run without the windows being shown.
+#pragma once
+
+#include <QDialog>
+#include <QTimer>
+#include <array>
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "datamodel/VexoPlusFile.h"
+#include "devices/Interval.h"
+#include "devices/M41.h"
+#include "devices/ui/LiveRequests.h"
+#include "devices/ui/QtDeviceUi.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace pallix {
+
+class CDelayDateTimeCtrl;
+class CGaugeCtrl;
+class CListBoxCtrl;
+class CLogger;
+class LoggerFile;
+class VexoPlusFile;
+
+// "You must enable at least one channel."
+inline constexpr char kEnableOneChannel[] = "You must enable at least one channel.";
+
+class CChannelsDlg : public QDialog {
+    Q_OBJECT
+  public:
+    enum : int {
+        kIdMaxPoints = 11038,
+        kIdFirstCheck = 11039,
+        kIdFirstDescription = 11043,
+        kIdFirstSensor = 11047,
+        kIdApply = 1,
+        kIdCancel = 2,
+    };
+    static constexpr int kRows = VexoPlusFile::kPortCount;
+
+    // The image is not owned; without one the dialog ends as cancelled.
+    explicit CChannelsDlg(VexoPlusFile* image, QWidget* parent = nullptr);
+    ~CChannelsDlg() override;
+
+    // Prepares and runs the dialog: QDialog::Accepted after "&Apply".
+    int DoModal();
+    // Fills the rows of the present ports; false without an image.
+    bool OnInitDialog();
+    // "%d" of the capacity at one byte per logged entry.
+    void ShowMaxPoints();
+
+    // What the user does; row k is entry k of the channel list.
+    void OnCheck(int row);
+    void OnSelChangeSensor(int row);
+    void OnOK();
+
+    // One entry per present port, at the port's position among them; filled and read
+    // back by the launch dialog.
+    std::vector<CM41Channel> m_Channels;
+
+  private:
+    VexoPlusFile* image_;
+    std::array<QCheckBox*, kRows> checks_{};
+    std::array<QLabel*, kRows> descriptions_{};
+    std::array<QComboBox*, kRows> sensors_{};
+    QLabel* maxPoints_;
+};
+
+class CM41LaunchDlg : public QDialog {
+    Q_OBJECT
+  public:
+    enum : int {
+        kIdModelName = 11035,
+        kIdSerialNumber = 11015,
+        kIdDateTime = 11036,
+        kIdDeployment = 11013,
+        kIdDescription = 11017,
+        kIdInterval = 11019,
+        kIdMeasurements = 11021,
+        kIdBattery = 10205,
+        kIdOptionsGroup = 11052,
+        kIdWrap = 11023,
+        kIdDelayedStart = 11025,
+        kIdStartDate = 1051,
+        kIdStartTime = 1052,
+        kIdChannelLabel = 11037,
+        kIdChannels = 11026,
+        kIdStart = 1,
+        kIdCancel = 2,
+        kIdHelp = 40017,
+    };
+    // The columns of the measurement list.
+    enum : int { kColMeasurement = 0, kColChannels = 1, kColUnit = 2, kColReading = 3 };
+    static constexpr int kTimerId = 7242;
+    static constexpr int kTimerPeriodMs = 1000;
+    static constexpr int kMaxDescription = 40;
+    static constexpr int kFailuresAllowed = LiveRequests::kFailuresAllowed;
+    static constexpr int kLatestStartDays = 97;
+    static constexpr std::uint16_t kNoMeasurement = 0xFFFF;
+
+    static constexpr const char* kInvalidDelay =
+        "Invalid launch delay!  Delay must be between:\n\n[%s  %s]  And  [%s  %s]";
+    static constexpr const char* kChannelsKey = "M41EnblDisblChan";
+    static constexpr const char* kChannelsHint =
+        "Did You Know?  You can use the \"Enable/Disable Channels\" button to change the types "
+        "of measurement that will be recorded.";
+    static constexpr const char* kChangeChannelsQuestion =
+        "The measurement list is based upon the current channel settings, and will be "
+        "available upon readout.\nIf you don't see your desired measurment in the list, open "
+        "the \"Enable/Disable Channels\" dialog to change it.\n\nWould you like to change them "
+        "now?";
+
+    // device and image are not owned; without an image the dialog ends as cancelled, and
+    // without the device's link there is no reading.
+    CM41LaunchDlg(CLogger* device, VexoPlusFile* image, QWidget* parent = nullptr,
+                  DeviceDlgServices services = {});
+    ~CM41LaunchDlg() override;
+
+    void SetChoices(const CM41LaunchChoices& choices);
+    void GetChoices(CM41LaunchChoices& choices) const;
+
+    // Prepares and runs the dialog: kLaunchDlgOk after Start, kLaunchDlgCancel otherwise.
+    int DoModal();
+    // Fills the controls and the lists, polls once and starts the timer; false when the
+    // dialog ended already (no image).
+    bool OnInitDialog();
+    // Fills the controls from the members, or reads them back and validates; false (with
+    // the validation message shown) when a value is refused.
+    bool UpdateData(bool saveAndValidate);
+    // One tick of the one-second timer: the date and time, then the readings.
+    void OnTimer();
+    void ShowDateTime();
+    // Asks the logger for its inputs and shows each listed measurement's value and the
+    // battery; ends the dialog when the logger stops answering.
+    void PollReadings();
+    // The channel list from the image's present ports.
+    void LoadChannels();
+    // The positions of the logged entries: "1, 2, 4".
+    void ShowChannelLabel();
+    void FillIntervalCombo();
+    // One row per measurement the logged ports give, then a reading poll.
+    void FillMeasurementList();
+
+    // What the user does.
+    void OnDelayedStart();
+    void OnSelChangeInterval();
+    void OnChannels();
+    void OnListClick();
+    void OnListDblClick();
+    void OnOK();
+    void OnCancel();
+    void OnHelp();
+
+    // The "Channels" text of a measurement: the position of each port it reads, "*" in
+    // front of a port with a sensor choice.
+    static std::string ChannelText(const VexoPlusFile& image, int measurement);
+    // Whether the list shows the measurement: available, selected, and reading no port
+    // whose entry in the channel list is off.
+    bool IsListed(int measurement) const;
+
+    bool IsTimerRunning() const { return timer_.isActive(); }
+    bool IsPrimed() const { return live_.IsPrimed(); }
+    bool HasReadingSucceeded() const { return live_.HasSucceeded(); }
+    int GetFailureCount() const { return live_.GetFailureCount(); }
+    CListBoxCtrl* GetMeasurementList() const { return list_; }
+    CGaugeCtrl* GetGauge() const { return gauge_; }
+
+    // The dialog's data, in the logger's Windows-1252 for texts.
+    CStdIntervalArray m_Intervals;
+    std::string m_ModelName;
+    std::uint32_t m_SerialNumber = 0;
+    std::uint32_t m_Deployment = 0;
+    std::string m_Description;
+    int m_WrapAround = 0;
+    int m_DelayedStart = 0;
+    int m_IntervalIndex = -1;
+    LaunchDateTime m_StartDate;
+    LaunchDateTime m_StartTime;
+    // In half-seconds.
+    double m_Interval = 0;
+    bool m_FastLink = false;
+    // One entry per present port, at the port's position among them.
+    std::vector<CM41Channel> m_Channels;
+    std::uint16_t m_BatteryMeasurement = kNoMeasurement;
+
+  protected:
+    void reject() override { OnCancel(); }
+    void done(int result) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    // The rows alone, without the poll.
+    void FillMeasurementRows();
+    platform::CalTime Now() const;
+    std::uint32_t Capacity() const;
+    QString FormatDate(const std::tm& tm) const;
+    QString FormatTime(const std::tm& tm) const;
+    // A chosen start between now and 97 days on; otherwise the message, the focus on the
+    // date picker and false.
+    bool CheckDelayedStart();
+
+    CLogger* device_;
+    VexoPlusFile* image_;
+    DeviceDlgServices services_;
+    LiveRequests live_;
+    QTimer timer_;
+    bool ended_ = false;
+
+    QLabel* modelName_;
+    QLineEdit* serialNumber_;
+    QLabel* dateTime_;
+    QLineEdit* deployment_;
+    QLineEdit* description_;
+    QComboBox* interval_;
+    CListBoxCtrl* list_;
+    CGaugeCtrl* gauge_;
+    QCheckBox* wrap_;
+    QCheckBox* delayedStart_;
+    CDelayDateTimeCtrl* startDate_;
+    CDelayDateTimeCtrl* startTime_;
+    QLabel* channelLabel_;
+    QLabel* channelCaption_;
+    QPushButton* channelsButton_;
+};
+
+// Runs the dialog for the device and its image, filled from choices and, after Start,
+// writing back to them: kLaunchDlgOk, or kLaunchDlgCancel (also for an image of another
+// family).
+int RunM41LaunchDialog(CLogger& device, LoggerFile& image, CM41LaunchChoices& choices,
+                       const DeviceDlgServices& services);
+
+}  // namespace pallix

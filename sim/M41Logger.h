@@ -1,0 +1,157 @@
+// A four-port multichannel logger (type 8) as the plus link meets it: the acknowledged
+// dialect at 1200 baud, a faster line speed offered with "J" and switched to with "I",
+// the line test "M", the sum of the last block sent ("Q"), "E" answered by the next
+// 256-byte block and 0xFF, "C" by a five-byte status record, and eight memories of which
+// one logs and the others keep earlier deployments, chosen with "L". A launch writes
+// header bytes 186 to 243 and starts a new deployment in the next memory. It can be told
+// to misbehave in the ways a real line or logger does.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "sim/SimLogger.h"
+
+namespace pallix::sim {
+
+// What a multichannel logger or its line can be told to get wrong.
+struct M41Faults {
+    bool silent = false;
+    // Locked in launch mode for good: every byte comes back with 0xFF after it.
+    bool busy = false;
+    // Memory positions (of the memory being read): never sent, or sent as another value.
+    // The logger's block sum is that of its memory, so a changed byte fails the sum.
+    std::optional<std::uint32_t> dropByte;
+    std::optional<std::uint32_t> corruptByte;
+    std::uint8_t corruptValue = 0x5A;
+    // The logger stops talking in the middle of a readout, from this memory position on.
+    std::optional<std::uint32_t> stopAt;
+    // The 0xFF after this block (counted from 0, the header block) is missing.
+    std::optional<std::uint32_t> blockWithoutClose;
+    // "Q" after this block reports a sum one higher than the block's.
+    std::optional<std::uint32_t> wrongSumFor;
+    // The identity: its count byte (the bytes after it padded or cut to it), model, type.
+    std::optional<std::uint8_t> identityCount;
+    std::optional<std::uint8_t> identityModel;
+    std::optional<std::uint8_t> identityType;
+    // This command letter is answered with ackValue in place of its acknowledgement.
+    std::optional<std::uint8_t> wrongAckFor;
+    std::uint8_t ackValue = 0x00;
+    // Index (0 to 57) of the launch byte that is not echoed, or echoed wrong.
+    std::optional<std::uint32_t> noLaunchEcho;
+    std::optional<std::uint32_t> wrongLaunchEcho;
+    // "C" never answered.
+    bool statusNeverReady = false;
+    // Bytes of noise after every answer.
+    std::uint32_t chatter = 0;
+    // The archive number "L" "R" reports, in place of the current one.
+    std::optional<std::uint8_t> reportedArchive;
+
+    // An older logger that answers "J" with a single 0x3F, as it does any letter it does
+    // not know.
+    bool noSpeeds = false;
+    // The capability byte (bit k offers speed code k) and the byte sent after it; or
+    // neither, after the acknowledgement of "J".
+    std::uint8_t speedOffer = 0x1F;
+    std::uint8_t afterOffer = 0x00;
+    bool offerCut = false;
+    // Speed codes the line cannot carry: switched to one, the logger hears nothing.
+    std::uint8_t deafSpeeds = 0;
+    // After switching to this speed code the logger's line keeps sending noise for this
+    // many bytes (paced as the host's line speed carries them).
+    std::optional<std::uint8_t> noisySpeed;
+    std::uint32_t noiseBytes = 48;
+};
+
+class M41Logger : public SimLogger {
+  public:
+    using Faults = M41Faults;
+    static constexpr std::uint32_t kBlockSize = 256;
+    static constexpr std::uint32_t kFirstLaunchByte = 186;
+    static constexpr std::uint32_t kLastLaunchByte = 243;
+    static constexpr int kArchives = 8;
+    // Unless a byte comes at the new speed within this long of a switch, the logger goes
+    // back to 1200 baud. Needs a time source.
+    static constexpr std::uint64_t kFallBackMs = 250;
+    static constexpr std::uint32_t kSpeeds[5] = {1200, 9600, 19200, 38400, 57600};
+    using Status = std::array<std::uint8_t, 5>;
+
+    // memory: the logging memory from offset 0 (header first), held as archive current;
+    // it is filled up to the size its header states with bytes that are never an end
+    // mark. The other archives read as erased memory of the same size until set.
+    explicit M41Logger(std::vector<std::uint8_t> memory, Faults faults = {},
+                       std::uint8_t current = 0);
+
+    std::uint32_t Baud() const override;
+    void Receive(std::uint8_t byte, std::vector<std::uint8_t>& answer) override;
+
+    // Milliseconds for the fallback to 1200 baud; without it a switched logger stays.
+    void SetTimeSource(std::function<std::uint64_t()> ms) { now_ = std::move(ms); }
+    // The memory of an earlier deployment, filled as the logging one is.
+    void SetArchive(std::uint8_t archive, std::vector<std::uint8_t> memory);
+    const std::vector<std::uint8_t>& Archive(std::uint8_t archive) const {
+        return archives_[archive & 7];
+    }
+    std::uint8_t CurrentArchive() const { return current_; }
+    // The logging memory.
+    const std::vector<std::uint8_t>& Memory() const { return archives_[current_]; }
+
+    void SetStatus(const Status& status) { status_ = status; }
+    Faults& GetFaults() { return faults_; }
+
+    bool IsAsleep() const { return asleep_; }
+    // The speed code in use.
+    std::uint8_t SpeedCode() const { return speed_; }
+    // Every byte the host sent that the logger heard, in order.
+    const std::vector<std::uint8_t>& Heard() const { return heard_; }
+    std::size_t CountHeard(std::uint8_t byte) const;
+    // Launches completed with "F" after a full header write.
+    int Launches() const { return launches_; }
+
+  private:
+    enum class State {
+        kCommand,
+        kSpeedCode,
+        kTestByte,
+        kArchiveChoice,
+        kHeaderCount,
+        kHeaderBytes,
+    };
+
+    void Answer(std::uint8_t command, std::vector<std::uint8_t>& answer);
+    void Acknowledge(std::uint8_t command, std::vector<std::uint8_t> ack,
+                     std::vector<std::uint8_t>& answer) const;
+    void TakeArgument(std::uint8_t byte, std::vector<std::uint8_t>& answer);
+    void SendBlock(std::vector<std::uint8_t>& answer);
+    void SwitchSpeed(std::uint8_t code);
+    void Finish();
+    std::vector<std::uint8_t>& Selected() { return archives_[selected_]; }
+
+    std::array<std::vector<std::uint8_t>, kArchives> archives_;
+    Faults faults_;
+    std::function<std::uint64_t()> now_;
+    State state_ = State::kCommand;
+    bool asleep_ = true;
+    bool stopped_ = false;
+    std::uint8_t current_ = 0;
+    std::uint8_t selected_ = 0;
+    std::uint32_t nextBlock_ = 0;
+    std::uint16_t lastSum_ = 0;
+    std::uint32_t lastBlock_ = 0;
+    // The speed in use, and whether the host has been heard at it since the switch.
+    mutable std::uint8_t speed_ = 0;
+    mutable bool confirmed_ = true;
+    std::uint64_t switchedAt_ = 0;
+    Status status_{0x80, 0x80, 0x80, 0x80, 0xC0};
+    std::uint32_t headerCount_ = 0;
+    std::uint32_t headerIndex_ = 0;
+    std::vector<std::uint8_t> staged_;
+    bool headerComplete_ = false;
+    int launches_ = 0;
+    std::vector<std::uint8_t> heard_;
+};
+
+}  // namespace pallix::sim
