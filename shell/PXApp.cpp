@@ -12,8 +12,11 @@
 #include "datamodel/MeasRegistry.h"
 #include "datamodel/DeviceError.h"
 #include "devices/Device.h"
+#include "devices/Ferrix.h"
+#include "devices/M41.h"
 #include "devices/DeviceUi.h"
 #include "devices/ui/ConnectProgressDlg.h"
+#include "devices/ui/M41ArchiveDlg.h"
 #include "devices/ui/QtDeviceUi.h"
 #include "graph/DetailsPanelHost.h"
 #include "graph/GraphDoc.h"
@@ -105,6 +108,11 @@ bool CPXApp::InitInstance(const QStringList& arguments) {
     CSplashWnd::ShowSplashScreen(mainFrame_.get());
     if (!mainFrame_->OnCreate()) return false;
     mainFrame_->show();
+    archives_ = std::make_unique<CM41ArchiveDlg>();
+    archives_->Create(mainFrame_.get());
+    archives_->SetOpenArchive([this](CLoggerDatafile& datafile, const QString& name) {
+        SaveThroughDialog(datafile, name, SaveOrder::kOpenThenLog);
+    });
     language_ = std::make_unique<CLanguage>(0, mainFrame_.get());
 
     connect(&PreferencesEvents::Instance(), &PreferencesEvents::Changed, this,
@@ -134,6 +142,7 @@ int CPXApp::ExitInstance() {
     }
     SetCurrentGraphHost(nullptr);
     SetCurrentDeviceUi(nullptr);
+    archives_.reset();
     language_.reset();
     mainFrame_.reset();
     instance_.reset();
@@ -327,6 +336,11 @@ void CPXApp::WithDevice(const std::function<void(CDevice&, WaitCursor&)>& operat
 
 void CPXApp::OnLoggerLaunch() {
     WithDevice([](CDevice& device, WaitCursor& wait) {
+        if (auto* vexoFerrix = dynamic_cast<CVexoFerrix*>(&device)) {
+            // Painting goes on; the user's input waits for the device.
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            vexoFerrix->SetBatteryFlag(0);
+        }
         if (device.Launch()) return;
         wait.Restore();
         CurrentDeviceUi().ShowLoggerError(device.GetErrorCode());
@@ -346,9 +360,26 @@ void CPXApp::OnGetStatus() {
 }
 
 void CPXApp::OnReadArchives() {
-    WithDevice([](CDevice&, WaitCursor& wait) {
-        wait.Restore();
-        Message(QString::fromLatin1(kNotSupported));
+    WithDevice([this](CDevice& device, WaitCursor& wait) {
+        auto* m41 = dynamic_cast<CM41*>(&device);
+        if (!m41) {
+            wait.Restore();
+            Message(QString::fromLatin1(kNotSupported));
+            return;
+        }
+        CloseConnectProgressDlg();
+        if (!m41->ReadoutArchive()) {
+            wait.Restore();
+            // Without the fast link the logger keeps no archives.
+            if (!m41->HasFastLink())
+                Message(QString::fromLatin1(kNotSupported));
+            else if (m41->GetErrorCode() != kUserCancelled)
+                CurrentDeviceUi().ShowLoggerError(m41->GetErrorCode());
+        }
+        if (m41->GetDatafileCount() > 0 && archives_) {
+            archives_->SetArchives(m41->GetDatafiles());
+            archives_->show();
+        }
     });
 }
 
@@ -358,7 +389,6 @@ bool CPXApp::IsCommandAvailable(int id) {
         case kMultipleLaunch:
         case kReadoutWagonet:
         case kTestPort:
-        case kOpticFerrixReadout:
             return false;
         default:
             return true;
@@ -376,6 +406,7 @@ bool CPXApp::RunCommand(int id) {
         case kLoggerReadout:
         case kVexoFerrixReadout: OnLoggerReadout(); break;
         case kGetStatus: OnGetStatus(); break;
+        case kOpticFerrixReadout: OnOpticFerrixReadout(); break;
         case kReadArchives: OnReadArchives(); break;
         case kViewDetails: OnViewDetails(); break;
         case kHelpContents:

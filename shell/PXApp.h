@@ -19,6 +19,7 @@ class CConnectProgressDlg;
 class CDevice;
 class CLanguage;
 class CLoggerDatafile;
+class CM41ArchiveDlg;
 class CPreferences;
 class CPXMainFrame;
 class CViewInfoDlg;
@@ -76,6 +77,7 @@ class CPXApp : public QObject {
     CPXMainFrame* GetMainFrame() const { return mainFrame_.get(); }
     AppletHost& GetAppletHost() const { return *applets_; }
     CViewInfoDlg* GetViewDetails() const;
+    CM41ArchiveDlg* GetArchiveDlg() const { return archives_.get(); }
     QString GetAppFolder() const;
     // The help file resolved at start.
     const QString& GetHelpPath() const { return helpPath_; }
@@ -98,6 +100,8 @@ class CPXApp : public QObject {
     void OnLoggerReadout();
     void OnGetStatus();
     void OnReadArchives();
+    // Connects to the Optic Ferrix, reads it out, saves its files and arms it again.
+    void OnOpticFerrixReadout();
     void OnViewDetails();
     bool IsViewDetailsShown() const { return viewDetailsShown_; }
     void SetViewDetailsShown(bool shown) { viewDetailsShown_ = shown; }
@@ -159,8 +163,11 @@ class CPXApp : public QObject {
     // The AutoSave question; true unless the user said No.
     bool AskAutoSave(const char* description);
     bool SaveAutomatically(CLoggerDatafile& datafile, const QString& name);
-    bool SaveThroughDialog(CLoggerDatafile& datafile, const QString& name);
-    void LogAndOpen(CLoggerDatafile& datafile, const QString& path);
+    // A readout's file is logged, then opened; an archive's is logged once it opened.
+    enum class SaveOrder { kLogThenOpen, kOpenThenLog };
+    bool SaveThroughDialog(CLoggerDatafile& datafile, const QString& name,
+                           SaveOrder order = SaveOrder::kLogThenOpen);
+    void LogAndOpen(CLoggerDatafile& datafile, const QString& path, SaveOrder order);
 
     std::unique_ptr<SingleInstance> instance_;
     std::unique_ptr<CApplicationPreferences> preferences_;
@@ -168,6 +175,7 @@ class CPXApp : public QObject {
     std::unique_ptr<QtDeviceUi> deviceUi_;
     std::unique_ptr<CPXMainFrame> mainFrame_;
     std::unique_ptr<CLanguage> language_;
+    std::unique_ptr<CM41ArchiveDlg> archives_;
     CConnectProgressDlg* connectProgress_ = nullptr;
     QString helpPath_;
     bool viewDetailsShown_ = false;

@@ -1,4 +1,5 @@
 // The road from a device's readout to saved, logged and opened data files.
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QDir>
 #include <ctime>
@@ -7,7 +8,9 @@
 #include "datamodel/MeasArray.h"
 #include "datamodel/ReadoutJotbook.h"
 #include "devices/Device.h"
+#include "devices/DeviceFactory.h"
 #include "devices/DeviceUi.h"
+#include "devices/Ferrix.h"
 #include "devices/LoggerDatafile.h"
 #include "graph/DetailsPanelHost.h"
 #include "graph/GraphBuilders.h"
@@ -17,6 +20,7 @@
 #include "services/DontAskAgainDlg.h"
 #include "services/FileOpenSaveDlg.h"
 #include "services/SharedFolders.h"
+#include "services/preferences/ApplicationPreferences.h"
 #include "shell/LogDialogBar.h"
 #include "shell/MainFrame.h"
 #include "shell/PXApp.h"
@@ -34,10 +38,10 @@ int Ask(QWidget* parent, const char* text, MessageButtons buttons, MessageIcon i
                                             QString::fromLatin1(CPXApp::kAppName), buttons, icon);
 }
 
-// The transfer devices hold many loggers' files and ask whether to save them unasked.
-bool IsTransferDevice(const CDevice& device) {
-    const std::uint16_t type = device.GetLoggerType();
-    return type == 9 || type == 10;
+// Before a transfer device is launched, what waits to be painted is; the user's input
+// waits until the device is done.
+void DispatchWaitingMessages() {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 QString FormatName(const char* format, unsigned long serial, const std::string& when) {
@@ -74,9 +78,48 @@ void CPXApp::SaveOffloadedDatafiles(CDevice& device) {
             platform::kIdYes)
             return;
     }
-    if (IsTransferDevice(device)) autoSave_ = AskAutoSave(kAutoSaveFerrix);
+    // The transfer devices hold many loggers' files and offer to save them unasked.
+    if (dynamic_cast<CFerrix*>(&device)) autoSave_ = AskAutoSave(kAutoSaveFerrix);
     for (CLoggerDatafile* datafile : device.GetDatafiles())
-        if (!SaveOneDatafile(*datafile, corrupt)) return;
+        if (datafile && !SaveOneDatafile(*datafile, corrupt)) return;
+    // A Vexo Ferrix read out whole is armed again for its next collection.
+    auto* vexoFerrix = dynamic_cast<CVexoFerrix*>(&device);
+    if (vexoFerrix && device.GetErrorCode() == 0) {
+        DispatchWaitingMessages();
+        vexoFerrix->SetBatteryFlag(1);
+        wait.Show();
+        if (!device.Launch()) {
+            wait.Restore();
+            CurrentDeviceUi().ShowLoggerError(device.GetErrorCode());
+        }
+    }
+}
+
+void CPXApp::OnOpticFerrixReadout() {
+    int error = 0;
+    const int port = preferences_ ? preferences_->GetComPort() : 1;
+    std::unique_ptr<COpticFerrix> device = ConnectOpticFerrix(port, &error);
+    if (!device) return;
+    WaitCursor wait;
+    CloseConnectProgressDlg();
+    autoSave_ = false;
+    autoSaveCounter_ = 0;
+    if (!device->Readout()) {
+        wait.Restore();
+        CurrentDeviceUi().ShowLoggerError(device->GetErrorCode());
+    } else {
+        autoSave_ = AskAutoSave(kAutoSaveFerrix);
+        for (CLoggerDatafile* datafile : device->GetDatafiles())
+            if (datafile && !SaveOneDatafile(*datafile, false)) return;
+    }
+    if (device->GetErrorCode() == 0) {
+        DispatchWaitingMessages();
+        wait.Show();
+        if (!device->Launch()) {
+            wait.Restore();
+            CurrentDeviceUi().ShowLoggerError(device->GetErrorCode());
+        }
+    }
 }
 
 bool CPXApp::SaveOneDatafile(CLoggerDatafile& datafile, bool corruptName) {
@@ -115,7 +158,7 @@ bool CPXApp::SaveAutomatically(CLoggerDatafile& datafile, const QString& name) {
                       name.toLocal8Bit().constData(), autoSaveCounter_);
         bool taken = false;
         if (datafile.SaveAsNew(candidate, &taken)) {
-            LogAndOpen(datafile, QString::fromLocal8Bit(candidate));
+            LogAndOpen(datafile, QString::fromLocal8Bit(candidate), SaveOrder::kLogThenOpen);
             return true;
         }
         if (!taken) break;
@@ -125,7 +168,7 @@ bool CPXApp::SaveAutomatically(CLoggerDatafile& datafile, const QString& name) {
     return false;
 }
 
-bool CPXApp::SaveThroughDialog(CLoggerDatafile& datafile, const QString& name) {
+bool CPXApp::SaveThroughDialog(CLoggerDatafile& datafile, const QString& name, SaveOrder order) {
     std::unique_ptr<LGView> preview;
     if (LoggerFile* image = datafile.GetLoggerFile()) {
         if (std::unique_ptr<MeasArray> array = BuildMeasArray(*image)) {
@@ -150,7 +193,7 @@ bool CPXApp::SaveThroughDialog(CLoggerDatafile& datafile, const QString& name) {
                 Ask(mainFrame_.get(), kSaveError, MessageButtons::Ok, MessageIcon::Warning);
                 saved = false;
             } else {
-                LogAndOpen(datafile, path);
+                LogAndOpen(datafile, path, order);
             }
             break;
         }
@@ -168,13 +211,14 @@ bool CPXApp::SaveThroughDialog(CLoggerDatafile& datafile, const QString& name) {
     return saved;
 }
 
-void CPXApp::LogAndOpen(CLoggerDatafile& datafile, const QString& path) {
+void CPXApp::LogAndOpen(CLoggerDatafile& datafile, const QString& path, SaveOrder order) {
+    if (order == SaveOrder::kOpenThenLog && !OpenDatafile(path)) return;
     // A record is logged only when the data file could fill it.
     CReadoutJotbook record;
     datafile.FillReadoutRecord(record, false);
     if (datafile.IsParsed() && mainFrame_ && mainFrame_->GetLogBar())
         mainFrame_->GetLogBar()->AddEntry(record);
-    OpenDatafile(path);
+    if (order == SaveOrder::kLogThenOpen) OpenDatafile(path);
 }
 
 void CPXApp::ShowInViewDetails(LGView* graph) {

@@ -18,6 +18,7 @@
 
 #include "datamodel/ReadoutLog.h"
 #include "devices/Device.h"
+#include "devices/Ferrix.h"
 #include "datamodel/DeviceError.h"
 #include "devices/DeviceErrors.h"
 #include "devices/IOPort.h"
@@ -44,7 +45,10 @@
 #include "services/preferences/PreferencesEvents.h"
 #include <thread>
 #include "sim/ClassicLogger.h"
+#include "sim/M41Logger.h"
 #include "sim/PtyLine.h"
+#include "devices/ui/M41ArchiveDlg.h"
+#include "tests/support/PlusImage.h"
 #include "tests/shell/ShellTestSupport.h"
 #include "tests/support/ClassicImage.h"
 #include "tests/support/ConversionProgram.h"
@@ -74,11 +78,10 @@ std::vector<std::uint8_t> CoolerImage(const std::string& description, std::uint3
 }
 
 // A transfer device that has already read its loggers out: its files as given.
-class StoredFilesDevice : public CDevice {
+class StoredFilesDevice : public CFerrix {
   public:
     StoredFilesDevice(std::vector<std::vector<std::uint8_t>> images, int readoutCode = 0)
         : images_(std::move(images)), readoutCode_(readoutCode) {}
-    std::uint16_t GetLoggerType() const override { return 9; }
     bool Launch() override { return true; }
     bool Readout() override {
         for (const auto& bytes : images_) {
@@ -350,6 +353,53 @@ TEST_F(PallixAppTest, ReadArchivesOnAnotherLoggerIsNotSupported) {
     platform::SetDevicePaths({});
     ASSERT_FALSE(ui.messages.empty());
     EXPECT_EQ(ui.messages.back().text, QString::fromLatin1(CPXApp::kNotSupported));
+}
+
+// Read Vexo Pro Archives on a multichannel logger: the archives listed, one opened from the
+// list saved under its description, logged and open.
+TEST_F(PallixAppTest, ArchivesOfAMultichannelLoggerAreListedAndOneIsSavedLoggedAndOpened) {
+    auto archive = [](std::uint8_t a) {
+        std::vector<std::vector<std::uint8_t>> records;
+        for (int k = 0; k < 6 + a; ++k)
+            records.push_back({static_cast<std::uint8_t>(100 + k), 90, 0x80, 0x40});
+        return test::PlusImage(0).Serial(4100).Deployment(a).Description(
+            "Pond " + std::to_string(a)).Records(records).Build();
+    };
+    sim::M41Logger logger(archive(1), {}, 1);
+    logger.SetArchive(0, archive(0));
+    sim::PtyLine line{logger, 9600};
+    ASSERT_TRUE(line.Start());
+    UseAsCom1(line.DevicePath());
+    Start();
+    GetApplicationPreferences()->SetComPort(1);
+    ui.dialogScripts.push_back([](QDialog&) { return int(QDialog::Accepted); });  // reminder
+    app->RunCommand(CPXApp::kReadArchives);
+    line.Stop();
+
+    CM41ArchiveDlg* archives = app->GetArchiveDlg();
+    ASSERT_NE(archives, nullptr);
+    EXPECT_TRUE(archives->isVisible());
+    ASSERT_GE(archives->GetArchiveCount(), 2);
+    ASSERT_NE(archives->GetArchive(0), nullptr);
+    EXPECT_EQ(archives->GetArchive(0)->GetLoggerFile()->GetDescription(), "Pond 1");
+
+    archives->GetList()->SelectItem(1);
+    QString proposed;
+    ui.dialogScripts.push_back([&](QDialog& d) {
+        auto* files = dynamic_cast<QFileDialog*>(&d);
+        if (!files) return int(QDialog::Rejected);
+        proposed = QFileInfo(files->selectedFiles().value(0)).fileName();
+        files->selectFile(data + "/" + proposed);
+        return int(QDialog::Accepted);
+    });
+    // The series to show, as offered.
+    ui.dialogScripts.push_back([](QDialog&) { return int(QDialog::Accepted); });
+    archives->OpenSelectedFiles();
+    EXPECT_EQ(proposed, QStringLiteral("Pond 0.dtf"));
+    ASSERT_TRUE(QFileInfo::exists(data + "/Pond 0.dtf"));
+    ASSERT_EQ(frame->Children().size(), 1u);
+    ASSERT_EQ(LogRecords().size(), 1u);
+    EXPECT_EQ(LogRecords()[0].GetDescription(), "Pond 0");
 }
 
 TEST_F(PallixAppTest, GetStatusAsksEveryTimeAndNoLeavesThePortAlone) {
