@@ -114,6 +114,8 @@ class PallixAppTest : public test::ShellTest {
     void TearDown() override {
         if (app) app->ExitInstance();
         app.reset();
+        // Pallix took its ports from the settings; the next test starts without.
+        platform::SetDevicePaths({});
         ShellTest::TearDown();
     }
 
@@ -148,6 +150,29 @@ class PallixAppTest : public test::ShellTest {
     static void UseAsCom1(const std::string& path) {
         ASSERT_TRUE(platform::SettingsStore::Profile().WriteSharedString("Common\\DevicePaths",
                                                                          "COM1", path));
+    }
+    // Starts Pallix with COM1 answered by a simulated logger on a pseudo-terminal.
+    void StartWithLoggerOnCom1(sim::PtyLine& line) {
+        IOPort::ResetMilliseconds();
+        QPacket::ResetLinkState();
+        LoggerIDer::ResetRememberedDialect();
+        ASSERT_TRUE(line.Start());
+        UseAsCom1(line.DevicePath());
+        Start();
+        GetApplicationPreferences()->SetComPort(1);
+    }
+    // Accepts the save dialog's proposal in the data folder, noting the name proposed.
+    void AcceptProposedName(QString& proposed) {
+        ui.dialogScripts.push_back([this, &proposed](QDialog& d) {
+            auto* files = dynamic_cast<QFileDialog*>(&d);
+            if (!files) {
+                ADD_FAILURE() << d.windowTitle().toStdString();
+                return int(QDialog::Rejected);
+            }
+            proposed = QFileInfo(files->selectedFiles().value(0)).fileName();
+            files->selectFile(data + "/" + proposed);
+            return int(QDialog::Accepted);
+        });
     }
     // Answers the AutoSave question.
     void AnswerAutoSave(int button) { ui.dialogScripts.push_back(test::PressScript(button)); }
@@ -288,34 +313,17 @@ TEST_F(PallixAppTest, AChecksumFailureAsksBeforeSavingUnderTheCorruptName) {
 // it out, saves it under its description, logs it and opens it; the log comes back the
 // same after a restart.
 TEST_F(PallixAppTest, ReadoutOfASimulatedLoggerEndsSavedLoggedAndOpen) {
-    IOPort::ResetMilliseconds();
-    QPacket::ResetLinkState();
-    LoggerIDer::ResetRememberedDialect();
-    const std::vector<std::uint8_t> memory = CoolerImage("Walk-in cooler", 310457);
-    sim::ClassicLogger logger{memory};
+    sim::ClassicLogger logger{CoolerImage("Walk-in cooler", 310457)};
     logger.SetWakeBytes(0);
     sim::PtyLine line{logger, 19200};
-    ASSERT_TRUE(line.Start());
-    UseAsCom1(line.DevicePath());
-    Start();
-    GetApplicationPreferences()->SetComPort(1);
+    StartWithLoggerOnCom1(line);
 
     // The reminder to unplug the logger.
-    ui.dialogScripts.push_back([](QDialog& d) { return int(QDialog::Accepted); });
+    ui.dialogScripts.push_back([](QDialog&) { return int(QDialog::Accepted); });
     QString proposed;
-    ui.dialogScripts.push_back([&](QDialog& d) {
-        auto* files = dynamic_cast<QFileDialog*>(&d);
-        if (!files) {
-            ADD_FAILURE() << d.windowTitle().toStdString();
-            return int(QDialog::Rejected);
-        }
-        proposed = QFileInfo(files->selectedFiles().value(0)).fileName();
-        files->selectFile(data + "/" + proposed);
-        return int(QDialog::Accepted);
-    });
+    AcceptProposedName(proposed);
     app->RunCommand(CPXApp::kLoggerReadout);
     line.Stop();
-    platform::SetDevicePaths({});
 
     EXPECT_EQ(proposed, QStringLiteral("Walk-in cooler.dtf"));
     std::vector<std::uint8_t> saved;
@@ -340,17 +348,12 @@ TEST_F(PallixAppTest, ReadoutOfASimulatedLoggerEndsSavedLoggedAndOpen) {
 }
 
 TEST_F(PallixAppTest, ReadArchivesOnAnotherLoggerIsNotSupported) {
-    const std::vector<std::uint8_t> memory = CoolerImage("Cooler", 5);
-    sim::ClassicLogger logger{memory};
+    sim::ClassicLogger logger{CoolerImage("Cooler", 5)};
     logger.SetWakeBytes(0);
     sim::PtyLine line{logger, 19200};
-    ASSERT_TRUE(line.Start());
-    UseAsCom1(line.DevicePath());
-    Start();
-    GetApplicationPreferences()->SetComPort(1);
+    StartWithLoggerOnCom1(line);
     app->RunCommand(CPXApp::kReadArchives);
     line.Stop();
-    platform::SetDevicePaths({});
     ASSERT_FALSE(ui.messages.empty());
     EXPECT_EQ(ui.messages.back().text, QString::fromLatin1(CPXApp::kNotSupported));
 }
@@ -368,10 +371,7 @@ TEST_F(PallixAppTest, ArchivesOfAMultichannelLoggerAreListedAndOneIsSavedLoggedA
     sim::M41Logger logger(archive(1), {}, 1);
     logger.SetArchive(0, archive(0));
     sim::PtyLine line{logger, 9600};
-    ASSERT_TRUE(line.Start());
-    UseAsCom1(line.DevicePath());
-    Start();
-    GetApplicationPreferences()->SetComPort(1);
+    StartWithLoggerOnCom1(line);
     ui.dialogScripts.push_back([](QDialog&) { return int(QDialog::Accepted); });  // reminder
     app->RunCommand(CPXApp::kReadArchives);
     line.Stop();
@@ -385,13 +385,7 @@ TEST_F(PallixAppTest, ArchivesOfAMultichannelLoggerAreListedAndOneIsSavedLoggedA
 
     archives->GetList()->SelectItem(1);
     QString proposed;
-    ui.dialogScripts.push_back([&](QDialog& d) {
-        auto* files = dynamic_cast<QFileDialog*>(&d);
-        if (!files) return int(QDialog::Rejected);
-        proposed = QFileInfo(files->selectedFiles().value(0)).fileName();
-        files->selectFile(data + "/" + proposed);
-        return int(QDialog::Accepted);
-    });
+    AcceptProposedName(proposed);
     // The series to show, as offered.
     ui.dialogScripts.push_back([](QDialog&) { return int(QDialog::Accepted); });
     archives->OpenSelectedFiles();
@@ -406,7 +400,6 @@ TEST_F(PallixAppTest, GetStatusAsksEveryTimeAndNoLeavesThePortAlone) {
     UseAsCom1((Folder() + "/no-such-port").toStdString());
     Start();
     for (int i = 0; i < 2; ++i) app->RunCommand(CPXApp::kGetStatus);
-    platform::SetDevicePaths({});
     ASSERT_EQ(ui.messages.size(), 2u);
     EXPECT_EQ(ui.messages[1].text, QString::fromLatin1(CPXApp::kStatusWarning));
     EXPECT_EQ(ui.dialogsRun, 0);
