@@ -9,6 +9,7 @@
 
 #include "platform/FileIO.h"
 #include "tests/support/ClassicImage.h"
+#include "tests/support/PlusImage.h"
 #include "tests/support/ConversionProgram.h"
 #include "tests/support/TimeStampImage.h"
 
@@ -85,5 +86,20 @@ int main(int argc, char** argv) {
     }
     rain.Records(tips);
     ok &= Write(folder, "Rain gauge north.dtf", rain.Build());
+    // Four ports every 10 minutes for two days: a thermistor on port 1, humidity, a voltage
+    // and a 4-20 mA input.
+    pallix::test::PlusImage plant;
+    plant.Serial(810233).Description("Plant room").SelectSensorFlags(0b0001).SensorCode(0, 0x88);
+    std::vector<std::vector<std::uint8_t>> records;
+    for (int i = 0; i < 288; ++i) {
+        const double day = 2 * M_PI * i / 144;
+        const auto at = [&](double mid, double swing, double phase) {
+            return static_cast<std::uint8_t>(mid + swing * std::sin(day + phase) +
+                                             3 * std::sin(i * 0.7 + phase));
+        };
+        records.push_back({at(115, 12, 0), at(160, 50, 2), at(128, 60, 1), at(128, 80, 4)});
+    }
+    plant.Interval(1200).LaunchSeconds(kLaunch).Records(records);
+    ok &= Write(folder, "Plant room.dtf", plant.Build());
     return ok ? 0 : 1;
 }
