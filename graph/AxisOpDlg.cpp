@@ -35,12 +35,6 @@ namespace {
 
 constexpr double kSecondsPerDay = 86400.0;
 
-template <class W>
-W* Named(W* widget, int id) {
-    widget->setObjectName(QString::number(id));
-    return widget;
-}
-
 // The picture on a 24-hour clock: hours as 'H', no AM/PM marker.
 std::string Picture24Hour(const std::string& picture) {
     std::string out;
@@ -63,18 +57,6 @@ std::string Picture24Hour(const std::string& picture) {
     }
     const std::size_t first = out.find_first_not_of(' ');
     return first == std::string::npos ? std::string() : out.substr(first);
-}
-
-// A spin box sizes itself to the ends of its range, which can be shorter texts than the
-// values shown: room is made for the widest.
-void FitWidest(QDateTimeEdit* picker) {
-    const QFontMetrics metrics(picker->font());
-    const QString format = picker->displayFormat();
-    const QString shortest = picker->minimumDateTime().toString(format);
-    const QString widest =
-        QDateTime(QDate(2000, 12, 28), QTime(22, 58, 58), Qt::UTC).toString(format);
-    const int extra = metrics.horizontalAdvance(widest) - metrics.horizontalAdvance(shortest);
-    if (extra > 0) picker->setMinimumWidth(picker->sizeHint().width() + extra);
 }
 
 // Whole seconds of a graph time as the local date and time the pickers show.
@@ -314,15 +296,15 @@ void CGraphAxisOpDlg::OnInitDialog() {
     const PickerPictures pictures = CurrentPickerPictures();
     for (QDateEdit* picker : {maxDate_, minDate_}) {
         picker->setDisplayFormat(PictureToDisplayFormat(pictures.date));
-        FitWidest(picker);
+        FitWidestDateTime(*picker);
     }
     for (QTimeEdit* picker : {maxTime_, minTime_}) {
         picker->setDisplayFormat(PictureToDisplayFormat(pictures.time));
-        FitWidest(picker);
+        FitWidestDateTime(*picker);
     }
     for (QTimeEdit* picker : {majorTime_, minorTime_}) {
         picker->setDisplayFormat(PictureToDisplayFormat(pictures.time24));
-        FitWidest(picker);
+        FitWidestDateTime(*picker);
     }
 
     bool maxEnabled = true, minEnabled = true, nameEnabled = true, colorEnabled = true;

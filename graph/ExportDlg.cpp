@@ -24,18 +24,13 @@
 #include "platform/SettingsStore.h"
 #include "platform/UiServices.h"
 #include "platform/Windows1252.h"
+#include "services/DialogControls.h"
 #include "services/preferences/DataExchange.h"
 #include "services/preferences/ExportPreferences.h"
 
 namespace pallix {
 
 namespace {
-
-template <class W>
-W* Named(W* widget, int id) {
-    widget->setObjectName(QString::number(id));
-    return widget;
-}
 
 void ShowError(QWidget* parent, const char* text) {
     platform::CurrentUi().MessageBox(parent, QString::fromUtf8(text),

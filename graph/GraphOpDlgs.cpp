@@ -20,17 +20,12 @@
 #include "graph/LGView.h"
 #include "graph/OptionDialogs.h"
 #include "platform/UiServices.h"
+#include "services/DialogControls.h"
 #include "services/preferences/DataExchange.h"
 
 namespace pallix {
 
 namespace {
-
-template <class W>
-W* Named(W* widget, int id) {
-    widget->setObjectName(QString::number(id));
-    return widget;
-}
 
 void Prepare(QDialog& dialog, const char* caption, int idd) {
     dialog.setWindowTitle(QString::fromUtf8(caption));

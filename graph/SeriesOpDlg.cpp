@@ -20,16 +20,11 @@
 #include "graph/LGView.h"
 #include "graph/OptionDialogs.h"
 #include "platform/UiServices.h"
+#include "services/DialogControls.h"
 
 namespace pallix {
 
 namespace {
-
-template <class W>
-W* Named(W* widget, int id) {
-    widget->setObjectName(QString::number(id));
-    return widget;
-}
 
 QVariant AxisData(LGAxis* axis) { return QVariant::fromValue(reinterpret_cast<quintptr>(axis)); }
 

@@ -1,5 +1,7 @@
 #include "services/DialogControls.h"
 
+#include <QDateTimeEdit>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <cctype>
@@ -120,6 +122,16 @@ QString PictureToDisplayFormat(const std::string& picture) {
         i += run;
     }
     return out;
+}
+
+void FitWidestDateTime(QDateTimeEdit& field) {
+    const QFontMetrics metrics(field.font());
+    const QString format = field.displayFormat();
+    const QString shortest = field.minimumDateTime().toString(format);
+    const QString widest =
+        QDateTime(QDate(2000, 12, 28), QTime(22, 58, 58), Qt::UTC).toString(format);
+    const int extra = metrics.horizontalAdvance(widest) - metrics.horizontalAdvance(shortest);
+    if (extra > 0) field.setMinimumWidth(field.sizeHint().width() + extra);
 }
 
 }  // namespace pallix

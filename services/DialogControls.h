@@ -1,15 +1,24 @@
-// What the suite's dialogs share in their controls: a text limit that stops typing, and
-// the date and time pictures of the settings as the date-time fields take them.
+// What the suite's dialogs share in their controls: ids kept as object names, a text limit
+// that stops typing, the date and time pictures of the settings as the date-time fields take
+// them, and room in those fields for their widest value.
 #pragma once
 
 #include <QString>
 #include <QValidator>
 #include <string>
 
+class QDateTimeEdit;
 class QLineEdit;
 class QWidget;
 
 namespace pallix {
+
+// Each control is found by its id, kept as its object name.
+template <class W>
+W* Named(W* widget, int id) {
+    widget->setObjectName(QString::number(id));
+    return widget;
+}
 
 // Typing stops at the limit; a longer text put in by the dialog stays until its check
 // refuses it, as the framework's limit does.
@@ -52,5 +61,9 @@ bool CheckLength(QWidget* dialog, QLineEdit* edit, int limit);
 // A picture of the date and time controls ("M/d/yyyy", "h:mm:ss tt") as a Qt display
 // format, whose AM/PM marker is "AP" ("t" is a zone there) and which has no era.
 QString PictureToDisplayFormat(const std::string& picture);
+
+// A spin box sizes itself to the ends of its range, which can be shorter texts than the
+// values it shows: the field is widened for the widest date and time of its format.
+void FitWidestDateTime(QDateTimeEdit& field);
 
 }  // namespace pallix

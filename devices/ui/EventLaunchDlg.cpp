@@ -14,6 +14,7 @@
 
 #include "datamodel/TimeStampEventFile.h"
 #include "devices/ui/DelayIntervalCtrl.h"
+#include "devices/ui/LaunchDlgParts.h"
 #include "devices/ui/TriangleCtrl.h"
 #include "platform/NumberText.h"
 #include "platform/UiServices.h"
@@ -256,13 +257,8 @@ void CEventLaunchDlg::OnOK() {
 
 int RunEventLaunchDialog(CLogger& device, LoggerFile& image, CEvent::CEventLaunchChoices& choices,
                          const DeviceDlgServices& services) {
-    auto* header = dynamic_cast<TimeStampEventFile*>(&image);
-    if (!header) return kLaunchDlgCancel;
-    CEventLaunchDlg dialog(&device, header, nullptr, services);
-    dialog.SetChoices(choices);
-    if (dialog.DoModal() != kLaunchDlgOk) return kLaunchDlgCancel;
-    dialog.GetChoices(choices);
-    return kLaunchDlgOk;
+    return RunLaunchDialogFor<CEventLaunchDlg, TimeStampEventFile>(device, image, choices,
+                                                                   services);
 }
 
 }  // namespace pallix

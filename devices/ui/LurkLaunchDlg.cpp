@@ -31,6 +31,7 @@
 #include "devices/OpticIO.h"
 #include "devices/ui/DelayIntervalCtrl.h"
 #include "devices/ui/IntervalCombo.h"
+#include "devices/ui/LaunchDlgParts.h"
 #include "devices/ui/StdLaunchHead.h"
 #include "devices/ui/TriangleCtrl.h"
 #include "devices/ui/VexoLaunchDlg.h"
@@ -256,23 +257,8 @@ CLurkLaunchDlg::CLurkLaunchDlg(CLogger* device, LurkitFile* image, QWidget* pare
     }
     grid->addWidget(sampling, 12, 2, 1, 2);
 
-    auto* start = new QPushButton(QStringLiteral("&Start"), this);
-    named(start, kIdStart);
-    start->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    named(cancel, kIdCancel);
-    auto* help = new QPushButton(QStringLiteral("Help"), this);
-    named(help, kIdHelp);
-    auto* buttons = new QVBoxLayout;
-    buttons->addWidget(start);
-    buttons->addWidget(cancel);
-    buttons->addWidget(help);
-    buttons->addStretch(1);
-    top->addLayout(buttons);
+    top->addLayout(BuildLaunchButtons(*this));
 
-    connect(start, &QPushButton::clicked, this, &CLurkLaunchDlg::OnOK);
-    connect(cancel, &QPushButton::clicked, this, &CLurkLaunchDlg::OnCancel);
-    connect(help, &QPushButton::clicked, this, &CLurkLaunchDlg::OnHelp);
     // Only the user's choices: selecting an entry from here is not a change.
     connect(interval_, &QComboBox::activated, this, &CLurkLaunchDlg::OnSelChangeInterval);
     connect(unit_, &QComboBox::activated, this, &CLurkLaunchDlg::OnSelChangeUnit);
@@ -656,13 +642,7 @@ bool CLurkLaunchDlg::eventFilter(QObject* watched, QEvent* event) {
 
 int RunLurkLaunchDialog(CLogger& device, LoggerFile& image, CLurkit::CLurkitLaunchChoices& choices,
                         const DeviceDlgServices& services) {
-    auto* lurkit = dynamic_cast<LurkitFile*>(&image);
-    if (!lurkit) return kLaunchDlgCancel;
-    CLurkLaunchDlg dialog(&device, lurkit, nullptr, services);
-    dialog.SetChoices(choices);
-    if (dialog.DoModal() != kLaunchDlgOk) return kLaunchDlgCancel;
-    dialog.GetChoices(choices);
-    return kLaunchDlgOk;
+    return RunLaunchDialogFor<CLurkLaunchDlg, LurkitFile>(device, image, choices, services);
 }
 
 }  // namespace pallix

@@ -2,8 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTime>
-#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -26,24 +24,16 @@
 #include "devices/VexoPlusIO.h"
 #include "devices/ui/DelayIntervalCtrl.h"
 #include "devices/ui/IntervalCombo.h"
-#include "devices/ui/TimeStampLaunchDlg.h"
-#include "platform/DateTimeFormat.h"
+#include "devices/ui/LaunchDlgParts.h"
 #include "platform/UiServices.h"
 #include "platform/Windows1252.h"
 #include "services/DialogControls.h"
 #include "services/GaugeCtrl.h"
 #include "services/ListBoxCtrl.h"
-#include "services/preferences/DateTimePicture.h"
 
 namespace pallix {
 
 namespace {
-
-template <class W>
-W* Named(W* widget, int id) {
-    widget->setObjectName(QString::number(id));
-    return widget;
-}
 
 QString Latin1(const char* text) { return QString::fromLatin1(text); }
 
@@ -51,31 +41,6 @@ int Message(QWidget* parent, const char* text, platform::MessageButtons buttons,
             platform::MessageIcon icon) {
     return platform::CurrentUi().MessageBox(
         parent, Latin1(text), QGuiApplication::applicationDisplayName(), buttons, icon);
-}
-
-// A spin box sizes itself to the ends of its range, which can be shorter texts than the
-// dates and times the user picks: room is made for the widest.
-void FitWidest(QDateTimeEdit* picker) {
-    const QFontMetrics metrics(picker->font());
-    const QString format = picker->displayFormat();
-    const QString shortest = picker->minimumDateTime().toString(format);
-    const QString widest =
-        QDateTime(QDate(2000, 12, 28), QTime(22, 58, 58), Qt::UTC).toString(format);
-    const int extra = metrics.horizontalAdvance(widest) - metrics.horizontalAdvance(shortest);
-    if (extra > 0) picker->setMinimumWidth(picker->sizeHint().width() + extra);
-}
-
-std::tm ToTm(const QDateTime& wall) {
-    std::tm tm{};
-    tm.tm_year = wall.date().year() - 1900;
-    tm.tm_mon = wall.date().month() - 1;
-    tm.tm_mday = wall.date().day();
-    tm.tm_hour = wall.time().hour();
-    tm.tm_min = wall.time().minute();
-    tm.tm_sec = wall.time().second();
-    tm.tm_wday = wall.date().dayOfWeek() % 7;
-    tm.tm_yday = wall.date().dayOfYear() - 1;
-    return tm;
 }
 
 int LoggedCount(const std::vector<CM41Channel>& channels) {
@@ -310,14 +275,8 @@ CM41LaunchDlg::CM41LaunchDlg(CLogger* device, VexoPlusFile* image, QWidget* pare
     auto* delayed = new QHBoxLayout;
     delayedStart_ = Named(new QCheckBox(QStringLiteral("Dela&yed Start:"), group), kIdDelayedStart);
     delayed->addWidget(delayedStart_);
-    const DateTimeFormats formats = services_.GetDateTimeFormats();
-    startDate_ = Named(new CDelayDateTimeCtrl(group), kIdStartDate);
-    startDate_->setCalendarPopup(true);
-    startDate_->setDisplayFormat(PictureToDisplayFormat(FormatToPicture(formats.date)));
-    FitWidest(startDate_);
-    startTime_ = Named(new CDelayDateTimeCtrl(group), kIdStartTime);
-    startTime_->setDisplayFormat(PictureToDisplayFormat(FormatToPicture(formats.time)));
-    FitWidest(startTime_);
+    startDate_ = Named(MakeLaunchDatePicker(group, services_), kIdStartDate);
+    startTime_ = Named(MakeLaunchTimePicker(group, services_, false), kIdStartTime);
     delayed->addWidget(startDate_);
     delayed->addWidget(startTime_);
     delayed->addStretch(1);
@@ -336,20 +295,8 @@ CM41LaunchDlg::CM41LaunchDlg(CLogger* device, VexoPlusFile* image, QWidget* pare
     inGroup->addLayout(channelRow);
     grid->addWidget(group, 8, 0, 1, 4);
 
-    auto* start = Named(new QPushButton(QStringLiteral("&Start"), this), kIdStart);
-    start->setDefault(true);
-    auto* cancel = Named(new QPushButton(QStringLiteral("Cancel"), this), kIdCancel);
-    auto* help = Named(new QPushButton(QStringLiteral("Help"), this), kIdHelp);
-    auto* buttons = new QVBoxLayout;
-    buttons->addWidget(start);
-    buttons->addWidget(cancel);
-    buttons->addWidget(help);
-    buttons->addStretch(1);
-    top->addLayout(buttons);
+    top->addLayout(BuildLaunchButtons(*this));
 
-    connect(start, &QPushButton::clicked, this, &CM41LaunchDlg::OnOK);
-    connect(cancel, &QPushButton::clicked, this, &CM41LaunchDlg::OnCancel);
-    connect(help, &QPushButton::clicked, this, &CM41LaunchDlg::OnHelp);
     connect(delayedStart_, &QCheckBox::clicked, this, &CM41LaunchDlg::OnDelayedStart);
     // Only the user's choices: selecting an entry from here is not a change.
     connect(interval_, &QComboBox::activated, this, &CM41LaunchDlg::OnSelChangeInterval);
@@ -431,16 +378,16 @@ bool CM41LaunchDlg::UpdateData(bool saveAndValidate) {
         wrap_->setChecked(m_WrapAround != 0);
         delayedStart_->setChecked(m_DelayedStart != 0);
         interval_->setCurrentIndex(m_IntervalIndex);
-        startDate_->setDateTime(CTimeStampLaunchDlg::ToPicker(m_StartDate));
-        startTime_->setDateTime(CTimeStampLaunchDlg::ToPicker(m_StartTime));
+        startDate_->setDateTime(LaunchToPicker(m_StartDate));
+        startTime_->setDateTime(LaunchToPicker(m_StartTime));
         return true;
     }
     m_Description = platform::ToWindows1252(description_->text());
     m_WrapAround = wrap_->isChecked() ? 1 : 0;
     m_DelayedStart = delayedStart_->isChecked() ? 1 : 0;
     m_IntervalIndex = interval_->currentIndex();
-    m_StartDate = CTimeStampLaunchDlg::FromPicker(startDate_->dateTime());
-    m_StartTime = CTimeStampLaunchDlg::FromPicker(startTime_->dateTime());
+    m_StartDate = LaunchFromPicker(startDate_->dateTime());
+    m_StartTime = LaunchFromPicker(startTime_->dateTime());
     return CheckLength(this, description_, kMaxDescription);
 }
 
@@ -451,26 +398,12 @@ platform::CalTime CM41LaunchDlg::Now() const {
 
 std::uint32_t CM41LaunchDlg::Capacity() const { return image_ ? image_->GetSampleCapacity() : 0; }
 
-QString CM41LaunchDlg::FormatDate(const std::tm& tm) const {
-    return QString::fromStdString(
-        platform::FormatDateTime(tm, services_.GetDateTimeFormats().date));
-}
-
-QString CM41LaunchDlg::FormatTime(const std::tm& tm) const {
-    return QString::fromStdString(
-        platform::FormatDateTime(tm, services_.GetDateTimeFormats().time));
-}
-
 void CM41LaunchDlg::OnTimer() {
     ShowDateTime();
     PollReadings();
 }
 
-void CM41LaunchDlg::ShowDateTime() {
-    std::tm now{};
-    if (!platform::ToLocal(Now(), now)) return;
-    dateTime_->setText(FormatDate(now) + QStringLiteral("  ") + FormatTime(now));
-}
+void CM41LaunchDlg::ShowDateTime() { ShowLaunchClock(dateTime_, services_, Now()); }
 
 void CM41LaunchDlg::LoadChannels() {
     m_Channels.assign(image_ ? static_cast<std::size_t>(image_->GetPresentPortCount()) : 0, {});
@@ -638,28 +571,11 @@ bool CM41LaunchDlg::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-bool CM41LaunchDlg::CheckDelayedStart() {
-    // Compared as the pickers show them: wall-clock values, 97 calendar days apart.
-    const QDateTime now = CTimeStampLaunchDlg::ToPicker(LaunchDateTime::FromTime(Now()));
-    const QDateTime latest = now.addDays(kLatestStartDays);
-    const QDateTime chosen =
-        CTimeStampLaunchDlg::ToPicker({m_StartDate.year, m_StartDate.month, m_StartDate.day,
-                                       m_StartTime.hour, m_StartTime.minute, m_StartTime.second});
-    if (chosen.isValid() && chosen >= now && chosen <= latest) return true;
-    const std::tm from = ToTm(now);
-    const std::tm to = ToTm(latest);
-    QString text = Latin1(kInvalidDelay);
-    for (const QString& part : {FormatDate(from), FormatTime(from), FormatDate(to), FormatTime(to)})
-        text.replace(text.indexOf(QStringLiteral("%s")), 2, part);
-    platform::CurrentUi().MessageBox(this, text, QGuiApplication::applicationDisplayName(),
-                                     platform::MessageButtons::Ok, platform::MessageIcon::Warning);
-    startDate_->setFocus();
-    return false;
-}
-
 void CM41LaunchDlg::OnOK() {
     if (!UpdateData(true)) return;
-    if (m_DelayedStart && !CheckDelayedStart()) return;
+    if (m_DelayedStart &&
+        !CheckLaunchDelay(this, services_, Now(), m_StartDate, m_StartTime, startDate_))
+        return;
     if (list_->GetItemCount() == 0) {
         Message(this, kEnableOneChannel, platform::MessageButtons::Ok,
                 platform::MessageIcon::Warning);
@@ -684,13 +600,7 @@ void CM41LaunchDlg::done(int result) {
 
 int RunM41LaunchDialog(CLogger& device, LoggerFile& image, CM41LaunchChoices& choices,
                        const DeviceDlgServices& services) {
-    auto* plus = dynamic_cast<VexoPlusFile*>(&image);
-    if (!plus) return kLaunchDlgCancel;
-    CM41LaunchDlg dialog(&device, plus, nullptr, services);
-    dialog.SetChoices(choices);
-    if (dialog.DoModal() != kLaunchDlgOk) return kLaunchDlgCancel;
-    dialog.GetChoices(choices);
-    return kLaunchDlgOk;
+    return RunLaunchDialogFor<CM41LaunchDlg, VexoPlusFile>(device, image, choices, services);
 }
 
 }  // namespace pallix

@@ -11,7 +11,6 @@
 #include <QTimer>
 #include <array>
 #include <cstdint>
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -109,11 +108,8 @@ class CM41LaunchDlg : public QDialog {
     static constexpr int kTimerPeriodMs = 1000;
     static constexpr int kMaxDescription = 40;
     static constexpr int kFailuresAllowed = LiveRequests::kFailuresAllowed;
-    static constexpr int kLatestStartDays = 97;
     static constexpr std::uint16_t kNoMeasurement = 0xFFFF;
 
-    static constexpr const char* kInvalidDelay =
-        "Invalid launch delay!  Delay must be between:\n\n[%s  %s]  And  [%s  %s]";
     static constexpr const char* kChannelsKey = "M41EnblDisblChan";
     static constexpr const char* kChannelsHint =
         "Did You Know?  You can use the \"Enable/Disable Channels\" button to change the types "
@@ -207,11 +203,6 @@ class CM41LaunchDlg : public QDialog {
     void FillMeasurementRows();
     platform::CalTime Now() const;
     std::uint32_t Capacity() const;
-    QString FormatDate(const std::tm& tm) const;
-    QString FormatTime(const std::tm& tm) const;
-    // A chosen start between now and 97 days on; otherwise the message, the focus on the
-    // date picker and false.
-    bool CheckDelayedStart();
 
     CLogger* device_;
     VexoPlusFile* image_;

@@ -12,6 +12,7 @@
 #include "devices/ui/ConnectProgressDlg.h"
 #include "devices/ui/ConnectRetryDlg.h"
 #include "devices/ui/EventLaunchDlg.h"
+#include "devices/ui/LaunchDlgParts.h"
 #include "devices/ui/LoggerErrorDlg.h"
 #include "devices/ui/LurkLaunchDlg.h"
 #include "devices/ui/M41LaunchDlg.h"
@@ -190,13 +191,9 @@ int QtDeviceUi::RunLaunchDialog(CLogger& device, LoggerFile& image, LaunchChoice
     if (auto* m41 = dynamic_cast<CM41LaunchChoices*>(&choices))
         return RunM41LaunchDialog(device, image, *m41, dialogServices_);
     auto* classic = dynamic_cast<CVexo::CVexoLaunchChoices*>(&choices);
-    auto* header = dynamic_cast<StdLoggerFile*>(&image);
-    if (!classic || !header) return kLaunchDlgCancel;
-    CVexoLaunchDlg dialog(&device, header, nullptr, dialogServices_);
-    dialog.SetChoices(*classic);
-    if (dialog.DoModal() != kLaunchDlgOk) return kLaunchDlgCancel;
-    dialog.GetChoices(*classic);
-    return kLaunchDlgOk;
+    if (!classic) return kLaunchDlgCancel;
+    return RunLaunchDialogFor<CVexoLaunchDlg, StdLoggerFile>(device, image, *classic,
+                                                             dialogServices_);
 }
 
 }  // namespace pallix

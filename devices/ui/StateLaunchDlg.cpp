@@ -13,6 +13,7 @@
 
 #include "datamodel/TimeStampStateFile.h"
 #include "devices/ui/DelayIntervalCtrl.h"
+#include "devices/ui/LaunchDlgParts.h"
 #include "devices/ui/TriangleCtrl.h"
 #include "platform/Windows1252.h"
 #include "services/DialogControls.h"
@@ -220,13 +221,8 @@ void CStateLaunchDlg::OnOK() {
 
 int RunStateLaunchDialog(CLogger& device, LoggerFile& image, CState::CStateLaunchChoices& choices,
                          const DeviceDlgServices& services) {
-    auto* header = dynamic_cast<TimeStampStateFile*>(&image);
-    if (!header) return kLaunchDlgCancel;
-    CStateLaunchDlg dialog(&device, header, nullptr, services);
-    dialog.SetChoices(choices);
-    if (dialog.DoModal() != kLaunchDlgOk) return kLaunchDlgCancel;
-    dialog.GetChoices(choices);
-    return kLaunchDlgOk;
+    return RunLaunchDialogFor<CStateLaunchDlg, TimeStampStateFile>(device, image, choices,
+                                                                   services);
 }
 
 }  // namespace pallix

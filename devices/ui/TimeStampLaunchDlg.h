@@ -13,9 +13,11 @@
 #include <string>
 
 #include "devices/TimeStampLogger.h"
+#include "devices/ui/LaunchDlgParts.h"
 #include "devices/ui/LiveRequests.h"
 #include "devices/ui/QtDeviceUi.h"
 #include "platform/LocalTime.h"
+#include "services/DialogControls.h"
 
 class QDateTimeEdit;
 class QLabel;
@@ -34,13 +36,10 @@ class CTimeStampLaunchDlg : public QDialog {
     static constexpr int kTimerPeriodMs = 1000;
     // A logger that has never answered is given this many failed polls.
     static constexpr int kFailuresAllowed = LiveRequests::kFailuresAllowed;
-    // The latest start a delay can reach, in days from now.
-    static constexpr int kLatestStartDays = 97;
+    static constexpr int kLatestStartDays = kLatestLaunchStartDays;
     static constexpr const char* kGood = "Good";  // string 12052
     static constexpr const char* kBad = "Bad";    // string 12053
-    // String 12026.
-    static constexpr const char* kInvalidDelay =
-        "Invalid launch delay!  Delay must be between:\n\n[%s  %s]  And  [%s  %s]";
+    static constexpr const char* kInvalidDelay = kInvalidLaunchDelay;
 
     ~CTimeStampLaunchDlg() override;
 
@@ -72,8 +71,8 @@ class CTimeStampLaunchDlg : public QDialog {
     // The calendar clock of the device the dialog launches; the system's without one.
     platform::CalTime Now() const;
     // A picker's wall-clock value and back.
-    static QDateTime ToPicker(const LaunchDateTime& value);
-    static LaunchDateTime FromPicker(const QDateTime& value);
+    static QDateTime ToPicker(const LaunchDateTime& value) { return LaunchToPicker(value); }
+    static LaunchDateTime FromPicker(const QDateTime& value) { return LaunchFromPicker(value); }
 
   protected:
     // device and image are not owned; either may be null, and then there is no status.
@@ -83,12 +82,6 @@ class CTimeStampLaunchDlg : public QDialog {
     // A successful poll's input state and battery.
     virtual void OnStatus(bool input, bool battery) = 0;
 
-    // Each control is found by its id.
-    template <class W>
-    W* Named(W* widget, int id) {
-        widget->setObjectName(QString::number(id));
-        return widget;
-    }
     // An edit that takes at most limit characters as the user types.
     QLineEdit* MakeTextEdit(int id, int limit);
     QLineEdit* MakeReadOnlyEdit(int id);

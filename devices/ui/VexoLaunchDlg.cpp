@@ -20,6 +20,7 @@
 #include "devices/DeviceUi.h"
 #include "devices/Logger.h"
 #include "devices/ui/IntervalCombo.h"
+#include "devices/ui/LaunchDlgParts.h"
 #include "devices/ui/StdLaunchHead.h"
 #include "devices/ui/TriangleCtrl.h"
 #include "platform/DateTimeFormat.h"
@@ -82,23 +83,8 @@ CVexoLaunchDlg::CVexoLaunchDlg(CLogger* device, StdLoggerFile* image, QWidget* p
     inGroup->addWidget(wrap_);
     grid->addWidget(group, 8, 0, 1, 4);
 
-    auto* start = new QPushButton(QStringLiteral("&Start"), this);
-    named(start, kIdStart);
-    start->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    named(cancel, kIdCancel);
-    auto* help = new QPushButton(QStringLiteral("Help"), this);
-    named(help, kIdHelp);
-    auto* buttons = new QVBoxLayout;
-    buttons->addWidget(start);
-    buttons->addWidget(cancel);
-    buttons->addWidget(help);
-    buttons->addStretch(1);
-    top->addLayout(buttons);
+    top->addLayout(BuildLaunchButtons(*this));
 
-    connect(start, &QPushButton::clicked, this, &CVexoLaunchDlg::OnOK);
-    connect(cancel, &QPushButton::clicked, this, &CVexoLaunchDlg::OnCancel);
-    connect(help, &QPushButton::clicked, this, &CVexoLaunchDlg::OnHelp);
     // Only the user's choices: selecting an entry from here is not a change.
     connect(interval_, &QComboBox::activated, this, &CVexoLaunchDlg::OnSelChangeInterval);
     connect(unit_, &QComboBox::activated, this, &CVexoLaunchDlg::OnSelChangeUnit);

@@ -1,0 +1,85 @@
+// What the launch dialogs build alike: the Start, Cancel and Help column; the delayed start's
+// pickers in the user's formats, with their check against now and 97 days on; the computer's
+// date and time line; and the run of a dialog for an image of its family.
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <ctime>
+#include <functional>
+
+#include "devices/DeviceUi.h"
+#include "devices/TimeStampLogger.h"
+#include "devices/ui/QtDeviceUi.h"
+#include "platform/LocalTime.h"
+
+class QDialog;
+class QLabel;
+class QVBoxLayout;
+class QWidget;
+
+namespace pallix {
+
+class CDelayDateTimeCtrl;
+class CLogger;
+class LoggerFile;
+
+// The latest start a delay can reach, in days from now.
+inline constexpr int kLatestLaunchStartDays = 97;
+// String 12026.
+inline constexpr char kInvalidLaunchDelay[] =
+    "Invalid launch delay!  Delay must be between:\n\n[%s  %s]  And  [%s  %s]";
+
+// The buttons' ids, the same in every launch dialog.
+enum : int { kIdLaunchStart = 1, kIdLaunchCancel = 2, kIdLaunchHelp = 40017 };
+
+// Start (the default), Cancel and Help in a column that ends in a stretch.
+QVBoxLayout* BuildLaunchButtons(QDialog& dialog, std::function<void()> start,
+                                std::function<void()> cancel, std::function<void()> help);
+
+// The column wired to the dialog's OnOK, OnCancel and OnHelp.
+template <class Dialog>
+QVBoxLayout* BuildLaunchButtons(Dialog& dialog) {
+    return BuildLaunchButtons(
+        dialog, [&dialog] { dialog.OnOK(); }, [&dialog] { dialog.OnCancel(); },
+        [&dialog] { dialog.OnHelp(); });
+}
+
+// A picker's wall-clock value and back.
+QDateTime LaunchToPicker(const LaunchDateTime& value);
+LaunchDateTime LaunchFromPicker(const QDateTime& value);
+
+// The pickers, showing the user's date or time and wide enough for any value;
+// force24Hour for a duration.
+CDelayDateTimeCtrl* MakeLaunchDatePicker(QWidget* parent, const DeviceDlgServices& services);
+CDelayDateTimeCtrl* MakeLaunchTimePicker(QWidget* parent, const DeviceDlgServices& services,
+                                         bool force24Hour);
+
+// The date and time texts of a wall-clock value in the user's formats.
+QString FormatLaunchDate(const DeviceDlgServices& services, const std::tm& tm);
+QString FormatLaunchTime(const DeviceDlgServices& services, const std::tm& tm);
+
+// "date  time" of now on the label; left as it was when now has no local time.
+void ShowLaunchClock(QLabel* label, const DeviceDlgServices& services, platform::CalTime now);
+
+// A chosen start (the date of one, the time of the other) between now and 97 days on;
+// otherwise the message over the dialog, the focus on the date picker and false.
+bool CheckLaunchDelay(QWidget* dialog, const DeviceDlgServices& services, platform::CalTime now,
+                      const LaunchDateTime& date, const LaunchDateTime& time, QWidget* datePicker);
+
+// Runs the dialog for the device and an image of its family File, filled from choices and,
+// after Start, writing back to them: kLaunchDlgOk, or kLaunchDlgCancel (also for an image
+// of another family).
+template <class Dialog, class File, class Choices>
+int RunLaunchDialogFor(CLogger& device, LoggerFile& image, Choices& choices,
+                       const DeviceDlgServices& services) {
+    auto* file = dynamic_cast<File*>(&image);
+    if (!file) return kLaunchDlgCancel;
+    Dialog dialog(&device, file, nullptr, services);
+    dialog.SetChoices(choices);
+    if (dialog.DoModal() != kLaunchDlgOk) return kLaunchDlgCancel;
+    dialog.GetChoices(choices);
+    return kLaunchDlgOk;
+}
+
+}  // namespace pallix
