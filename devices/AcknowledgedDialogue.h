@@ -5,8 +5,10 @@
 // 300 ms timeout and leaves the port's timeout as it found it.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "devices/IOPort.h"
 
@@ -51,12 +53,43 @@ int SendAckValue(IOPort& port, std::uint8_t value);
 // back; 9 when the closing 0xFF is missing.
 int SendAckEchoed(IOPort& port, std::uint8_t byte);
 
+// Opens port number at 1200 baud under the dialect's timeout and waits for a quiet line:
+// 0; 3 when the port cannot be had; 14 when the line does not go quiet.
+int OpenAckLine(IOPort& port, int number);
+
 // Reads count bytes, each within the port's timeout; false when one is missing.
 bool ReadAckBytes(IOPort& port, std::uint8_t* out, std::size_t count);
+// The identity after an acknowledged "A": a count byte and that many bytes, those the
+// reply does not have left at 0. The count, or -1 when a byte is missing.
+int ReadAckIdentity(IOPort& port, std::array<std::uint8_t, 255>& identity);
 
 // Takes what a status request has left on the line, without waiting: size record bytes,
 // none of them 0, closed by 0xFF. 0 with the record; 6 when nothing is waiting yet; 14
 // when more than a request's worth is waiting; 9 when the bytes are not such a record.
 int TakeAckStatus(IOPort& port, std::uint8_t* record, std::size_t size);
+
+// The speed exchange of the links that leave 1200 baud for the fastest speed both ends
+// carry: "I" and a speed code switch, "M" and every byte value test the new line.
+// Baud rate of each speed code; only an offer's low five bits count.
+inline constexpr std::uint32_t kAckSpeeds[] = {1200, 9600, 19200, 38400, 57600};
+inline constexpr std::uint8_t kAckSpeedMask = 0x1F;
+
+// The link's own senders the exchange speaks through: a command letter with its reply
+// rule, and a parameter byte echoed and closed by 0xFF.
+struct AckSenders {
+    std::function<int(std::uint8_t)> command;
+    std::function<int(std::uint8_t)> echoed;
+};
+
+// 8 data bits, no parity, 2 stop bits at baud: 0, or 3 when the port refuses.
+int SetAckLineSpeed(IOPort& port, std::uint32_t baud);
+// 0 when the line runs at the speed of code now and carried the line test (at 1200 baud
+// only when testSlowest); 10 for a code not in mask; otherwise the code of the step that
+// failed.
+int TryAckSpeed(IOPort& port, const AckSenders& send, std::uint8_t mask, int code,
+                bool testSlowest);
+// Tries the speed codes from the fastest down: 0 (at 1200 baud when none worked), or 3
+// when the port cannot go back to 1200 baud.
+int NegotiateAckSpeed(IOPort& port, const std::function<int(int code)>& trySpeed);
 
 }  // namespace pallix

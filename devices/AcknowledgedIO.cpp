@@ -43,17 +43,13 @@ int AcknowledgedIO::Connect() {
 int AcknowledgedIO::WakeAndIdentify() {
     IOPort& port = *port_;
     blockOnWire_ = false;
-    if (port.Open(portNumber_, 8192, 512) != IOPort::kOk) return kPortError;
-    if (port.SetParams(1200, 8, 0, 2) != IOPort::kOk) return kPortError;
-    port.SetTimeout(kAckReplyTimeout);
-    if (!port.WaitQuiet(100, 300)) return kExtraBytes;
+    if (const int code = OpenAckLine(port, portNumber_); code != kDeviceOk) return code;
 
     if (const int code = SendWithReply(kWake); code != kDeviceOk) return code;
     if (const int code = SendWithReply(kIdentify); code != kDeviceOk) return code;
-    const int n = port.ReadByte();
-    if (n < 0) return kLoggerNotFound;
     std::array<std::uint8_t, 255> identity{};
-    if (!ReadAckBytes(port, identity.data(), static_cast<std::size_t>(n))) return kLoggerNotFound;
+    const int n = ReadAckIdentity(port, identity);
+    if (n < 0) return kLoggerNotFound;
     // Too short to name a model and a type.
     if (n < kLeastIdentity) return kInvalidByte;
     modelCode_ = identity[0];

@@ -123,4 +123,29 @@ class AcknowledgedIO : public LoggerIO {
     std::function<platform::CalTime()> now_;
 };
 
+// The hooks a family answers from its image alone: File keeps the header copy, its
+// checksum, the wrap state and the launch fields under the same names in every family.
+template <class File>
+class AcknowledgedFileIO : public AcknowledgedIO {
+  protected:
+    using AcknowledgedIO::AcknowledgedIO;
+
+    File* FamilyImage() const { return dynamic_cast<File*>(image_.get()); }
+
+    std::uint8_t* HeaderCopy() const override {
+        File* image = FamilyImage();
+        return image ? image->GetHeader() : nullptr;
+    }
+    bool HeaderChecksumMatches() const override {
+        const File& image = *FamilyImage();
+        return image.GetStoredChecksum() == static_cast<std::uint16_t>(image.ComputeChecksum());
+    }
+    bool IsImageWrapped() const override { return FamilyImage()->IsWrapped(); }
+    void SetImageWrapIndex(std::uint32_t p) override { FamilyImage()->SetWrapIndex(p); }
+    void PrepareImageLaunch(std::int16_t seconds, platform::CalTime now) override {
+        FamilyImage()->PrepareLaunchAt(seconds, now);
+    }
+    void SetImageLaunchTime(platform::CalTime t) override { FamilyImage()->SetLaunchTime(t); }
+};
+
 }  // namespace pallix

@@ -16,7 +16,6 @@ namespace {
 constexpr std::uint8_t kClose = 0xFF;
 constexpr std::uint32_t kReplyTimeout = kAckReplyTimeout;
 constexpr std::uint32_t kBlockSize = VexoFerrixIO::kBlockSize;
-constexpr int kHighestSpeedCode = 7;
 // A whole block with its sum and close takes this long at 1200 baud, with room to spare.
 constexpr std::uint32_t kBlockDrainMs = 3000;
 // Identification bytes of the Vexo Ferrix.
@@ -31,9 +30,26 @@ constexpr std::uint32_t kTypeByte = 7;
 constexpr std::uint32_t kFirstSample = StdLoggerFile::kHeaderSize;  // 247
 constexpr std::uint32_t kCallPollMs = 10;
 
-// The clock a launch writes: seconds since the logger epoch as daylight time stands now.
-std::uint32_t LoggerSeconds(platform::CalTime now, int mode) {
-    return static_cast<std::uint32_t>(now - GetLoggerEpochAt(now) + mode);
+// Sets the device's clock to now plus mode seconds, counted from the logger epoch as
+// daylight time stands now, and commits it.
+template <class Link>
+int WriteClock(Link& link, platform::CalTime now, int mode) {
+    std::array<std::uint8_t, 4> clock{};
+    PutU32BE(static_cast<std::uint32_t>(now - GetLoggerEpochAt(now) + mode), clock.data());
+    if (const int code = link.SendWithReply(Link::kSetClock); code != kDeviceOk) return code;
+    for (const std::uint8_t byte : clock)
+        if (const int code = link.SendEchoed(byte); code != kDeviceOk) return code;
+    return link.SendWithReply(Link::kCommit);
+}
+
+// Asks for the next block of a readout in summed blocks.
+int AskForBlock(FerrixBlocks& blocks, const std::function<int()>& nextBlock) {
+    const int code = nextBlock();
+    if (code == kDeviceOk) {
+        blocks.sum = 0;
+        blocks.onWire = true;
+    }
+    return code;
 }
 
 int ReadClose(IOPort& port) { return port.ReadByte() == kClose ? kDeviceOk : kInvalidByte; }
@@ -56,10 +72,8 @@ int ReadBlockByte(IOPort& port, FerrixBlocks& blocks, const std::function<int()>
         if (sum != blocks.sum) return kBlockChecksum;
         blocks.onWire = false;
         if (ReadClose(port) != kDeviceOk) return kInvalidByte;
-        if (const int code = nextBlock(); code != kDeviceOk) return code;
+        if (const int code = AskForBlock(blocks, nextBlock); code != kDeviceOk) return code;
         blocks.countdown = kBlockSize;
-        blocks.sum = 0;
-        blocks.onWire = true;
     }
     const int r = port.ReadByte();
     if (r < 0) return kNoByteReturned;
@@ -91,10 +105,6 @@ int VexoFerrixIO::SendWithReply(std::uint8_t command) {
 
 int VexoFerrixIO::SendEchoed(std::uint8_t byte) { return SendAckEchoed(*port_, byte); }
 
-int VexoFerrixIO::SetLineSpeed(std::uint32_t baud) {
-    return port_->SetParams(baud, 8, 0, 2) == IOPort::kOk ? kDeviceOk : kPortError;
-}
-
 int VexoFerrixIO::Connect() {
     const int code = WakeAndIdentify();
     // Nothing more goes on the wire, but the port is free for the next try.
@@ -105,18 +115,14 @@ int VexoFerrixIO::Connect() {
 int VexoFerrixIO::WakeAndIdentify() {
     IOPort& port = *port_;
     blocks_ = {};
-    if (port.Open(portNumber_, 8192, 512) != IOPort::kOk) return kPortError;
-    if (SetLineSpeed(kSpeeds[0]) != kDeviceOk) return kPortError;
-    port.SetTimeout(kReplyTimeout);
-    if (!port.WaitQuiet(100, 300)) return kExtraBytes;
+    if (const int code = OpenAckLine(port, portNumber_); code != kDeviceOk) return code;
 
     if (const int code = SendWithReply(kWake); code != kDeviceOk) return code;
     if (const int code = SendWithReply(kIdentify); code != kDeviceOk) return code;
-    const int n = port.ReadByte();
-    if (n < 0) return kLoggerNotFound;
     // A short reply leaves the bytes it does not have at 0; a one-byte reply is the type.
     std::array<std::uint8_t, 255> identity{};
-    if (!ReadAckBytes(port, identity.data(), static_cast<std::size_t>(n))) return kLoggerNotFound;
+    const int n = ReadAckIdentity(port, identity);
+    if (n < 0) return kLoggerNotFound;
     if (ReadClose(port) != kDeviceOk) return kInvalidByte;
     modelCode_ = identity[0];
     typeCode_ = n == 1 ? identity[0] : identity[1];
@@ -129,7 +135,7 @@ int VexoFerrixIO::WakeAndIdentify() {
     } catch (const std::bad_alloc&) {
         return kOutOfMemory;
     }
-    NegotiateSpeed(identity[kVexoSpeeds] & kSpeedMask);
+    NegotiateSpeed(identity[kVexoSpeeds] & kAckSpeedMask);
 
     ScopedTimeout timeout(port, kReplyTimeout);
     if (const int code = SendWithReply(kStatus); code != kDeviceOk) return code;
@@ -151,33 +157,14 @@ int VexoFerrixIO::WakeAndIdentify() {
 }
 
 int VexoFerrixIO::NegotiateSpeed(std::uint8_t mask) {
-    port_->SetTimeout(kReplyTimeout);
-    for (int code = kHighestSpeedCode; code >= 0; --code)
-        if (TrySpeed(mask, code) == kDeviceOk) return kDeviceOk;
-    return SetLineSpeed(kSpeeds[0]);
+    return NegotiateAckSpeed(*port_, [&](int code) { return TrySpeed(mask, code); });
 }
 
 int VexoFerrixIO::TrySpeed(std::uint8_t mask, int code) {
-    if (code < 0 || code >= static_cast<int>(std::size(kSpeeds)) || !((mask >> code) & 1))
-        return kUnsupportedModel;
-    IOPort& port = *port_;
-    if (const int r = SetLineSpeed(kSpeeds[0]); r != kDeviceOk) return r;
-    SendWithReply(kWake);
-    if (!port.WaitQuiet(100, 300)) return kExtraBytes;
-    if (const int r = SendWithReply(kSwitchSpeed); r != kDeviceOk) return r;
-    if (const int r = SendEchoed(static_cast<std::uint8_t>(code)); r != kDeviceOk) return r;
-
-    // From here the device listens at the new speed: a port that cannot follow, or a line
-    // that does not go quiet, is no speed in use, and the next lower code is tried.
-    if (const int r = SetLineSpeed(kSpeeds[code]); r != kDeviceOk) return r;
-    if (!port.WaitQuiet(100, 300)) return kExtraBytes;
-    if (const int r = SendWithReply(kWake); r != kDeviceOk) return r;
+    const AckSenders send{[this](std::uint8_t c) { return SendWithReply(c); },
+                          [this](std::uint8_t b) { return SendEchoed(b); }};
     // Every speed is tested, 1200 baud too.
-    for (int value = 0; value <= 0xFF; ++value) {
-        if (const int r = SendWithReply(kLineTest); r != kDeviceOk) return r;
-        if (const int r = SendEchoed(static_cast<std::uint8_t>(value)); r != kDeviceOk) return r;
-    }
-    return kDeviceOk;
+    return TryAckSpeed(*port_, send, mask, code, true);
 }
 
 int VexoFerrixIO::GetHeaderBlock() {
@@ -234,12 +221,7 @@ int VexoFerrixIO::BeginReadout() {
     if (bytesLeft_ == 0) return kDeviceOk;
     port_->SetTimeout(kReplyTimeout);
     // The read address still points behind the header.
-    const int code = SendWithReply(kNextBlock);
-    if (code == kDeviceOk) {
-        blocks_.sum = 0;
-        blocks_.onWire = true;
-    }
-    return code;
+    return AskForBlock(blocks_, [this] { return SendWithReply(kNextBlock); });
 }
 
 int VexoFerrixIO::ReadoutNext() {
@@ -278,12 +260,7 @@ int VexoFerrixIO::BeginLaunch(int mode) {
         for (const std::uint8_t byte : value)
             if (const int code = SendEchoed(byte); code != kDeviceOk) return code;
     }
-    std::array<std::uint8_t, 4> clock{};
-    PutU32BE(LoggerSeconds(Now(), mode), clock.data());
-    if (const int code = SendWithReply(kSetClock); code != kDeviceOk) return code;
-    for (const std::uint8_t byte : clock)
-        if (const int code = SendEchoed(byte); code != kDeviceOk) return code;
-    if (const int code = SendWithReply(kCommit); code != kDeviceOk) return code;
+    if (const int code = WriteClock(*this, Now(), mode); code != kDeviceOk) return code;
     return Disconnect();
 }
 
@@ -364,10 +341,9 @@ int OpticFerrixIO::IdentifyDevice() {
     if (!port.WaitQuiet(100, 200)) return kExtraBytes;
     if (const int code = SendWithReply(kWake); code != kDeviceOk) return code;
     if (const int code = SendWithReply(kIdentify); code != kDeviceOk) return code;
-    const int n = port.ReadByte();
-    if (n < 0) return lost();
     std::array<std::uint8_t, 255> identity{};
-    if (!ReadAckBytes(port, identity.data(), static_cast<std::size_t>(n))) return lost();
+    const int n = ReadAckIdentity(port, identity);
+    if (n < 0) return lost();
     // Every field is needed: a reply of another length is no identification.
     if (n != kIdentityBytes) return kInvalidByte;
     if (ReadClose(port) != kDeviceOk) return kInvalidByte;
@@ -414,12 +390,7 @@ int OpticFerrixIO::BeginReadout() {
     port_->SetTimeout(kReplyTimeout);
     // An empty device: no block is asked for, so none is left on its way.
     if (bytesLeft_ == 0) return kDeviceOk;
-    const int code = SendWithReply(kNextBlock);
-    if (code == kDeviceOk) {
-        blocks_.sum = 0;
-        blocks_.onWire = true;
-    }
-    return code;
+    return AskForBlock(blocks_, [this] { return SendWithReply(kNextBlock); });
 }
 
 int OpticFerrixIO::ReadoutNext() {
@@ -522,12 +493,7 @@ int OpticFerrixIO::ExtractLogger(std::uint32_t offset) {
 
 int OpticFerrixIO::BeginLaunch(int mode) {
     bytesTotal_ = bytesLeft_ = 0;
-    std::array<std::uint8_t, 4> clock{};
-    PutU32BE(LoggerSeconds(Now(), mode), clock.data());
-    if (const int code = SendWithReply(kSetClock); code != kDeviceOk) return code;
-    for (const std::uint8_t byte : clock)
-        if (const int code = SendEchoed(byte); code != kDeviceOk) return code;
-    if (const int code = SendWithReply(kCommit); code != kDeviceOk) return code;
+    if (const int code = WriteClock(*this, Now(), mode); code != kDeviceOk) return code;
     return Disconnect();
 }
 

@@ -44,9 +44,6 @@ class VexoFerrixIO : public LoggerIO {
     static constexpr std::uint8_t kCommit = 'L';
     static constexpr std::uint8_t kGoodbye = 'F';
     static constexpr std::uint32_t kBlockSize = 256;
-    // Baud rate of each speed code; only the capability byte's low five bits are used.
-    static constexpr std::uint32_t kSpeeds[] = {1200, 9600, 19200, 38400, 57600};
-    static constexpr std::uint8_t kSpeedMask = 0x1F;
     // The level a launch leaves the device's battery alarm at.
     static constexpr float kLaunchAlarmLevel = 30.0f;
 
@@ -93,7 +90,6 @@ class VexoFerrixIO : public LoggerIO {
 
   private:
     int WakeAndIdentify();
-    int SetLineSpeed(std::uint32_t baud);
 
     FerrixBlocks blocks_;
     std::uint16_t resetFlag_ = 0;

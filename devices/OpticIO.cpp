@@ -10,7 +10,6 @@ namespace pallix {
 
 namespace {
 
-constexpr std::uint32_t kReplyTimeout = 300;
 constexpr std::uint32_t kLaunchTimeout = 1000;
 constexpr std::uint32_t kFirstSample = StdLoggerFile::kHeaderSize;  // 247
 // The identification reply holds the type code at byte 1, the data sum at byte 4 and the
@@ -49,10 +48,7 @@ int OpticIO::Connect() {
 
 int OpticIO::WakeAndIdentify() {
     IOPort& port = *port_;
-    if (port.Open(portNumber_, 8192, 512) != IOPort::kOk) return kPortError;
-    if (port.SetParams(1200, 8, 0, 2) != IOPort::kOk) return kPortError;
-    port.SetTimeout(kReplyTimeout);
-    if (!port.WaitQuiet(100, 300)) return kExtraBytes;
+    if (const int code = OpenAckLine(port, portNumber_); code != kDeviceOk) return code;
 
     // A sleeping optical interface hears nothing until a long break wakes it.
     if (SendWithReply(kWake) != kDeviceOk) {

@@ -13,7 +13,7 @@ constexpr std::uint16_t kFirstModel = 2;
 }  // namespace
 
 TimeStampIO::TimeStampIO(std::unique_ptr<IOPort> port)
-    : AcknowledgedIO(std::move(port), {kFirstModel, kFirstLaunchByte, kLaunchBytes}) {}
+    : AcknowledgedFileIO(std::move(port), {kFirstModel, kFirstLaunchByte, kLaunchBytes}) {}
 
 TimeStampIO::~TimeStampIO() = default;
 
@@ -34,18 +34,8 @@ std::unique_ptr<LoggerFile> TimeStampIO::MakeImage(std::uint16_t type) const {
     return nullptr;
 }
 
-std::uint8_t* TimeStampIO::HeaderCopy() const {
-    TimeStampFile* image = StampImage();
-    return image ? image->GetHeader() : nullptr;
-}
-
-bool TimeStampIO::HeaderChecksumMatches() const {
-    const TimeStampFile& image = *StampImage();
-    return image.GetStoredChecksum() == static_cast<std::uint16_t>(image.ComputeChecksum());
-}
-
 int TimeStampIO::AcceptHeader() {
-    TimeStampFile& image = *StampImage();
+    TimeStampFile& image = *FamilyImage();
     if (image.GetHeader()[5] < kFirstModel) return kVersionNotSupported;
     return image.BuildTables();
 }
@@ -53,16 +43,6 @@ int TimeStampIO::AcceptHeader() {
 bool TimeStampIO::IsEndMark(std::uint32_t p, std::uint8_t byte) const {
     return p >= kFirstRecord && p % TimeStampFile::kRecordSize == 0 && byte < 0x80;
 }
-
-bool TimeStampIO::IsImageWrapped() const { return StampImage()->IsWrapped(); }
-
-void TimeStampIO::SetImageWrapIndex(std::uint32_t p) { StampImage()->SetWrapIndex(p); }
-
-void TimeStampIO::PrepareImageLaunch(std::int16_t seconds, platform::CalTime now) {
-    StampImage()->PrepareLaunchAt(seconds, now);
-}
-
-void TimeStampIO::SetImageLaunchTime(platform::CalTime t) { StampImage()->SetLaunchTime(t); }
 
 bool TimeStampIO::InTimeOrder(const TimeStampFile& image) const {
     const std::uint32_t count = image.GetSampleCount();
@@ -76,7 +56,7 @@ bool TimeStampIO::InTimeOrder(const TimeStampFile& image) const {
 }
 
 int TimeStampIO::EndReadout() {
-    TimeStampFile* image = StampImage();
+    TimeStampFile* image = FamilyImage();
     if (!image) {
         Disconnect();
         return kOutOfMemory;

@@ -13,7 +13,7 @@
 
 namespace pallix {
 
-class TimeStampIO : public AcknowledgedIO {
+class TimeStampIO : public AcknowledgedFileIO<TimeStampFile> {
   public:
     // Header bytes 54 to 152 are what a launch writes.
     static constexpr std::uint32_t kFirstLaunchByte = 54;
@@ -37,20 +37,13 @@ class TimeStampIO : public AcknowledgedIO {
     int SendWithReply(std::uint8_t command) override;
 
   protected:
-    TimeStampFile* StampImage() const { return dynamic_cast<TimeStampFile*>(image_.get()); }
     // Sample times must rise, the last two may be equal.
     bool InTimeOrder(const TimeStampFile& image) const;
 
     std::unique_ptr<LoggerFile> MakeImage(std::uint16_t type) const override;
-    std::uint8_t* HeaderCopy() const override;
-    bool HeaderChecksumMatches() const override;
     int AcceptHeader() override;
     // A record whose first byte is below 0x80.
     bool IsEndMark(std::uint32_t p, std::uint8_t byte) const override;
-    bool IsImageWrapped() const override;
-    void SetImageWrapIndex(std::uint32_t p) override;
-    void PrepareImageLaunch(std::int16_t seconds, platform::CalTime now) override;
-    void SetImageLaunchTime(platform::CalTime t) override;
 };
 
 }  // namespace pallix

@@ -10,7 +10,6 @@ namespace {
 
 constexpr std::uint8_t kClose = 0xFF;
 constexpr std::uint16_t kFirstModel = 4;
-constexpr int kHighestSpeedCode = 7;
 
 // Where the sample area starts: its length is a multiple of 12 in every memory size.
 std::uint32_t SampleAreaStart(const VexoPlusFile& image) {
@@ -22,7 +21,7 @@ std::uint32_t SampleAreaStart(const VexoPlusFile& image) {
 }  // namespace
 
 VexoPlusIO::VexoPlusIO(std::unique_ptr<IOPort> port)
-    : AcknowledgedIO(std::move(port), {kFirstModel, kFirstLaunchByte, kLaunchBytes}) {}
+    : AcknowledgedFileIO(std::move(port), {kFirstModel, kFirstLaunchByte, kLaunchBytes}) {}
 
 VexoPlusIO::~VexoPlusIO() = default;
 
@@ -47,10 +46,6 @@ int VexoPlusIO::SendWithReply(std::uint8_t command) {
     return SendByRule(command, kRules);
 }
 
-int VexoPlusIO::SetLineSpeed(std::uint32_t baud) {
-    return port_->SetParams(baud, 8, 0, 2) == IOPort::kOk ? kDeviceOk : kPortError;
-}
-
 std::unique_ptr<LoggerFile> VexoPlusIO::MakeImage(std::uint16_t type) const {
     if (type != VexoPlusFile::kType) return nullptr;
     return std::make_unique<VexoPlusFile>();
@@ -58,7 +53,7 @@ std::unique_ptr<LoggerFile> VexoPlusIO::MakeImage(std::uint16_t type) const {
 
 int VexoPlusIO::Connect() {
     fastLink_ = 0;
-    return AcknowledgedIO::Connect();
+    return AcknowledgedFileIO::Connect();
 }
 
 int VexoPlusIO::AfterIdentity() {
@@ -71,7 +66,7 @@ int VexoPlusIO::AfterIdentity() {
     // Without the capability byte nothing was offered: to take the missing byte for
     // every speed would switch a logger that never said it could.
     if (offered < 0) return kNoByteReturned;
-    NegotiateSpeed(static_cast<std::uint8_t>(offered & kSpeedMask));
+    NegotiateSpeed(static_cast<std::uint8_t>(offered & kAckSpeedMask));
     // The logger knows the exchange: blocks are summed from now on, also when no faster
     // speed worked.
     if (port.ReadByte() == kClose) return kInvalidByte;
@@ -80,66 +75,26 @@ int VexoPlusIO::AfterIdentity() {
 }
 
 int VexoPlusIO::NegotiateSpeed(std::uint8_t mask) {
-    port_->SetTimeout(kAckReplyTimeout);
-    for (int code = kHighestSpeedCode; code >= 0; --code)
-        if (TrySpeed(mask, code) == kDeviceOk) return kDeviceOk;
-    return SetLineSpeed(kSpeeds[0]);
+    return NegotiateAckSpeed(*port_, [&](int code) { return TrySpeed(mask, code); });
 }
 
 int VexoPlusIO::TrySpeed(std::uint8_t mask, int code) {
-    if (code < 0 || code >= static_cast<int>(std::size(kSpeeds)) || !((mask >> code) & 1))
-        return kUnsupportedModel;
-    IOPort& port = *port_;
-    if (const int r = SetLineSpeed(kSpeeds[0]); r != kDeviceOk) return r;
-    SendWithReply(kWake);
-    if (!port.WaitQuiet(100, 300)) return kExtraBytes;
-    if (const int r = SendWithReply(kSwitchSpeed); r != kDeviceOk) return r;
-    if (const int r = SendEchoed(static_cast<std::uint8_t>(code)); r != kDeviceOk) return r;
-
-    // From here the logger listens at the new speed: a port that cannot follow, or a line
-    // that does not go quiet, is no speed in use, and the next lower code is tried.
-    if (const int r = SetLineSpeed(kSpeeds[code]); r != kDeviceOk) return r;
-    if (!port.WaitQuiet(100, 300)) return kExtraBytes;
-    if (const int r = SendWithReply(kWake); r != kDeviceOk) return r;
-    if (code == 0) return kDeviceOk;
-    for (int value = 0; value <= 0xFF; ++value) {
-        if (const int r = SendWithReply(kLineTest); r != kDeviceOk) return r;
-        if (const int r = SendEchoed(static_cast<std::uint8_t>(value)); r != kDeviceOk) return r;
-    }
-    return kDeviceOk;
+    const AckSenders send{[this](std::uint8_t c) { return SendWithReply(c); },
+                          [this](std::uint8_t b) { return SendEchoed(b); }};
+    return TryAckSpeed(*port_, send, mask, code, false);
 }
 
-std::uint8_t* VexoPlusIO::HeaderCopy() const {
-    VexoPlusFile* image = PlusImage();
-    return image ? image->GetHeader() : nullptr;
-}
-
-bool VexoPlusIO::HeaderChecksumMatches() const {
-    const VexoPlusFile& image = *PlusImage();
-    return image.GetStoredChecksum() == static_cast<std::uint16_t>(image.ComputeChecksum());
-}
-
-int VexoPlusIO::AcceptHeader() { return PlusImage()->BuildTables(); }
+int VexoPlusIO::AcceptHeader() { return FamilyImage()->BuildTables(); }
 
 int VexoPlusIO::BeginReadout() {
     blockSum_ = 0;
     blockByteCount_ = 0;
-    return AcknowledgedIO::BeginReadout();
+    return AcknowledgedFileIO::BeginReadout();
 }
 
 bool VexoPlusIO::IsEndMark(std::uint32_t p, std::uint8_t byte) const {
-    return byte == 0x00 && p >= SampleAreaStart(*PlusImage());
+    return byte == 0x00 && p >= SampleAreaStart(*FamilyImage());
 }
-
-bool VexoPlusIO::IsImageWrapped() const { return PlusImage()->IsWrapped(); }
-
-void VexoPlusIO::SetImageWrapIndex(std::uint32_t p) { PlusImage()->SetWrapIndex(p); }
-
-void VexoPlusIO::PrepareImageLaunch(std::int16_t seconds, platform::CalTime now) {
-    PlusImage()->PrepareLaunchAt(seconds, now);
-}
-
-void VexoPlusIO::SetImageLaunchTime(platform::CalTime t) { PlusImage()->SetLaunchTime(t); }
 
 void VexoPlusIO::TakeByte(std::uint8_t byte) {
     // The header block's bytes count too, so the first sum checks the header.
@@ -168,7 +123,7 @@ bool VexoPlusIO::InTimeOrder(const VexoPlusFile& image) {
 }
 
 int VexoPlusIO::EndReadout() {
-    VexoPlusFile* image = PlusImage();
+    VexoPlusFile* image = FamilyImage();
     if (!image) {
         Disconnect();
         return kOutOfMemory;

@@ -14,7 +14,7 @@
 
 namespace pallix {
 
-class VexoPlusIO : public AcknowledgedIO {
+class VexoPlusIO : public AcknowledgedFileIO<VexoPlusFile> {
   public:
     static constexpr std::uint8_t kSwitchSpeed = 'I';
     static constexpr std::uint8_t kOfferSpeeds = 'J';
@@ -28,9 +28,6 @@ class VexoPlusIO : public AcknowledgedIO {
     // Header bytes 186 to 243 are what a launch writes.
     static constexpr std::uint32_t kFirstLaunchByte = VexoPlusFile::kLaunchTimeOffset;
     static constexpr std::uint32_t kLaunchBytes = VexoPlusFile::kHeaderSize - kFirstLaunchByte;
-    // Baud rate of each speed code; only the capability byte's low five bits are used.
-    static constexpr std::uint32_t kSpeeds[] = {1200, 9600, 19200, 38400, 57600};
-    static constexpr std::uint8_t kSpeedMask = 0x1F;
 
     // A port made by RS232Port::Create, or the one given.
     explicit VexoPlusIO(std::unique_ptr<IOPort> port = nullptr);
@@ -60,23 +57,15 @@ class VexoPlusIO : public AcknowledgedIO {
     virtual int TrySpeed(std::uint8_t mask, int code);
 
   protected:
-    VexoPlusFile* PlusImage() const { return dynamic_cast<VexoPlusFile*>(image_.get()); }
-    int SetLineSpeed(std::uint32_t baud);
     // Sample times must rise strictly from each sample to the next.
     static bool InTimeOrder(const VexoPlusFile& image);
 
     std::unique_ptr<LoggerFile> MakeImage(std::uint16_t type) const override;
     // The speed exchange after the identity.
     int AfterIdentity() override;
-    std::uint8_t* HeaderCopy() const override;
-    bool HeaderChecksumMatches() const override;
     int AcceptHeader() override;
     // A 0x00 in the sample area.
     bool IsEndMark(std::uint32_t p, std::uint8_t byte) const override;
-    bool IsImageWrapped() const override;
-    void SetImageWrapIndex(std::uint32_t p) override;
-    void PrepareImageLaunch(std::int16_t seconds, platform::CalTime now) override;
-    void SetImageLaunchTime(platform::CalTime t) override;
     // On a fast line the block just read must have the logger's sum.
     int CheckBlock() override;
     void TakeByte(std::uint8_t byte) override;

@@ -25,13 +25,11 @@ class AckLogger : public SimLogger {
     void Receive(std::uint8_t byte, std::vector<std::uint8_t>& answer) override;
     void Break(std::uint64_t ms) override { breaks_.push_back(ms); }
 
-    const std::vector<std::uint8_t>& Heard() const { return heard_; }
     const std::vector<std::uint64_t>& Breaks() const { return breaks_; }
 
   private:
     Mode mode_;
     std::vector<std::uint8_t> identity_;
-    std::vector<std::uint8_t> heard_;
     std::vector<std::uint64_t> breaks_;
 };
 

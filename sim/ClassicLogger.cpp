@@ -20,10 +20,6 @@ ClassicLogger::ClassicLogger(std::vector<std::uint8_t> memory, Faults faults)
     memory_.resize(size, kFiller);
 }
 
-std::size_t ClassicLogger::CountHeard(std::uint8_t byte) const {
-    return static_cast<std::size_t>(std::count(heard_.begin(), heard_.end(), byte));
-}
-
 void ClassicLogger::Receive(std::uint8_t byte, std::vector<std::uint8_t>& answer) {
     heard_.push_back(byte);
     if (faults_.silent) return;

@@ -57,9 +57,6 @@ class ClassicLogger : public SimLogger {
 
     const std::vector<std::uint8_t>& Memory() const { return memory_; }
     bool IsAsleep() const { return state_ == State::kAsleep; }
-    // Every byte the host sent, in order.
-    const std::vector<std::uint8_t>& Heard() const { return heard_; }
-    std::size_t CountHeard(std::uint8_t byte) const;
     const std::vector<std::uint64_t>& Breaks() const { return breaks_; }
     // Launches completed with "F" after a full header write.
     int Launches() const { return launches_; }
@@ -85,7 +82,6 @@ class ClassicLogger : public SimLogger {
     std::vector<std::uint8_t> staged_;
     bool headerComplete_ = false;
     int launches_ = 0;
-    std::vector<std::uint8_t> heard_;
     std::vector<std::uint64_t> breaks_;
 };
 

@@ -6,8 +6,6 @@
 namespace pallix::sim {
 
 namespace {
-constexpr std::uint8_t kClose = 0xFF;
-constexpr std::uint8_t kNoise = 0x55;
 // What the devices answer to a letter they do not know.
 constexpr std::uint8_t kUnknown = 0x3F;
 // Past its memory the device reads as erased.
@@ -28,34 +26,18 @@ void PutBE(std::uint32_t value, int bytes, std::vector<std::uint8_t>& out) {
 // ---- both devices ----
 
 FerrixSim::FerrixSim(std::vector<std::uint8_t> memory, Faults faults, std::uint8_t status)
-    : faults_(faults), memory_(std::move(memory)), status_(status) {}
+    : AckDevice(std::move(faults)), memory_(std::move(memory)), status_(status) {}
 
-std::size_t FerrixSim::CountHeard(std::uint8_t byte) const {
-    return static_cast<std::size_t>(std::count(heard_.begin(), heard_.end(), byte));
-}
-
-void FerrixSim::Receive(std::uint8_t byte, std::vector<std::uint8_t>& answer) {
-    heard_.push_back(byte);
-    const bool listening = Listening();
-    OnByte(byte);
-    if (!listening || faults_.silent || stopped_) return;
-    const std::size_t before = answer.size();
-    if (faults_.busy)
-        answer.insert(answer.end(), {byte, kClose});
-    else if (state_ == State::kCommand)
+void FerrixSim::Serve(std::uint8_t byte, std::vector<std::uint8_t>& answer) {
+    if (state_ == State::kCommand)
         Answer(byte, answer);
     else
         TakeArgument(byte, answer);
-    if (answer.size() > before) answer.insert(answer.end(), faults_.chatter, kNoise);
 }
 
 void FerrixSim::Acknowledge(std::uint8_t command, std::vector<std::uint8_t>& answer) const {
-    if (faults_.wrongAckFor == command) {
-        answer.push_back(faults_.ackValue);
-        return;
-    }
-    answer.push_back(command == 'D' ? 0x00 : static_cast<std::uint8_t>(255 - command));
-    answer.push_back(kClose);
+    const auto ack = command == 'D' ? std::uint8_t{0x00} : static_cast<std::uint8_t>(255 - command);
+    AckDevice::Acknowledge(command, {ack, kClose}, answer);
 }
 
 void FerrixSim::Echo(std::uint8_t byte, std::vector<std::uint8_t>& answer) const {
@@ -80,11 +62,7 @@ void FerrixSim::Answer(std::uint8_t command, std::vector<std::uint8_t>& answer) 
             if (faults_.noIdentity) return;
             std::vector<std::uint8_t> identity = Identity();
             if (faults_.identityType && identity.size() > 1) identity[1] = *faults_.identityType;
-            const std::uint8_t count =
-                faults_.identityCount.value_or(static_cast<std::uint8_t>(identity.size()));
-            identity.resize(count, 0);
-            answer.push_back(count);
-            answer.insert(answer.end(), identity.begin(), identity.end());
+            SendIdentity(std::move(identity), answer);
             Close(command, answer);
             return;
         }
@@ -162,17 +140,12 @@ void FerrixSim::TakeArgument(std::uint8_t byte, std::vector<std::uint8_t>& answe
 void FerrixSim::SendBlock(std::vector<std::uint8_t>& answer) {
     const std::uint32_t block = block_++;
     std::uint32_t sum = 0;
-    for (std::uint32_t i = 0; i < kBlockSize; ++i) {
-        const std::uint32_t position = address_ + i;
-        if (faults_.stopAt == position) {
-            stopped_ = true;
-            return;
-        }
-        const std::uint8_t value = position < memory_.size() ? memory_[position] : kErased;
-        sum += value;
-        if (faults_.dropByte == position) continue;
-        answer.push_back(faults_.corruptByte == position ? faults_.corruptValue : value);
-    }
+    const auto value = [&](std::uint32_t p) {
+        const std::uint8_t byte = p < memory_.size() ? memory_[p] : kErased;
+        sum += byte;
+        return byte;
+    };
+    if (!SendMemory(address_, kBlockSize, value, answer)) return;
     address_ += kBlockSize;
     if (faults_.wrongSumFor == block) ++sum;
     answer.push_back(static_cast<std::uint8_t>(sum));

@@ -13,62 +13,39 @@
 #include <optional>
 #include <vector>
 
-#include "sim/SimLogger.h"
+#include "sim/AckDevice.h"
 
 namespace pallix::sim {
 
-// What a transfer device or its line can be told to get wrong.
-struct FerrixFaults {
-    bool silent = false;
-    // Locked up: every byte comes back with 0xFF after it.
-    bool busy = false;
-    // Memory positions: never sent, or sent as another value. A block's sum is that of the
-    // memory, so a changed byte fails the sum.
-    std::optional<std::uint32_t> dropByte;
-    std::optional<std::uint32_t> corruptByte;
-    std::uint8_t corruptValue = 0x5A;
-    // The device stops talking in the middle of a readout, from this memory position on.
-    std::optional<std::uint32_t> stopAt;
-    // Blocks counted from 0 since the read address was set: the sum sent one higher, or
-    // the 0xFF after the sum missing.
+// What a transfer device or its line can be told to get wrong. A block's sum is that of
+// the memory, so a changed byte fails the sum; blocks count from 0 since the read address
+// was set.
+struct FerrixFaults : AckFaults {
+    // The sum of this block sent one higher.
     std::optional<std::uint32_t> wrongSumFor;
-    std::optional<std::uint32_t> blockWithoutClose;
-    // The identification: its count byte (the bytes after it padded with 0 or cut), its
-    // type byte.
-    std::optional<std::uint8_t> identityCount;
+    // The identification's type byte.
     std::optional<std::uint8_t> identityType;
     // "A" is acknowledged and nothing follows.
     bool noIdentity = false;
-    // This command letter is answered with ackValue in place of its acknowledgement.
-    std::optional<std::uint8_t> wrongAckFor;
-    std::uint8_t ackValue = 0x00;
     // The parameter bytes after this command letter come back as their complement.
     std::optional<std::uint8_t> wrongEchoAfter;
     // The reply to this command letter ("A", "C", "O", "Q") lacks its closing 0xFF.
     std::optional<std::uint8_t> unclosedReply;
-    // Bytes of noise after every answer.
-    std::uint32_t chatter = 0;
 };
 
-class FerrixSim : public SimLogger {
+class FerrixSim : public AckDevice<FerrixFaults> {
   public:
     using Faults = FerrixFaults;
     static constexpr std::uint32_t kBlockSize = 256;
 
-    void Receive(std::uint8_t byte, std::vector<std::uint8_t>& answer) override;
-
     // Milliseconds for what the device does by the clock; without it, nothing is timed.
     void SetTimeSource(std::function<std::uint64_t()> ms) { now_ = std::move(ms); }
-    Faults& GetFaults() { return faults_; }
     // The device's clock in seconds since the logger epoch, as "C" reports it.
     void SetClock(std::uint32_t seconds) { clock_ = seconds; }
     std::uint32_t GetClock() const { return clock_; }
     void SetStatus(std::uint8_t status) { status_ = status; }
     const std::vector<std::uint8_t>& Memory() const { return memory_; }
     bool IsAsleep() const { return asleep_; }
-    // Every byte the host sent that the device heard, in order.
-    const std::vector<std::uint8_t>& Heard() const { return heard_; }
-    std::size_t CountHeard(std::uint8_t byte) const;
     // Clocks set with "B" and committed with "L".
     int Launches() const { return launches_; }
 
@@ -88,11 +65,8 @@ class FerrixSim : public SimLogger {
                                  std::vector<std::uint8_t>& answer) {}
     // The host said goodbye.
     virtual void Finished() {}
-    // Any byte heard, before it is answered.
-    virtual void OnByte(std::uint8_t byte) {}
-    // Whether the device takes bytes as commands now.
-    virtual bool Listening() const { return true; }
 
+    void Serve(std::uint8_t byte, std::vector<std::uint8_t>& answer) override;
     void Acknowledge(std::uint8_t command, std::vector<std::uint8_t>& answer) const;
     // The echo of a parameter byte with its 0xFF.
     void Echo(std::uint8_t byte, std::vector<std::uint8_t>& answer) const;
@@ -100,7 +74,6 @@ class FerrixSim : public SimLogger {
     std::uint64_t Now() const { return now_ ? now_() : 0; }
     bool HasTime() const { return static_cast<bool>(now_); }
 
-    Faults faults_;
     State state_ = State::kCommand;
     std::uint32_t argumentCount_ = 0;
     std::uint8_t lastCommand_ = 0;
@@ -113,7 +86,6 @@ class FerrixSim : public SimLogger {
     std::vector<std::uint8_t> memory_;
     std::function<std::uint64_t()> now_;
     bool asleep_ = true;
-    bool stopped_ = false;
     std::uint8_t status_;
     std::uint32_t clock_ = 0;
     std::uint32_t stagedClock_ = 0;
@@ -121,7 +93,6 @@ class FerrixSim : public SimLogger {
     std::uint32_t address_ = 0;
     std::uint32_t block_ = 0;
     int launches_ = 0;
-    std::vector<std::uint8_t> heard_;
 };
 
 // The Vexo Ferrix (types 9 and 10): its memory is the 512-byte header with the directory

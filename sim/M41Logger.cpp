@@ -6,10 +6,8 @@ namespace pallix::sim {
 
 namespace {
 constexpr std::uint32_t kMemorySizes[4] = {8192, 16384, 32768, 65536};
-constexpr std::uint8_t kClose = 0xFF;
 // Erased memory, and the filler past what a test gave: never an end mark.
 constexpr std::uint8_t kErased = 0xFF;
-constexpr std::uint8_t kNoise = 0x55;
 // What an older logger answers to a letter it does not know.
 constexpr std::uint8_t kUnknown = 0x3F;
 constexpr std::uint32_t kDeploymentOffset = 184;
@@ -25,7 +23,7 @@ std::uint32_t DataStart(std::uint32_t size) { return size == 8192 || size == 327
 }  // namespace
 
 M41Logger::M41Logger(std::vector<std::uint8_t> memory, Faults faults, std::uint8_t current)
-    : faults_(faults), current_(current & 7), selected_(current & 7) {
+    : AckDevice(std::move(faults)), current_(current & 7), selected_(current & 7) {
     const std::uint32_t size = MemorySize(memory);
     memory.resize(size, kErased);
     for (auto& archive : archives_) archive.assign(size, kErased);
@@ -35,10 +33,6 @@ M41Logger::M41Logger(std::vector<std::uint8_t> memory, Faults faults, std::uint8
 void M41Logger::SetArchive(std::uint8_t archive, std::vector<std::uint8_t> memory) {
     memory.resize(MemorySize(memory), kErased);
     archives_[archive & 7] = std::move(memory);
-}
-
-std::size_t M41Logger::CountHeard(std::uint8_t byte) const {
-    return static_cast<std::size_t>(std::count(heard_.begin(), heard_.end(), byte));
 }
 
 std::uint32_t M41Logger::Baud() const {
@@ -58,24 +52,11 @@ void M41Logger::SwitchSpeed(std::uint8_t code) {
     switchedAt_ = now_ ? now_() : 0;
 }
 
-void M41Logger::Receive(std::uint8_t byte, std::vector<std::uint8_t>& answer) {
-    heard_.push_back(byte);
-    confirmed_ = true;
-    if (faults_.silent || stopped_) return;
-    const std::size_t before = answer.size();
-    if (faults_.busy)
-        answer.insert(answer.end(), {byte, kClose});
-    else if (state_ == State::kCommand)
+void M41Logger::Serve(std::uint8_t byte, std::vector<std::uint8_t>& answer) {
+    if (state_ == State::kCommand)
         Answer(byte, answer);
     else
         TakeArgument(byte, answer);
-    if (answer.size() > before) answer.insert(answer.end(), faults_.chatter, kNoise);
-}
-
-void M41Logger::Acknowledge(std::uint8_t command, std::vector<std::uint8_t> ack,
-                            std::vector<std::uint8_t>& answer) const {
-    if (faults_.wrongAckFor == command) ack = {faults_.ackValue};
-    answer.insert(answer.end(), ack.begin(), ack.end());
 }
 
 void M41Logger::Answer(std::uint8_t command, std::vector<std::uint8_t>& answer) {
@@ -89,11 +70,9 @@ void M41Logger::Answer(std::uint8_t command, std::vector<std::uint8_t>& answer) 
         case 'A': {
             Acknowledge(command, {complement, kClose}, answer);
             const std::vector<std::uint8_t>& memory = Memory();
-            const std::uint8_t identity[3] = {faults_.identityModel.value_or(memory[5]),
-                                              faults_.identityType.value_or(memory[7]), 0};
-            const std::uint8_t count = faults_.identityCount.value_or(3);
-            answer.push_back(count);
-            for (std::uint32_t i = 0; i < count; ++i) answer.push_back(i < 3 ? identity[i] : 0);
+            SendIdentity({faults_.identityModel.value_or(memory[5]),
+                          faults_.identityType.value_or(memory[7]), 0},
+                         answer);
             answer.push_back(kClose);
             break;
         }
@@ -244,16 +223,14 @@ void M41Logger::SendBlock(std::vector<std::uint8_t>& answer) {
     const std::uint32_t block = nextBlock_++;
     lastBlock_ = block;
     lastSum_ = 0;
-    for (std::uint64_t p = start; p < start + kBlockSize && p < memory.size(); ++p) {
-        const auto position = static_cast<std::uint32_t>(p);
-        if (faults_.stopAt == position) {
-            stopped_ = true;
-            return;
-        }
-        lastSum_ = static_cast<std::uint16_t>(lastSum_ + memory[position]);
-        if (faults_.dropByte == position) continue;
-        answer.push_back(faults_.corruptByte == position ? faults_.corruptValue : memory[position]);
-    }
+    const auto first = static_cast<std::uint32_t>(start);
+    const auto count =
+        static_cast<std::uint32_t>(std::min<std::uint64_t>(kBlockSize, memory.size() - start));
+    const auto value = [&](std::uint32_t p) {
+        lastSum_ = static_cast<std::uint16_t>(lastSum_ + memory[p]);
+        return memory[p];
+    };
+    if (!SendMemory(first, count, value, answer)) return;
     if (faults_.blockWithoutClose != block) answer.push_back(kClose);
 }
 

@@ -13,40 +13,24 @@
 #include <optional>
 #include <vector>
 
-#include "sim/SimLogger.h"
+#include "sim/AckDevice.h"
 
 namespace pallix::sim {
 
-// What a multichannel logger or its line can be told to get wrong.
-struct M41Faults {
-    bool silent = false;
-    // Locked in launch mode for good: every byte comes back with 0xFF after it.
-    bool busy = false;
-    // Memory positions (of the memory being read): never sent, or sent as another value.
-    // The logger's block sum is that of its memory, so a changed byte fails the sum.
-    std::optional<std::uint32_t> dropByte;
-    std::optional<std::uint32_t> corruptByte;
-    std::uint8_t corruptValue = 0x5A;
-    // The logger stops talking in the middle of a readout, from this memory position on.
-    std::optional<std::uint32_t> stopAt;
-    // The 0xFF after this block (counted from 0, the header block) is missing.
-    std::optional<std::uint32_t> blockWithoutClose;
+// What a multichannel logger or its line can be told to get wrong. Memory positions are
+// those of the memory being read, blocks count from 0, the header block; the logger's
+// block sum is that of its memory, so a changed byte fails the sum.
+struct M41Faults : AckFaults {
     // "Q" after this block reports a sum one higher than the block's.
     std::optional<std::uint32_t> wrongSumFor;
-    // The identity: its count byte (the bytes after it padded or cut to it), model, type.
-    std::optional<std::uint8_t> identityCount;
+    // The identity's model and type.
     std::optional<std::uint8_t> identityModel;
     std::optional<std::uint8_t> identityType;
-    // This command letter is answered with ackValue in place of its acknowledgement.
-    std::optional<std::uint8_t> wrongAckFor;
-    std::uint8_t ackValue = 0x00;
     // Index (0 to 57) of the launch byte that is not echoed, or echoed wrong.
     std::optional<std::uint32_t> noLaunchEcho;
     std::optional<std::uint32_t> wrongLaunchEcho;
     // "C" never answered.
     bool statusNeverReady = false;
-    // Bytes of noise after every answer.
-    std::uint32_t chatter = 0;
     // The archive number "L" "R" reports, in place of the current one.
     std::optional<std::uint8_t> reportedArchive;
 
@@ -66,7 +50,7 @@ struct M41Faults {
     std::uint32_t noiseBytes = 48;
 };
 
-class M41Logger : public SimLogger {
+class M41Logger : public AckDevice<M41Faults> {
   public:
     using Faults = M41Faults;
     static constexpr std::uint32_t kBlockSize = 256;
@@ -86,7 +70,6 @@ class M41Logger : public SimLogger {
                        std::uint8_t current = 0);
 
     std::uint32_t Baud() const override;
-    void Receive(std::uint8_t byte, std::vector<std::uint8_t>& answer) override;
 
     // Milliseconds for the fallback to 1200 baud; without it a switched logger stays.
     void SetTimeSource(std::function<std::uint64_t()> ms) { now_ = std::move(ms); }
@@ -100,14 +83,10 @@ class M41Logger : public SimLogger {
     const std::vector<std::uint8_t>& Memory() const { return archives_[current_]; }
 
     void SetStatus(const Status& status) { status_ = status; }
-    Faults& GetFaults() { return faults_; }
 
     bool IsAsleep() const { return asleep_; }
     // The speed code in use.
     std::uint8_t SpeedCode() const { return speed_; }
-    // Every byte the host sent that the logger heard, in order.
-    const std::vector<std::uint8_t>& Heard() const { return heard_; }
-    std::size_t CountHeard(std::uint8_t byte) const;
     // Launches completed with "F" after a full header write.
     int Launches() const { return launches_; }
 
@@ -121,9 +100,10 @@ class M41Logger : public SimLogger {
         kHeaderBytes,
     };
 
+    void Serve(std::uint8_t byte, std::vector<std::uint8_t>& answer) override;
+    // Heard at the new speed: the switch holds.
+    void OnByte(std::uint8_t) override { confirmed_ = true; }
     void Answer(std::uint8_t command, std::vector<std::uint8_t>& answer);
-    void Acknowledge(std::uint8_t command, std::vector<std::uint8_t> ack,
-                     std::vector<std::uint8_t>& answer) const;
     void TakeArgument(std::uint8_t byte, std::vector<std::uint8_t>& answer);
     void SendBlock(std::vector<std::uint8_t>& answer);
     void SwitchSpeed(std::uint8_t code);
@@ -131,11 +111,9 @@ class M41Logger : public SimLogger {
     std::vector<std::uint8_t>& Selected() { return archives_[selected_]; }
 
     std::array<std::vector<std::uint8_t>, kArchives> archives_;
-    Faults faults_;
     std::function<std::uint64_t()> now_;
     State state_ = State::kCommand;
     bool asleep_ = true;
-    bool stopped_ = false;
     std::uint8_t current_ = 0;
     std::uint8_t selected_ = 0;
     std::uint32_t nextBlock_ = 0;
@@ -151,7 +129,6 @@ class M41Logger : public SimLogger {
     std::vector<std::uint8_t> staged_;
     bool headerComplete_ = false;
     int launches_ = 0;
-    std::vector<std::uint8_t> heard_;
 };
 
 }  // namespace pallix::sim

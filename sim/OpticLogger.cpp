@@ -24,10 +24,6 @@ OpticLogger::OpticLogger(std::vector<std::uint8_t> memory, Faults faults)
     if (mark != memory_.end()) endPosition_ = static_cast<std::uint16_t>(mark - memory_.begin());
 }
 
-std::size_t OpticLogger::CountHeard(std::uint8_t byte) const {
-    return static_cast<std::size_t>(std::count(heard_.begin(), heard_.end(), byte));
-}
-
 std::uint8_t OpticLogger::DataSum() const {
     unsigned sum = 0;
     for (std::uint32_t p = kFirstSample; p < memory_.size(); ++p) {

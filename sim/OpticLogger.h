@@ -69,9 +69,6 @@ class OpticLogger : public SimLogger {
     // What the logger reports as its end position from now on, as after an "N".
     void SetEndPosition(std::uint16_t position) { endPosition_ = position; }
     bool IsAsleep() const { return state_ == State::kAsleep; }
-    // Every byte the host sent, in order.
-    const std::vector<std::uint8_t>& Heard() const { return heard_; }
-    std::size_t CountHeard(std::uint8_t byte) const;
     const std::vector<std::uint64_t>& Breaks() const { return breaks_; }
     // Launches completed with "F" after a full header write.
     int Launches() const { return launches_; }
@@ -96,7 +93,6 @@ class OpticLogger : public SimLogger {
     std::vector<std::uint8_t> staged_;
     bool headerComplete_ = false;
     int launches_ = 0;
-    std::vector<std::uint8_t> heard_;
     std::vector<std::uint64_t> breaks_;
 };
 

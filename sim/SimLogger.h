@@ -4,6 +4,8 @@
 // terminal device.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -24,6 +26,16 @@ class SimLogger {
     // The host changed a modem line; dtr and rts are both lines' levels from now on, ms
     // the time of the change.
     virtual void ModemLines(bool dtr, bool rts, std::uint64_t ms) {}
+
+    // Every byte the host sent that the device heard, in order.
+    const std::vector<std::uint8_t>& Heard() const { return heard_; }
+    std::size_t CountHeard(std::uint8_t byte) const {
+        return static_cast<std::size_t>(std::count(heard_.begin(), heard_.end(), byte));
+    }
+
+  protected:
+    // Each device records here what it hears.
+    std::vector<std::uint8_t> heard_;
 };
 
 }  // namespace pallix::sim

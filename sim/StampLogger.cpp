@@ -8,22 +8,18 @@ namespace {
 constexpr std::uint32_t kMemorySizes[4] = {8192, 16384, 32768, 65536};
 constexpr std::uint32_t kBlock = 256;
 constexpr std::uint32_t kChecksumLow = 51;
-constexpr std::uint8_t kClose = 0xFF;
 // Fills memory past what the test gave: top bit set, so never an end mark.
 constexpr std::uint8_t kFiller = 0xFF;
-constexpr std::uint8_t kNoise = 0x55;
 // Set in every status byte this logger sends, so that it is never 0.
 constexpr std::uint8_t kStatusAlways = 0x80;
 }  // namespace
 
 StampLogger::StampLogger(std::vector<std::uint8_t> memory, Faults faults)
-    : memory_(std::move(memory)), faults_(faults), status_(kStatusAlways | kBatteryBit) {
+    : AckDevice(std::move(faults)),
+      memory_(std::move(memory)),
+      status_(kStatusAlways | kBatteryBit) {
     const std::uint32_t size = memory_.size() > 8 ? kMemorySizes[(memory_[8] >> 4) & 3] : 8192;
     memory_.resize(size, kFiller);
-}
-
-std::size_t StampLogger::CountHeard(std::uint8_t byte) const {
-    return static_cast<std::size_t>(std::count(heard_.begin(), heard_.end(), byte));
 }
 
 void StampLogger::SetStatus(bool input, bool battery) {
@@ -31,49 +27,34 @@ void StampLogger::SetStatus(bool input, bool battery) {
                                         (battery ? kBatteryBit : 0));
 }
 
-void StampLogger::Receive(std::uint8_t byte, std::vector<std::uint8_t>& answer) {
-    heard_.push_back(byte);
-    if (faults_.silent || stopped_) return;
-    const std::size_t before = answer.size();
-    if (faults_.busy) {
-        answer.insert(answer.end(), {byte, kClose});
-    } else {
-        switch (state_) {
-            case State::kCommand:
-                Answer(byte, answer);
-                break;
-            case State::kHeaderCount:
-                // The count: how many bytes up to byte 152 follow.
-                headerCount_ = byte;
-                headerIndex_ = 0;
-                staged_.assign(memory_.begin(), memory_.begin() + kHeaderSize);
-                state_ = headerCount_ == 0 || headerCount_ > kLastLaunchByte + 1
-                             ? State::kCommand
-                             : State::kHeaderBytes;
-                answer.push_back(kClose);
-                break;
-            case State::kHeaderBytes: {
-                const std::uint32_t index = headerIndex_++;
-                staged_[kLastLaunchByte + 1 - headerCount_ + index] = byte;
-                if (headerIndex_ == headerCount_) {
-                    headerComplete_ = true;
-                    state_ = State::kCommand;
-                }
-                if (faults_.noLaunchEcho == index) break;
-                answer.push_back(faults_.wrongLaunchEcho == index ? static_cast<std::uint8_t>(~byte)
-                                                                  : byte);
-                answer.push_back(kClose);
-                break;
+void StampLogger::Serve(std::uint8_t byte, std::vector<std::uint8_t>& answer) {
+    switch (state_) {
+        case State::kCommand:
+            Answer(byte, answer);
+            break;
+        case State::kHeaderCount:
+            // The count: how many bytes up to byte 152 follow.
+            headerCount_ = byte;
+            headerIndex_ = 0;
+            staged_.assign(memory_.begin(), memory_.begin() + kHeaderSize);
+            state_ = headerCount_ == 0 || headerCount_ > kLastLaunchByte + 1 ? State::kCommand
+                                                                             : State::kHeaderBytes;
+            answer.push_back(kClose);
+            break;
+        case State::kHeaderBytes: {
+            const std::uint32_t index = headerIndex_++;
+            staged_[kLastLaunchByte + 1 - headerCount_ + index] = byte;
+            if (headerIndex_ == headerCount_) {
+                headerComplete_ = true;
+                state_ = State::kCommand;
             }
+            if (faults_.noLaunchEcho == index) break;
+            answer.push_back(faults_.wrongLaunchEcho == index ? static_cast<std::uint8_t>(~byte)
+                                                              : byte);
+            answer.push_back(kClose);
+            break;
         }
     }
-    if (answer.size() > before) answer.insert(answer.end(), faults_.chatter, kNoise);
-}
-
-void StampLogger::Acknowledge(std::uint8_t command, std::vector<std::uint8_t> ack,
-                              std::vector<std::uint8_t>& answer) const {
-    if (faults_.wrongAckFor == command) ack = {faults_.ackValue};
-    answer.insert(answer.end(), ack.begin(), ack.end());
 }
 
 void StampLogger::Answer(std::uint8_t command, std::vector<std::uint8_t>& answer) {
@@ -85,11 +66,7 @@ void StampLogger::Answer(std::uint8_t command, std::vector<std::uint8_t>& answer
             break;
         case 'A': {
             Acknowledge(command, {static_cast<std::uint8_t>(255 - command), kClose}, answer);
-            const std::uint8_t identity[3] = {faults_.identityModel.value_or(memory_[5]),
-                                              memory_[7], 0};
-            const std::uint8_t count = faults_.identityCount.value_or(3);
-            answer.push_back(count);
-            for (std::uint32_t i = 0; i < count; ++i) answer.push_back(i < 3 ? identity[i] : 0);
+            SendIdentity({faults_.identityModel.value_or(memory_[5]), memory_[7], 0}, answer);
             answer.push_back(kClose);
             break;
         }
@@ -138,18 +115,15 @@ void StampLogger::SendBlock(std::vector<std::uint8_t>& answer) {
     const std::uint64_t start = std::uint64_t{nextBlock_} * kBlock;
     if (start >= memory_.size()) return;
     const std::uint32_t block = nextBlock_++;
-    for (std::uint64_t p = start; p < start + kBlock && p < memory_.size(); ++p) {
-        const auto position = static_cast<std::uint32_t>(p);
-        if (faults_.stopAt == position) {
-            stopped_ = true;
-            return;
-        }
-        if (faults_.dropByte == position) continue;
-        std::uint8_t value = memory_[position];
-        if (faults_.breakHeaderChecksum && position == kChecksumLow) ++value;
-        if (faults_.corruptByte == position) value = faults_.corruptValue;
-        answer.push_back(value);
-    }
+    const auto count =
+        static_cast<std::uint32_t>(std::min<std::uint64_t>(kBlock, memory_.size() - start));
+    const auto value = [this](std::uint32_t p) {
+        const std::uint8_t byte = memory_[p];
+        return faults_.breakHeaderChecksum && p == kChecksumLow
+                   ? static_cast<std::uint8_t>(byte + 1)
+                   : byte;
+    };
+    if (!SendMemory(static_cast<std::uint32_t>(start), count, value, answer)) return;
     if (faults_.blockWithoutClose != block) answer.push_back(kClose);
 }
 

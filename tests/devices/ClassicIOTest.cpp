@@ -6,9 +6,10 @@
 #include "datamodel/LurkitFile.h"
 #include "datamodel/VexoFile.h"
 #include "devices/ClassicIO.h"
-#include "platform/Clock.h"
 #include "devices/Transfer.h"
+#include "platform/Clock.h"
 #include "sim/ClassicLogger.h"
+#include "tests/devices/LinkRig.h"
 #include "tests/sim/SimPort.h"
 #include "tests/support/ClassicImage.h"
 #include "tests/support/TzGuard.h"
@@ -24,32 +25,15 @@ using test::RampSamples;
 
 constexpr double kByteMs = 11.0 * 1000.0 / 1200.0;
 
-// A classic link talking to a simulated logger over a simulated line on a virtual clock.
-class ClassicRig {
+class ClassicRig : public test::LinkRig<ClassicLogger, ClassicIO> {
   public:
-    explicit ClassicRig(const std::vector<std::uint8_t>& memory, ClassicFaults faults = {})
-        : logger(memory, faults) {
-        IOPort::ResetMilliseconds();
-        auto simPort = std::make_unique<sim::SimPort>(clock, logger);
-        port = simPort.get();
-        link = std::make_unique<ClassicIO>(std::move(simPort));
-        link->SetPort(1);
-    }
+    using LinkRig::LinkRig;
     StdLoggerFile& Image() const { return dynamic_cast<StdLoggerFile&>(*link->GetImage()); }
     // The readout's bytes, as far as the image length goes.
     std::vector<std::uint8_t> ReadBytes() const {
         const auto& image = Image().GetImage();
         return {image.begin(), image.begin() + Image().GetImageLength()};
     }
-    std::vector<std::uint8_t> MemoryPrefix(std::size_t n) const {
-        return {logger.Memory().begin(), logger.Memory().begin() + n};
-    }
-
-    platform::VirtualClock clock{1000, 1};
-    platform::ScopedClock useClock{clock};
-    ClassicLogger logger;
-    sim::SimPort* port = nullptr;
-    std::unique_ptr<ClassicIO> link;
 };
 
 // Least time for a readout of n blocks: the pause before each "E", "E" and its answer on
@@ -213,7 +197,8 @@ TEST(ClassicLink, LaunchAcceptsAZeroEchoedAsFFAndNothingElse) {
 }
 
 // What each misbehaviour of the logger or the line gives, and where.
-enum class Stage { kConnect, kHeader, kReadout, kLaunch };
+using test::RunUpTo;
+using test::Stage;
 enum class PortFault { kNone, kOpen, kConfigure };
 
 struct FaultCase {
@@ -279,12 +264,7 @@ TEST(ClassicLink, EveryFaultGivesItsCodeWithoutHanging) {
         rig.port->FailConfigure(c.portFault == PortFault::kConfigure);
 
         const std::uint64_t start = rig.clock.Peek();
-        int code = rig.link->Connect();
-        if (c.stage != Stage::kConnect && code == kDeviceOk) code = rig.link->GetHeaderBlock();
-        if (c.stage == Stage::kReadout && code == kDeviceOk)
-            code = RunTransfer(*rig.link, TransferKind::kReadout);
-        if (c.stage == Stage::kLaunch && code == kDeviceOk)
-            code = RunTransfer(*rig.link, TransferKind::kLaunch, 7);
+        const int code = RunUpTo(*rig.link, c.stage, 7);
         EXPECT_EQ(code, c.code);
         // Bounded by the line and the timeouts.
         EXPECT_LT(rig.clock.Peek() - start, 30000u);

@@ -4,11 +4,7 @@
 // reports how far off it was and how full its battery is, and each misbehaviour of the
 // device or the line ends with its code in bounded time.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <fstream>
 #include <functional>
 
 #include "datamodel/LoggerFamilies.h"
@@ -17,14 +13,13 @@
 #include "devices/FerrixIO.h"
 #include "devices/Transfer.h"
 #include "platform/Clock.h"
-#include "platform/DevicePaths.h"
 #include "sim/FerrixSim.h"
 #include "tests/devices/ScriptedDeviceUi.h"
+#include "tests/devices/SimLoggerProcess.h"
 #include "tests/sim/SimPort.h"
 #include "tests/support/ClassicImage.h"
 #include "tests/support/FerrixImage.h"
 #include "tests/support/PlusImage.h"
-#include "tests/support/TempDir.h"
 #include "tests/support/TimeStampImage.h"
 #include "tests/support/TzGuard.h"
 
@@ -734,58 +729,8 @@ TEST(OpticFerrix, TheSkippedFileMendHoldsForItToo) {
 
 // ---- the simulated-device program ----
 
-// The program with its standard output on a pipe; ended and reaped when done with.
-class Running {
-  public:
-    explicit Running(const std::vector<std::string>& args) {
-        int fds[2];
-        if (::pipe(fds) != 0) return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::dup2(fds[1], STDOUT_FILENO);
-            ::close(fds[0]);
-            ::close(fds[1]);
-            std::vector<char*> argv;
-            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        out_ = ::fdopen(fds[0], "r");
-    }
-    ~Running() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, &status_, 0);
-        }
-        if (out_) std::fclose(out_);
-    }
-    std::string FirstLine() {
-        char line[256] = {};
-        if (!out_ || !std::fgets(line, sizeof line, out_)) return {};
-        std::string text(line);
-        if (!text.empty() && text.back() == '\n') text.pop_back();
-        return text;
-    }
-
-  private:
-    pid_t pid_ = -1;
-    int status_ = 0;
-    std::FILE* out_ = nullptr;
-};
-
-std::string WriteFile(const test::TempDir& dir, const std::string& name, const Bytes& bytes) {
-    const std::string path = dir.File(name);
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-    return path;
-}
-
 // Both devices on a real port: each logger's file comes back out of the device.
 TEST(FerrixSimTool, ServesBothTransferDevicesToARealPort) {
-    test::TempDir dir;
     const Bytes state = StateMemory(41, 20);
     const Bytes lurkit = LurkitMemory(3, 42, 50);
     struct Case {
@@ -794,30 +739,27 @@ TEST(FerrixSimTool, ServesBothTransferDevicesToARealPort) {
     };
     for (const Case& c : {Case{"--vexo-ferrix", state}, Case{"--optic-ferrix", lurkit}}) {
         SCOPED_TRACE(c.option);
-        const std::string file = WriteFile(dir, "logger.dtf", c.memory);
-        Running sim({PALLIX_SIMLOGGER, "--baud", "115200", c.option, file});
-        const std::string path = sim.FirstLine();
-        ASSERT_FALSE(path.empty());
-        platform::SetDevicePaths({{1, path}});
         std::unique_ptr<LoggerIO> link;
-        int code = kDeviceOk;
-        if (std::string(c.option) == "--vexo-ferrix") {
+        if (std::string(c.option) == "--vexo-ferrix")
             link = std::make_unique<VexoFerrixIO>();
-            link->SetPort(1);
-            code = ReadOutLink(*link);
-        } else {
-            auto optic = std::make_unique<OpticFerrixIO>();
-            optic->SetPort(1);
-            code = optic->Connect();
-            // It calls every second.
-            for (int polls = 0; code == kLoggerNotFound && polls < 300; ++polls)
-                code = optic->AnswerCall();
-            if (code == kDeviceOk) code = RunTransfer(*optic, TransferKind::kReadout);
-            link = std::move(optic);
-        }
-        link->Disconnect();
-        link->ReleasePort();
-        platform::SetDevicePaths({});
+        else
+            link = std::make_unique<OpticFerrixIO>();
+        const auto readOut = [](LoggerIO& l) {
+            int code = kDeviceOk;
+            if (auto* optic = dynamic_cast<OpticFerrixIO*>(&l)) {
+                code = optic->Connect();
+                // It calls every second.
+                for (int polls = 0; code == kLoggerNotFound && polls < 300; ++polls)
+                    code = optic->AnswerCall();
+                if (code == kDeviceOk) code = RunTransfer(*optic, TransferKind::kReadout);
+            } else {
+                code = ReadOutLink(l);
+            }
+            l.Disconnect();
+            return code;
+        };
+        const int code =
+            test::ReadOutServed(*link, {"--baud", "115200", c.option}, c.memory, readOut);
         ASSERT_EQ(code, kDeviceOk);
         std::unique_ptr<LoggerFile> image = link->ExtractFile();
         auto& ferrix = dynamic_cast<FerrixFile&>(*image);

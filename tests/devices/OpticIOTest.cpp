@@ -12,6 +12,7 @@
 #include "devices/Transfer.h"
 #include "platform/Clock.h"
 #include "sim/OpticLogger.h"
+#include "tests/devices/LinkRig.h"
 #include "tests/sim/SimPort.h"
 #include "tests/support/ClassicImage.h"
 #include "tests/support/TzGuard.h"
@@ -27,26 +28,17 @@ using test::RampSamples;
 
 constexpr double kByteMs = 11.0 * 1000.0 / 1200.0;
 
-// An optic link talking to a simulated logger over a simulated line on a virtual clock.
-class OpticRig {
+class OpticRig : public test::LinkRig<OpticLogger, OpticIO> {
   public:
     explicit OpticRig(const std::vector<std::uint8_t>& memory, OpticFaults faults = {},
                       bool awake = true)
-        : logger(memory, std::move(faults)) {
-        IOPort::ResetMilliseconds();
+        : LinkRig(memory, std::move(faults)) {
         logger.SetAwake(awake);
-        auto simPort = std::make_unique<sim::SimPort>(clock, logger);
-        port = simPort.get();
-        link = std::make_unique<OpticIO>(std::move(simPort));
-        link->SetPort(1);
     }
     StdLoggerFile& Image() const { return dynamic_cast<StdLoggerFile&>(*link->GetImage()); }
     std::vector<std::uint8_t> ReadBytes() const {
         const auto& image = Image().GetImage();
         return {image.begin(), image.begin() + Image().GetImageLength()};
-    }
-    std::vector<std::uint8_t> MemoryPrefix(std::size_t n) const {
-        return {logger.Memory().begin(), logger.Memory().begin() + n};
     }
     // Connect, header, readout: the first code that is not 0.
     int Readout() { return ReadOutLink(*link); }
@@ -58,11 +50,6 @@ class OpticRig {
     }
 
     test::TzGuard tz{"UTC0"};
-    platform::VirtualClock clock{1000, 1};
-    platform::ScopedClock useClock{clock};
-    OpticLogger logger;
-    sim::SimPort* port = nullptr;
-    std::unique_ptr<OpticIO> link;
 };
 
 // Least time from the header request to the end of the readout: "G" acknowledged; each
@@ -366,7 +353,8 @@ TEST(OpticLink, LiveReadingsFromTheLogger) {
 }
 
 // What each misbehaviour of the logger or the line gives, and where.
-enum class Stage { kConnect, kHeader, kReadout, kLaunch };
+using test::RunUpTo;
+using test::Stage;
 enum class PortFault { kNone, kOpen, kConfigure };
 
 struct FaultCase {
@@ -441,13 +429,10 @@ TEST(OpticLink, EveryFaultGivesItsCodeWithoutHanging) {
         rig.port->FailConfigure(c.portFault == PortFault::kConfigure);
 
         const std::uint64_t start = rig.clock.Peek();
-        int code = rig.link->Connect();
-        if (c.stage != Stage::kConnect && code == kDeviceOk) code = rig.link->GetHeaderBlock();
-        if (c.afterHeader) c.afterHeader(rig.logger.GetFaults());
-        if (c.stage == Stage::kReadout && code == kDeviceOk)
-            code = RunTransfer(*rig.link, TransferKind::kReadout);
-        if (c.stage == Stage::kLaunch && code == kDeviceOk)
-            code = RunTransfer(*rig.link, TransferKind::kLaunch, 7);
+        const auto afterHeader = [&] {
+            if (c.afterHeader) c.afterHeader(rig.logger.GetFaults());
+        };
+        const int code = RunUpTo(*rig.link, c.stage, 7, afterHeader);
         EXPECT_EQ(code, c.code);
         // Bounded by the line and the timeouts, the 256 busy answers included.
         EXPECT_LT(rig.clock.Peek() - start, 30000u);

@@ -2,15 +2,13 @@
 // virtual clock, with a port that can refuse a speed as some adapters do.
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "datamodel/VexoPlusFile.h"
 #include "devices/VexoPlusIO.h"
-#include "platform/Clock.h"
 #include "sim/M41Logger.h"
+#include "tests/devices/LinkRig.h"
 #include "tests/sim/SimPort.h"
 #include "tests/support/TzGuard.h"
 
@@ -29,40 +27,16 @@ class PlusPort : public sim::SimPort {
     std::uint32_t refusedBaud = 0;
 };
 
-class PlusRig {
+class PlusRig : public LinkRig<sim::M41Logger, VexoPlusIO, PlusPort> {
   public:
     explicit PlusRig(std::vector<std::uint8_t> memory, sim::M41Faults faults = {},
                      std::uint8_t current = 0)
-        : logger(std::move(memory), faults, current) {
-        IOPort::ResetMilliseconds();
+        : LinkRig(std::move(memory), faults, current) {
         logger.SetTimeSource([this] { return clock.Peek(); });
-        auto simPort = std::make_unique<PlusPort>(clock, logger);
-        port = simPort.get();
-        link = std::make_unique<VexoPlusIO>(std::move(simPort));
-        link->SetPort(1);
     }
     VexoPlusFile& Image() const { return dynamic_cast<VexoPlusFile&>(*link->GetImage()); }
-    std::vector<std::uint8_t> MemoryPrefix(std::size_t n) const {
-        return {logger.Memory().begin(), logger.Memory().begin() + n};
-    }
-    int ConnectAndReadHeader() {
-        const int code = link->Connect();
-        return code != kDeviceOk ? code : link->GetHeaderBlock();
-    }
-    // How often the logger heard byte since it had heard from bytes in all.
-    std::size_t HeardSince(std::size_t from, std::uint8_t byte) {
-        port->Deliver();
-        const auto& heard = logger.Heard();
-        return static_cast<std::size_t>(
-            std::count(heard.begin() + static_cast<std::ptrdiff_t>(from), heard.end(), byte));
-    }
 
     TzGuard tz{kEastern};
-    platform::VirtualClock clock{1000, 1};
-    platform::ScopedClock useClock{clock};
-    sim::M41Logger logger;
-    PlusPort* port = nullptr;
-    std::unique_ptr<VexoPlusIO> link;
 };
 
 }  // namespace pallix::test

@@ -14,6 +14,7 @@
 #include "devices/Transfer.h"
 #include "platform/Clock.h"
 #include "sim/StampLogger.h"
+#include "tests/devices/LinkRig.h"
 #include "tests/sim/SimPort.h"
 #include "tests/support/TimeStampImage.h"
 #include "tests/support/TzGuard.h"
@@ -36,32 +37,12 @@ std::vector<std::uint32_t> RisingRecords(std::uint32_t count) {
     return records;
 }
 
-// A time-stamp link talking to a simulated logger over a simulated line on a virtual clock.
-class StampRig {
+class StampRig : public test::LinkRig<StampLogger, TimeStampIO> {
   public:
-    explicit StampRig(const std::vector<std::uint8_t>& memory, StampFaults faults = {})
-        : logger(memory, faults) {
-        IOPort::ResetMilliseconds();
-        auto simPort = std::make_unique<sim::SimPort>(clock, logger);
-        port = simPort.get();
-        link = std::make_unique<TimeStampIO>(std::move(simPort));
-        link->SetPort(1);
-    }
+    using LinkRig::LinkRig;
     TimeStampFile& Image() const { return dynamic_cast<TimeStampFile&>(*link->GetImage()); }
-    std::vector<std::uint8_t> MemoryPrefix(std::size_t n) const {
-        return {logger.Memory().begin(), logger.Memory().begin() + n};
-    }
-    int ConnectAndReadHeader() {
-        const int code = link->Connect();
-        return code != kDeviceOk ? code : link->GetHeaderBlock();
-    }
 
     test::TzGuard tz{test::kEastern};
-    platform::VirtualClock clock{1000, 1};
-    platform::ScopedClock useClock{clock};
-    StampLogger logger;
-    sim::SimPort* port = nullptr;
-    std::unique_ptr<TimeStampIO> link;
 };
 
 // Least time for a readout that asks for n blocks after the header: "E" and its answer of
@@ -414,7 +395,8 @@ TEST(TimeStampLink, StatusRepliesThatAreNoStatusAreRefused) {
 }
 
 // What each misbehaviour of the logger or the line gives, and where.
-enum class Stage { kConnect, kHeader, kReadout, kLaunch };
+using test::RunUpTo;
+using test::Stage;
 enum class LineFault { kNone, kOpen, kConfigure, kNoise };
 
 struct FaultCase {
@@ -518,12 +500,7 @@ TEST(TimeStampLink, EveryFaultGivesItsCodeWithoutHanging) {
             rig.port->Inject(rig.clock.Peek(), std::vector<std::uint8_t>(200, 0x55));
 
         const std::uint64_t start = rig.clock.Peek();
-        int code = rig.link->Connect();
-        if (c.stage != Stage::kConnect && code == kDeviceOk) code = rig.link->GetHeaderBlock();
-        if (c.stage == Stage::kReadout && code == kDeviceOk)
-            code = RunTransfer(*rig.link, TransferKind::kReadout);
-        if (c.stage == Stage::kLaunch && code == kDeviceOk)
-            code = RunTransfer(*rig.link, TransferKind::kLaunch, 7);
+        const int code = RunUpTo(*rig.link, c.stage, 7);
         EXPECT_EQ(code, c.code);
         // Bounded by the line (a whole 8K readout takes 76 s) and the timeouts.
         EXPECT_LT(rig.clock.Peek() - start, 80000u);

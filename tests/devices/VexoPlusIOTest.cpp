@@ -410,7 +410,8 @@ TEST(PlusLink, ArchiveCommandsNameAndChooseTheMemory) {
 }
 
 // What each misbehaviour of the logger or the line gives, and where.
-enum class Stage { kConnect, kHeader, kReadout, kLaunch };
+using test::RunUpTo;
+using test::Stage;
 enum class LineFault { kNone, kOpen, kConfigure, kNoise };
 
 struct FaultCase {
@@ -517,12 +518,7 @@ TEST(PlusLink, EveryFaultGivesItsCodeWithoutHanging) {
             rig.port->Inject(rig.clock.Peek(), std::vector<std::uint8_t>(200, 0x55));
 
         const std::uint64_t start = rig.clock.Peek();
-        int code = rig.link->Connect();
-        if (c.stage != Stage::kConnect && code == kDeviceOk) code = rig.link->GetHeaderBlock();
-        if (c.stage == Stage::kReadout && code == kDeviceOk)
-            code = RunTransfer(*rig.link, TransferKind::kReadout);
-        if (c.stage == Stage::kLaunch && code == kDeviceOk)
-            code = RunTransfer(*rig.link, TransferKind::kLaunch, 3);
+        const int code = RunUpTo(*rig.link, c.stage, 3);
         EXPECT_EQ(code, c.code);
         // Bounded by the line (a whole 8K readout at 57600 baud takes 2 s), the speed
         // trials and the timeouts.

@@ -1,0 +1,71 @@
+// A link talking to a simulated logger over a simulated line on a virtual clock, and the
+// steps a table of faults drives a link through up to the one it spoils.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "devices/LoggerIO.h"
+#include "devices/Transfer.h"
+#include "platform/Clock.h"
+#include "tests/sim/SimPort.h"
+
+namespace pallix::test {
+
+template <class Logger, class Link, class Port = sim::SimPort>
+class LinkRig {
+  public:
+    // args: what the logger is made of, its memory first.
+    template <class... Args>
+    explicit LinkRig(Args&&... args) : logger(std::forward<Args>(args)...) {
+        IOPort::ResetMilliseconds();
+        auto simPort = std::make_unique<Port>(clock, logger);
+        port = simPort.get();
+        link = std::make_unique<Link>(std::move(simPort));
+        link->SetPort(1);
+    }
+
+    std::vector<std::uint8_t> MemoryPrefix(std::size_t n) const {
+        return {logger.Memory().begin(), logger.Memory().begin() + n};
+    }
+    int ConnectAndReadHeader() {
+        const int code = link->Connect();
+        return code != kDeviceOk ? code : link->GetHeaderBlock();
+    }
+    // How often the logger heard byte since it had heard from bytes in all.
+    std::size_t HeardSince(std::size_t from, std::uint8_t byte) {
+        port->Deliver();
+        const auto& heard = logger.Heard();
+        return static_cast<std::size_t>(
+            std::count(heard.begin() + static_cast<std::ptrdiff_t>(from), heard.end(), byte));
+    }
+
+    platform::VirtualClock clock{1000, 1};
+    platform::ScopedClock useClock{clock};
+    Logger logger;
+    Port* port = nullptr;
+    std::unique_ptr<Link> link;
+};
+
+// The step of a link's work a fault shows in.
+enum class Stage { kConnect, kHeader, kReadout, kLaunch };
+
+// Connects and goes on up to stage, a launch with mode: the first code that is not 0.
+// afterHeader runs once the header step is over.
+inline int RunUpTo(LoggerIO& link, Stage stage, int mode,
+                   const std::function<void()>& afterHeader = {}) {
+    int code = link.Connect();
+    if (stage != Stage::kConnect && code == kDeviceOk) code = link.GetHeaderBlock();
+    if (afterHeader) afterHeader();
+    if (stage == Stage::kReadout && code == kDeviceOk)
+        code = RunTransfer(link, TransferKind::kReadout);
+    if (stage == Stage::kLaunch && code == kDeviceOk)
+        code = RunTransfer(link, TransferKind::kLaunch, mode);
+    return code;
+}
+
+}  // namespace pallix::test
