@@ -69,6 +69,9 @@ CPXApp::~CPXApp() {
     if (GetApplicationPreferences() == preferences_.get()) SetApplicationPreferences(nullptr);
     SetCurrentGraphHost(nullptr);
     SetCurrentDeviceUi(nullptr);
+    // The windows the main frame owns go before it.
+    archives_.reset();
+    language_.reset();
     mainFrame_.reset();
     if (g_app == this) g_app = nullptr;
 }
