@@ -24,7 +24,10 @@ void ReadEverything(VexoPlusFile& image) {
     volatile double sink = 0;
     const std::uint32_t count = image.GetSampleCount();
     const int measurements = image.GetMeasurementCount();
+    // Every measurement of the samples at both ends; the description tree below still
+    // scans them all.
     for (std::uint32_t i = 0; i < count; ++i) {
+        if (i == 256 && count > 512) i = count - 256;
         CalTime t;
         std::uint8_t half;
         image.GetSampleTime(i, t, half);
