@@ -53,6 +53,49 @@ int LoggerFile::AllocateImage() {
     return 0;
 }
 
+void LoggerFile::SampleTimeAtInterval(std::uint64_t interval, std::uint32_t i,
+                                      std::uint32_t skipped, CalTime& t,
+                                      std::uint8_t& half) const {
+    // Both products halved apart, so neither overflows and their odd halves add up.
+    const std::uint64_t a = interval * i;
+    const std::uint64_t b = interval * skipped;
+    t = static_cast<CalTime>(a / 2 + b / 2) + GetLaunchTime();
+    const bool aOdd = a & 1, bOdd = b & 1;
+    half = 0;
+    if (aOdd && bOdd)
+        t += 1;
+    else if (aOdd != bOdd)
+        half = 1;
+}
+
+int LoggerFile::FindEndMarker(const std::vector<std::uint8_t>& bytes, std::uint32_t first,
+                              std::uint32_t end, bool wrapped, std::uint8_t* header,
+                              std::uint32_t headerSize,
+                              const std::function<bool(std::uint32_t, std::uint8_t)>& isMarker,
+                              std::uint32_t& marker) {
+    marker = 0;
+    for (std::uint32_t p = first; p < end; ++p) {
+        const std::uint8_t byte = bytes[p];
+        if (p < headerSize) header[p] = byte;
+        if (!isMarker(p, byte)) continue;
+        if (marker != 0) return kMultipleNulls;
+        marker = p;
+        if (!wrapped) break;
+    }
+    return 0;
+}
+
+int LoggerFile::LastByteFromMarker(std::uint32_t marker, bool wrapped, std::uint32_t size,
+                                   std::uint32_t memorySize, std::uint32_t& last) {
+    if (marker == 0) {
+        if (wrapped || size < memorySize) return kDatafileCorrupt;
+        last = memorySize - 1;
+    } else {
+        last = wrapped ? memorySize - 1 : marker;
+    }
+    return 0;
+}
+
 void LoggerFile::SetImageLength(std::uint32_t length) {
     // The length never claims more bytes than the buffer holds.
     imageLength_ = length <= buffer_.size() ? length : static_cast<std::uint32_t>(buffer_.size());

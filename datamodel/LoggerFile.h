@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,23 @@ class LoggerFile {
                                         std::uint16_t& type, std::uint16_t& version);
 
   protected:
+    // The time of sample i of a family that logs every interval half-seconds, the skipped
+    // samples counted: whole seconds in t, a half second left over in half.
+    void SampleTimeAtInterval(std::uint64_t interval, std::uint32_t i, std::uint32_t skipped,
+                              CalTime& t, std::uint8_t& half) const;
+    // Looks for the end marker from first to end of bytes, copying what lies below
+    // headerSize into header on the way; an unwrapped memory stops at the first marker.
+    // 0 with the marker's position (0: none) in marker, or kMultipleNulls.
+    static int FindEndMarker(const std::vector<std::uint8_t>& bytes, std::uint32_t first,
+                             std::uint32_t end, bool wrapped, std::uint8_t* header,
+                             std::uint32_t headerSize,
+                             const std::function<bool(std::uint32_t, std::uint8_t)>& isMarker,
+                             std::uint32_t& marker);
+    // The last byte of the image from its marker; kDatafileCorrupt when there is none and
+    // the memory cannot do without one: a wrapped memory has no place to start, and a
+    // short unwrapped one has lost its tail.
+    static int LastByteFromMarker(std::uint32_t marker, bool wrapped, std::uint32_t size,
+                                  std::uint32_t memorySize, std::uint32_t& last);
     void TakeImage(std::vector<std::uint8_t>& bytes) { buffer_.swap(bytes), bytes.clear(); }
     void ReleaseImage() { std::vector<std::uint8_t>().swap(buffer_); }
     void SetTimeBase(CalTime t) { timeBase_ = t; }

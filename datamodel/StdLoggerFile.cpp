@@ -53,16 +53,7 @@ std::uint8_t StdLoggerFile::GetRawSample(std::uint32_t i) const {
 }
 
 void StdLoggerFile::GetSampleTime(std::uint32_t i, CalTime& t, std::uint8_t& half) const {
-    const std::uint64_t iv = GetInterval();
-    const std::uint64_t a = iv * i;
-    const std::uint64_t b = iv * skipped_;
-    t = static_cast<CalTime>(a / 2 + b / 2) + GetLaunchTime();
-    const bool aOdd = a & 1, bOdd = b & 1;
-    half = 0;
-    if (aOdd && bOdd)
-        t += 1;
-    else if (aOdd != bOdd)
-        half = 1;
+    SampleTimeAtInterval(GetInterval(), i, skipped_, t, half);
 }
 
 std::uint64_t StdLoggerFile::GetSampleRelTime(std::uint32_t i) const {

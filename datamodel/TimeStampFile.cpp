@@ -195,25 +195,16 @@ int TimeStampFile::ParseImage(std::vector<std::uint8_t>& bytes) {
 
     // A wrapped memory is held whole; its records run round to the marker.
     if (wrapped_ && size < memorySize_) return kDatafileCorrupt;
-    const std::uint32_t end = std::min(size, memorySize_);
     std::uint32_t marker = 0;
-    for (std::uint32_t p = kFirstRecord; p < end; ++p) {
-        const std::uint8_t byte = bytes[p];
-        if (p < kHeaderCopySize) header_[p] = byte;
-        if (p % kRecordSize != 0 || (byte & 0x80) != 0) continue;
-        if (marker != 0) return kMultipleNulls;
-        marker = p;
-        if (!wrapped_) break;
-    }
-    std::uint32_t last;
-    if (marker == 0) {
-        // A memory always keeps one slot for the marker; without one, a wrapped
-        // image has no place to start and a short unwrapped one has lost its tail.
-        if (wrapped_ || size < memorySize_) return kDatafileCorrupt;
-        last = memorySize_ - 1;
-    } else {
-        last = wrapped_ ? memorySize_ - 1 : marker;
-    }
+    std::uint32_t last = 0;
+    // The marker is a record whose first byte has its top bit clear.
+    const auto isMarker = [](std::uint32_t p, std::uint8_t byte) {
+        return p % kRecordSize == 0 && (byte & 0x80) == 0;
+    };
+    if (const int code = FindEndMarker(bytes, kFirstRecord, std::min(size, memorySize_), wrapped_,
+                                       header_.data(), kHeaderCopySize, isMarker, marker))
+        return code;
+    if (const int code = LastByteFromMarker(marker, wrapped_, size, memorySize_, last)) return code;
     wrapIndex_ = marker;
     TakeImage(bytes);
     SetImageLength(last + 1);

@@ -151,16 +151,7 @@ void VexoPlusFile::GetMinMaxRaw(std::uint32_t first, std::uint32_t last, int mea
 }
 
 void VexoPlusFile::GetSampleTime(std::uint32_t i, CalTime& t, std::uint8_t& half) const {
-    const std::uint64_t iv = GetInterval();
-    const std::uint64_t a = iv * i;
-    const std::uint64_t b = iv * skipped_;
-    t = static_cast<CalTime>(a / 2 + b / 2) + GetLaunchTime();
-    const bool aOdd = a & 1, bOdd = b & 1;
-    half = 0;
-    if (aOdd && bOdd)
-        t += 1;
-    else if (aOdd != bOdd)
-        half = 1;
+    SampleTimeAtInterval(GetInterval(), i, skipped_, t, half);
 }
 
 std::uint64_t VexoPlusFile::GetSampleRelTime(std::uint32_t i) const {
@@ -325,25 +316,13 @@ int VexoPlusFile::ParseImage(std::vector<std::uint8_t>& bytes) {
 
     // A wrapped memory is held whole; its records run round to the marker.
     if (wrapped_ && size < memorySize_) return kDatafileCorrupt;
-    const std::uint32_t end = std::min(size, memorySize_);
     std::uint32_t marker = 0;
-    for (std::uint32_t p = dataStart_; p < end; ++p) {
-        const std::uint8_t byte = bytes[p];
-        if (p < kHeaderCopySize) header_[p] = byte;
-        if (byte != 0) continue;
-        if (marker != 0) return kMultipleNulls;
-        marker = p;
-        if (!wrapped_) break;
-    }
-    std::uint32_t last;
-    if (marker == 0) {
-        // A memory always keeps a byte for the marker; without one, a wrapped image has
-        // no place to start and a short unwrapped one has lost its tail.
-        if (wrapped_ || size < memorySize_) return kDatafileCorrupt;
-        last = memorySize_ - 1;
-    } else {
-        last = wrapped_ ? memorySize_ - 1 : marker;
-    }
+    std::uint32_t last = 0;
+    const auto isNull = [](std::uint32_t, std::uint8_t byte) { return byte == 0; };
+    if (const int code = FindEndMarker(bytes, dataStart_, std::min(size, memorySize_), wrapped_,
+                                       header_.data(), kHeaderCopySize, isNull, marker))
+        return code;
+    if (const int code = LastByteFromMarker(marker, wrapped_, size, memorySize_, last)) return code;
     wrapIndex_ = marker;
     TakeImage(bytes);
     SetImageLength(last + 1);
