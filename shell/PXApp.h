@@ -134,7 +134,6 @@ class CPXApp : public QObject {
     static constexpr char kAutoSaveMessage[] = "Do you want Pallix Pro to do this?";
     static constexpr char kCorruptName[] = "Corrupt Datafile.dtf";
     static constexpr char kNoDescriptionName[] = "DeviceNum %lu  -  SaveDate %s";
-    static constexpr char kAutoNameFormat[] = "%s%s_%04d.dtf";
     static constexpr char kDisplayCorrupt[] =  // 12094
         "The datafile contains corrupted data, display anyway?";
     static constexpr char kSaveError[] =

@@ -1,5 +1,6 @@
 // The road from a device's readout to saved, logged and opened data files.
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QDir>
 #include <ctime>
@@ -17,6 +18,7 @@
 #include "graph/LGView.h"
 #include "graph/ViewInfoDlg.h"
 #include "platform/UiServices.h"
+#include "platform/Windows1252.h"
 #include "services/DontAskAgainDlg.h"
 #include "services/FileOpenSaveDlg.h"
 #include "services/SharedFolders.h"
@@ -134,7 +136,7 @@ bool CPXApp::SaveOneDatafile(CLoggerDatafile& datafile, bool corruptName) {
     } else {
         std::string description = image->GetDescription();
         SanitizeFileName(description);
-        name = QString::fromLatin1(description.c_str());
+        name = platform::FromWindows1252(description);
     }
     if (name.isEmpty()) {
         const std::time_t now = std::time(nullptr);
@@ -153,12 +155,12 @@ bool CPXApp::SaveAutomatically(CLoggerDatafile& datafile, const QString& name) {
     if (!folder.endsWith('/')) folder += '/';
     // The numbered name is claimed by creating it, so two saves never share one.
     for (;;) {
-        char candidate[4096];
-        std::snprintf(candidate, sizeof candidate, kAutoNameFormat, folder.toLocal8Bit().constData(),
-                      name.toLocal8Bit().constData(), autoSaveCounter_);
+        // "%s%s_%04d.dtf" of folder, name and counter.
+        const QString candidate =
+            folder + name + QStringLiteral("_%1.dtf").arg(autoSaveCounter_, 4, 10, QLatin1Char('0'));
         bool taken = false;
-        if (datafile.SaveAsNew(candidate, &taken)) {
-            LogAndOpen(datafile, QString::fromLocal8Bit(candidate), SaveOrder::kLogThenOpen);
+        if (datafile.SaveAsNew(QFile::encodeName(candidate).toStdString(), &taken)) {
+            LogAndOpen(datafile, candidate, SaveOrder::kLogThenOpen);
             return true;
         }
         if (!taken) break;
