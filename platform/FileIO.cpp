@@ -170,6 +170,25 @@ bool WriteNewFile(const std::string& path, const std::uint8_t* data, std::size_t
     // A hard link is made only when the name is free, and only whole.
     if (::link(temp.c_str(), path.c_str()) != 0) code = errno;
     ::unlink(temp.c_str());
+    if (code == EPERM || code == EOPNOTSUPP || code == ENOSYS) {
+        // A file system without hard links (a memory stick): the name is claimed by an
+        // exclusive create, and removed again when the bytes do not all arrive.
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        code = fd < 0 ? errno : 0;
+        for (std::size_t done = 0; code == 0 && done < size;) {
+            const ssize_t n = ::write(fd, data + done, size - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0)
+                code = n < 0 ? errno : EIO;
+            else
+                done += static_cast<std::size_t>(n);
+        }
+        if (fd >= 0) {
+            if (code == 0 && ::fsync(fd) != 0) code = errno;
+            if (::close(fd) != 0 && code == 0) code = errno;
+            if (code != 0) ::unlink(path.c_str());
+        }
+    }
     if (code != 0) {
         if (exists) *exists = code == EEXIST;
         return Fail(error, code);

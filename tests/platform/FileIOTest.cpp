@@ -107,5 +107,27 @@ TEST(FileIO, OnlyRegularFilesAreRead) {
     EXPECT_TRUE(bytes.empty());
 }
 
+// A new file is written whole under a free name only; a taken name is left as it was and
+// reported as taken, and nothing else stays behind.
+TEST(FileIO, ANewFileClaimsOnlyAFreeName) {
+    test::TempDir dir;
+    const std::string target = dir.File("Pool 3_0000.dtf");
+    bool taken = true;
+    ASSERT_TRUE(WriteNewFile(target, kOld.data(), kOld.size(), &taken));
+    EXPECT_FALSE(taken);
+    int error = 0;
+    EXPECT_FALSE(WriteNewFile(target, kNew.data(), kNew.size(), &taken, &error));
+    EXPECT_TRUE(taken);
+    EXPECT_EQ(error, EEXIST);
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(ReadWholeFile(target, bytes));
+    EXPECT_EQ(bytes, kOld);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator{}),
+              1);
+    EXPECT_FALSE(WriteNewFile(dir.File("missing/x.dtf"), kNew.data(), kNew.size(), &taken));
+    EXPECT_FALSE(taken);
+}
+
 }  // namespace
 }  // namespace pallix::platform
