@@ -390,14 +390,7 @@ void CPXMainFrame::BuildActions() {
                    int(CGraphDoc::kExportCustom)})
         actions_[id]->setIcon(DrawIcon(id));
 
-    // The Delete key belongs to the readout-log bar.
-    auto* deleteKey = new QAction(this);
-    deleteKey->setShortcut(QKeySequence::Delete);
-    deleteKey->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(deleteKey, &QAction::triggered, this, [this] {
-        if (logBar_) logBar_->DeleteSelected();
-    });
-    actions_[kDeleteKey] = deleteKey;
+    // The Delete key is the readout-log bar's own, while it has the focus.
     auto* credits = new QAction(this);
     credits->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_C));
     connect(credits, &QAction::triggered, this, [this] { app_.OnCredits(); });

@@ -47,7 +47,6 @@ class CPXMainFrame : public QMainWindow {
   public:
     // Commands of the frame and the readout-log bar.
     enum Command : int {
-        kDeleteKey = 32858,
         kReadoutLogBar = 40019,
         kToolBar = 59392,
         kStatusBar = 59393,
