@@ -181,14 +181,14 @@ bool BuiltInTablesClosed() {
            Closed(std::end(kMeasGroups)[-1].closing) && Closed(std::end(kDefinitions)[-1].closing);
 }
 
-std::vector<std::uint8_t> Assemble(const ParamSpec& spec) {
+std::vector<std::uint8_t> Assemble(const ParamSpec& params) {
     std::vector<std::uint8_t> bytes;
-    for (int i = 0; i < spec.floatCount; ++i) {
+    for (int i = 0; i < params.floatCount; ++i) {
         std::uint8_t b[4];
-        PutFloatBE(spec.floats[static_cast<std::size_t>(i)], b);
+        PutFloatBE(params.floats[static_cast<std::size_t>(i)], b);
         bytes.insert(bytes.end(), b, b + 4);
     }
-    if (spec.flag >= 0) bytes.push_back(static_cast<std::uint8_t>(spec.flag));
+    if (params.flag >= 0) bytes.push_back(static_cast<std::uint8_t>(params.flag));
     return bytes;
 }
 
