@@ -128,52 +128,39 @@ CLurkLaunchDlg::CLurkLaunchDlg(CLogger* device, LurkitFile* image, QWidget* pare
     top->setSizeConstraint(QLayout::SetFixedSize);
     auto* grid = new QGridLayout;
     top->addLayout(grid, 1);
-    auto named = [](QWidget* widget, int id) {
-        widget->setObjectName(QString::number(id));
-        return widget;
-    };
 
-    const StdLaunchHead head =
-        BuildStdLaunchHead(*this, *grid,
-                           {kIdModelName, kIdSerialNumber, kIdDateTime, kIdReading, kIdDescription,
-                            kIdInterval, kIdUnit, kIdTriangle},
-                           kMaxDescription);
-    modelName_ = head.modelName;
-    serialNumber_ = head.serialNumber;
-    dateTime_ = head.dateTime;
-    reading_ = head.reading;
-    description_ = head.description;
-    interval_ = head.interval;
-    unit_ = head.unit;
-    m_Triangle = head.triangle;
+    head_ = BuildStdLaunchHead(*this, *grid,
+                               {kIdModelName, kIdSerialNumber, kIdDateTime, kIdReading,
+                                kIdDescription, kIdInterval, kIdUnit, kIdTriangle},
+                               kMaxDescription);
 
     // Marks where the folded dialog would end; shows nothing.
     compactMark_ = new QWidget(this);
-    named(compactMark_, kIdCompactMark);
+    Named(compactMark_, kIdCompactMark);
     compactMark_->setFixedHeight(0);
     grid->addWidget(compactMark_, 7, 0, 1, 4);
 
     wrap_ = new QCheckBox(QStringLiteral("&Wrap around when full (overwrite oldest data)"), this);
-    named(wrap_, kIdWrap);
+    Named(wrap_, kIdWrap);
     grid->addWidget(wrap_, 8, 0, 1, 4);
 
     // The start: a date and a time, or (triggered) days and a time of delay in their place.
     delayed_ = new QCheckBox(QStringLiteral("Dela&yed Start:"), this);
-    named(delayed_, kIdDelayed);
+    Named(delayed_, kIdDelayed);
     grid->addWidget(delayed_, 9, 0);
     startDate_ = new CDelayDateTimeCtrl(this);
-    named(startDate_, kIdStartDate);
+    Named(startDate_, kIdStartDate);
     grid->addWidget(startDate_, 9, 1);
     startTime_ = new CDelayDateTimeCtrl(this);
-    named(startTime_, kIdStartTime);
+    Named(startTime_, kIdStartTime);
     grid->addWidget(startTime_, 9, 2, 1, 2);
     days_ = new QLineEdit(this);
-    named(days_, kIdDays);
+    Named(days_, kIdDays);
     days_->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[0-9]{0,%1}").arg(kDaysDigits)), days_));
     days_->setMaximumWidth(days_->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 12);
     daysSpin_ = new QWidget(this);
-    named(daysSpin_, kIdDaysSpin);
+    Named(daysSpin_, kIdDaysSpin);
     auto* arrows = new QVBoxLayout(daysSpin_);
     arrows->setContentsMargins(0, 0, 0, 0);
     arrows->setSpacing(0);
@@ -192,14 +179,14 @@ CLurkLaunchDlg::CLurkLaunchDlg(CLogger* device, LurkitFile* image, QWidget* pare
     daysBox->addStretch(1);
     grid->addLayout(daysBox, 9, 1);
     delayTime_ = new CDelayDateTimeCtrl(this);
-    named(delayTime_, kIdDelayTime);
+    Named(delayTime_, kIdDelayTime);
     grid->addWidget(delayTime_, 9, 2, 1, 2);
     delayLabel_ = new QLabel(QString::fromLatin1(kDelayLabel), this);
-    named(delayLabel_, kIdDelayLabel);
+    Named(delayLabel_, kIdDelayLabel);
     grid->addWidget(delayLabel_, 10, 1, 1, 3);
 
     triggered_ = new QCheckBox(QStringLiteral("&Triggered Start"), this);
-    named(triggered_, kIdTriggered);
+    Named(triggered_, kIdTriggered);
     grid->addWidget(triggered_, 11, 0, 1, 4);
 
     auto* alarms = new QGroupBox(QStringLiteral("A&larm (High and Low)"), this);
@@ -208,10 +195,10 @@ CLurkLaunchDlg::CLurkLaunchDlg(CLogger* device, LurkitFile* image, QWidget* pare
     alarmLow_ = new QScrollBar(Qt::Horizontal, alarms);
     alarmHighText_ = new QLabel(alarms);
     alarmLowText_ = new QLabel(alarms);
-    named(alarmHigh_, kIdAlarmHigh);
-    named(alarmLow_, kIdAlarmLow);
-    named(alarmHighText_, kIdAlarmHighText);
-    named(alarmLowText_, kIdAlarmLowText);
+    Named(alarmHigh_, kIdAlarmHigh);
+    Named(alarmLow_, kIdAlarmLow);
+    Named(alarmHighText_, kIdAlarmHighText);
+    Named(alarmLowText_, kIdAlarmLowText);
     const int textWidth =
         alarmHighText_->fontMetrics().horizontalAdvance(QStringLiteral("-0000.00"));
     int row = 0;
@@ -251,7 +238,7 @@ CLurkLaunchDlg::CLurkLaunchDlg(CLogger* device, LurkitFile* image, QWidget* pare
     const char* const samplingTexts[] = {"Off", "Average", "Minimum", "Maximum"};
     for (int i = 0; i < 4; ++i) {
         auto* radio = new QRadioButton(QString::fromLatin1(samplingTexts[i]), sampling);
-        named(radio, kIdSampleOff + i);
+        Named(radio, kIdSampleOff + i);
         inSampling->addWidget(radio);
         sampleButtons_.append(radio);
     }
@@ -260,9 +247,9 @@ CLurkLaunchDlg::CLurkLaunchDlg(CLogger* device, LurkitFile* image, QWidget* pare
     top->addLayout(BuildLaunchButtons(*this));
 
     // Only the user's choices: selecting an entry from here is not a change.
-    connect(interval_, &QComboBox::activated, this, &CLurkLaunchDlg::OnSelChangeInterval);
-    connect(unit_, &QComboBox::activated, this, &CLurkLaunchDlg::OnSelChangeUnit);
-    connect(m_Triangle, &QAbstractButton::clicked, this, &CLurkLaunchDlg::OnTriangle);
+    connect(head_.interval, &QComboBox::activated, this, &CLurkLaunchDlg::OnSelChangeInterval);
+    connect(head_.unit, &QComboBox::activated, this, &CLurkLaunchDlg::OnSelChangeUnit);
+    connect(head_.triangle, &QAbstractButton::clicked, this, &CLurkLaunchDlg::OnTriangle);
     connect(delayed_, &QAbstractButton::clicked, this, &CLurkLaunchDlg::OnDelayedStart);
     connect(triggered_, &QAbstractButton::clicked, this, &CLurkLaunchDlg::OnTriggeredStart);
     days_->installEventFilter(this);
@@ -357,12 +344,12 @@ void CLurkLaunchDlg::OnInitDialog() {
 bool CLurkLaunchDlg::UpdateData(bool saveAndValidate) {
     CDataExchange dx(this, saveAndValidate);
     if (!saveAndValidate) {
-        modelName_->setText(platform::FromWindows1252(m_ModelName));
-        serialNumber_->setText(QString::number(m_SerialNumber));
-        description_->setText(platform::FromWindows1252(m_Description));
+        head_.modelName->setText(platform::FromWindows1252(m_ModelName));
+        head_.serialNumber->setText(QString::number(m_SerialNumber));
+        head_.description->setText(platform::FromWindows1252(m_Description));
         DDX_Check(dx, wrap_, m_WrapAround);
-        DDX_CBIndex(dx, interval_, m_IntervalIndex);
-        DDX_CBIndex(dx, unit_, m_UnitIndex);
+        DDX_CBIndex(dx, head_.interval, m_IntervalIndex);
+        DDX_CBIndex(dx, head_.unit, m_UnitIndex);
         DDX_Check(dx, delayed_, m_DelayedStart);
         DDX_Check(dx, triggered_, m_TriggeredStart);
         alarmHigh_->setValue(m_AlarmHigh);
@@ -375,11 +362,11 @@ bool CLurkLaunchDlg::UpdateData(bool saveAndValidate) {
         return !dx.Failed();
     }
 
-    m_Description = platform::ToWindows1252(description_->text());
-    if (!CheckLength(this, description_, kMaxDescription)) return false;
+    m_Description = platform::ToWindows1252(head_.description->text());
+    if (!CheckLength(this, head_.description, kMaxDescription)) return false;
     DDX_Check(dx, wrap_, m_WrapAround);
-    DDX_CBIndex(dx, interval_, m_IntervalIndex);
-    DDX_CBIndex(dx, unit_, m_UnitIndex);
+    DDX_CBIndex(dx, head_.interval, m_IntervalIndex);
+    DDX_CBIndex(dx, head_.unit, m_UnitIndex);
     DDX_Check(dx, delayed_, m_DelayedStart);
     DDX_Check(dx, triggered_, m_TriggeredStart);
     m_AlarmHigh = alarmHigh_->value();
@@ -406,15 +393,15 @@ void CLurkLaunchDlg::OnTimer() {
 std::uint32_t CLurkLaunchDlg::Capacity() const { return image_ ? image_->GetSampleCapacity() : 0; }
 
 void CLurkLaunchDlg::FillIntervalCombo() {
-    m_IntervalIndex = pallix::FillIntervalCombo(*interval_, m_Intervals, m_Interval, Capacity());
+    m_IntervalIndex = pallix::FillIntervalCombo(*head_.interval, m_Intervals, m_Interval, Capacity());
 }
 
 void CLurkLaunchDlg::FillUnitCombo() {
-    unit_->clear();
+    head_.unit->clear();
     if (image_)
         for (const std::string& name : CVexoLaunchDlg::UnitNames(*image_))
-            unit_->addItem(platform::FromWindows1252(name));
-    unit_->setCurrentIndex(m_UnitIndex);
+            head_.unit->addItem(platform::FromWindows1252(name));
+    head_.unit->setCurrentIndex(m_UnitIndex);
 }
 
 std::string CLurkLaunchDlg::FormatDate(platform::CalTime t, bool time) const {
@@ -426,7 +413,7 @@ std::string CLurkLaunchDlg::FormatDate(platform::CalTime t, bool time) const {
 
 void CLurkLaunchDlg::ShowDateTime() {
     const platform::CalTime now = Now();
-    dateTime_->setText(
+    head_.dateTime->setText(
         QString::fromStdString(FormatDate(now, false) + "  " + FormatDate(now, true)));
 }
 
@@ -450,7 +437,7 @@ void CLurkLaunchDlg::UpdateLiveReading() {
                                 [&] {
                                     // "%s %s": the value, then the unit of the channel's name.
                                     const int channel = ReadingChannel();
-                                    reading_->setText(platform::FromWindows1252(
+                                    head_.reading->setText(platform::FromWindows1252(
                                         image_->FormatRaw(channel, raw) + ' ' +
                                         CVexoLaunchDlg::UnitOf(ChannelName(*image_, channel))));
                                 });
@@ -580,17 +567,17 @@ void CLurkLaunchDlg::OnHScroll(int id, int code, int position) {
 }
 
 void CLurkLaunchDlg::OnSelChangeInterval() {
-    TakeCustomInterval(this, services_, *interval_, m_Intervals, m_Interval, m_IntervalIndex,
+    TakeCustomInterval(this, services_, *head_.interval, m_Intervals, m_Interval, m_IntervalIndex,
                        Capacity());
     UpdateData(true);
-    m_IntervalIndex = interval_->currentIndex();
+    m_IntervalIndex = head_.interval->currentIndex();
     if (m_IntervalIndex >= 0 && m_IntervalIndex < m_Intervals.GetSize())
         m_Interval = m_Intervals.GetAt(m_IntervalIndex).GetHalfSeconds();
 }
 
 void CLurkLaunchDlg::OnSelChangeUnit() {
     UpdateData(true);
-    m_UnitIndex = unit_->currentIndex();
+    m_UnitIndex = head_.unit->currentIndex();
     // The logger's header takes the unit at once; a cancelled launch drops the image.
     if (image_) CLurkit::WriteUnitIndex(*image_, m_UnitIndex);
     UpdateLiveReading();
@@ -598,7 +585,7 @@ void CLurkLaunchDlg::OnSelChangeUnit() {
 }
 
 void CLurkLaunchDlg::OnTriangle() {
-    const QRect& target = m_Triangle->m_State ? fullRect_ : compactRect_;
+    const QRect& target = head_.triangle->m_State ? fullRect_ : compactRect_;
     resize(target.size());
 }
 

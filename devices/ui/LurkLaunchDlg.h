@@ -15,6 +15,7 @@
 #include "devices/Interval.h"
 #include "devices/Lurkit.h"
 #include "devices/ui/QtDeviceUi.h"
+#include "devices/ui/StdLaunchHead.h"
 #include "devices/ui/LiveRequests.h"
 #include "platform/LocalTime.h"
 #include "services/preferences/BiDirectionalMap.h"
@@ -195,14 +196,8 @@ class CLurkLaunchDlg : public QDialog {
     QRect compactRect_;
     QTimer timer_;
 
-    QLabel* modelName_;
-    QLineEdit* serialNumber_;
-    QLabel* dateTime_;
-    QLineEdit* reading_;
-    QLineEdit* description_;
-    QComboBox* interval_;
-    QComboBox* unit_;
-    CTriangleCtrl* m_Triangle;
+    // The upper part the launch dialogs share.
+    StdLaunchHead head_{};
     QWidget* compactMark_;
     QCheckBox* wrap_;
     QCheckBox* delayed_;

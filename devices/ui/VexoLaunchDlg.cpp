@@ -50,45 +50,32 @@ CVexoLaunchDlg::CVexoLaunchDlg(CLogger* device, StdLoggerFile* image, QWidget* p
     top->setSizeConstraint(QLayout::SetFixedSize);
     auto* grid = new QGridLayout;
     top->addLayout(grid, 1);
-    auto named = [](QWidget* widget, int id) {
-        widget->setObjectName(QString::number(id));
-        return widget;
-    };
 
-    const StdLaunchHead head =
-        BuildStdLaunchHead(*this, *grid,
-                           {kIdModelName, kIdSerialNumber, kIdDateTime, kIdReading, kIdDescription,
-                            kIdInterval, kIdUnit, kIdTriangle},
-                           kMaxDescription);
-    modelName_ = head.modelName;
-    serialNumber_ = head.serialNumber;
-    dateTime_ = head.dateTime;
-    reading_ = head.reading;
-    description_ = head.description;
-    interval_ = head.interval;
-    unit_ = head.unit;
-    m_Triangle = head.triangle;
+    head_ = BuildStdLaunchHead(*this, *grid,
+                               {kIdModelName, kIdSerialNumber, kIdDateTime, kIdReading,
+                                kIdDescription, kIdInterval, kIdUnit, kIdTriangle},
+                               kMaxDescription);
 
     // Marks where the folded dialog would end; shows nothing.
     compactMark_ = new QWidget(this);
-    named(compactMark_, kIdCompactMark);
+    Named(compactMark_, kIdCompactMark);
     compactMark_->setFixedHeight(0);
     grid->addWidget(compactMark_, 7, 0, 1, 4);
 
     auto* group = new QGroupBox(this);
-    named(group, kIdOptionsGroup);
+    Named(group, kIdOptionsGroup);
     auto* inGroup = new QVBoxLayout(group);
     wrap_ = new QCheckBox(QStringLiteral("&Wrap around when full (overwrite oldest data)"), group);
-    named(wrap_, kIdWrap);
+    Named(wrap_, kIdWrap);
     inGroup->addWidget(wrap_);
     grid->addWidget(group, 8, 0, 1, 4);
 
     top->addLayout(BuildLaunchButtons(*this));
 
     // Only the user's choices: selecting an entry from here is not a change.
-    connect(interval_, &QComboBox::activated, this, &CVexoLaunchDlg::OnSelChangeInterval);
-    connect(unit_, &QComboBox::activated, this, &CVexoLaunchDlg::OnSelChangeUnit);
-    connect(m_Triangle, &QAbstractButton::clicked, this, &CVexoLaunchDlg::OnTriangle);
+    connect(head_.interval, &QComboBox::activated, this, &CVexoLaunchDlg::OnSelChangeInterval);
+    connect(head_.unit, &QComboBox::activated, this, &CVexoLaunchDlg::OnSelChangeUnit);
+    connect(head_.triangle, &QAbstractButton::clicked, this, &CVexoLaunchDlg::OnTriangle);
 
     timer_.setInterval(kTimerPeriodMs);
     connect(&timer_, &QTimer::timeout, this, &CVexoLaunchDlg::OnTimer);
@@ -138,20 +125,20 @@ void CVexoLaunchDlg::OnInitDialog() {
 
 bool CVexoLaunchDlg::UpdateData(bool saveAndValidate) {
     if (!saveAndValidate) {
-        modelName_->setText(platform::FromWindows1252(m_ModelName));
-        serialNumber_->setText(QString::number(m_SerialNumber));
-        description_->setText(platform::FromWindows1252(m_Description));
+        head_.modelName->setText(platform::FromWindows1252(m_ModelName));
+        head_.serialNumber->setText(QString::number(m_SerialNumber));
+        head_.description->setText(platform::FromWindows1252(m_Description));
         wrap_->setChecked(m_WrapAround != 0);
-        interval_->setCurrentIndex(m_IntervalIndex);
-        unit_->setCurrentIndex(m_UnitIndex);
+        head_.interval->setCurrentIndex(m_IntervalIndex);
+        head_.unit->setCurrentIndex(m_UnitIndex);
         return true;
     }
-    const QString description = description_->text();
+    const QString description = head_.description->text();
     m_Description = platform::ToWindows1252(description);
     m_WrapAround = wrap_->isChecked() ? 1 : 0;
-    m_IntervalIndex = interval_->currentIndex();
-    m_UnitIndex = unit_->currentIndex();
-    return CheckLength(this, description_, kMaxDescription);
+    m_IntervalIndex = head_.interval->currentIndex();
+    m_UnitIndex = head_.unit->currentIndex();
+    return CheckLength(this, head_.description, kMaxDescription);
 }
 
 void CVexoLaunchDlg::OnTimer() {
@@ -162,22 +149,22 @@ void CVexoLaunchDlg::OnTimer() {
 std::uint32_t CVexoLaunchDlg::Capacity() const { return image_ ? image_->GetSampleCapacity() : 0; }
 
 void CVexoLaunchDlg::FillIntervalCombo() {
-    m_IntervalIndex = pallix::FillIntervalCombo(*interval_, m_Intervals, m_Interval, Capacity());
+    m_IntervalIndex = pallix::FillIntervalCombo(*head_.interval, m_Intervals, m_Interval, Capacity());
 }
 
 void CVexoLaunchDlg::FillUnitCombo() {
-    unit_->clear();
+    head_.unit->clear();
     if (image_)
         for (const std::string& name : UnitNames(*image_))
-            unit_->addItem(platform::FromWindows1252(name));
-    unit_->setCurrentIndex(m_UnitIndex);
+            head_.unit->addItem(platform::FromWindows1252(name));
+    head_.unit->setCurrentIndex(m_UnitIndex);
 }
 
 void CVexoLaunchDlg::ShowDateTime() {
     const DateTimeFormats formats = services_.GetDateTimeFormats();
     std::tm now{};
     if (!platform::ToLocal(platform::TimeNow(), now)) return;
-    dateTime_->setText(QString::fromStdString(platform::FormatDateTime(now, formats.date) + "  " +
+    head_.dateTime->setText(QString::fromStdString(platform::FormatDateTime(now, formats.date) + "  " +
                                               platform::FormatDateTime(now, formats.time)));
 }
 
@@ -195,7 +182,7 @@ void CVexoLaunchDlg::UpdateLiveReading() {
         [&] {
             // "%s %s": the value, then the unit of the channel's name.
             const int channel = ReadingChannel();
-            reading_->setText(platform::FromWindows1252(image_->FormatRaw(channel, raw) + ' ' +
+            head_.reading->setText(platform::FromWindows1252(image_->FormatRaw(channel, raw) + ' ' +
                                                         UnitOf(ChannelName(*image_, channel))));
         });
     if (code == kDeviceOk) return;
@@ -225,7 +212,7 @@ std::string CVexoLaunchDlg::UnitOf(const std::string& name) {
 }
 
 void CVexoLaunchDlg::OnSelChangeInterval() {
-    TakeCustomInterval(this, services_, *interval_, m_Intervals, m_Interval, m_IntervalIndex,
+    TakeCustomInterval(this, services_, *head_.interval, m_Intervals, m_Interval, m_IntervalIndex,
                        Capacity());
     UpdateData(true);
     m_Interval = m_Intervals.GetAt(m_IntervalIndex).GetHalfSeconds();
@@ -237,7 +224,7 @@ void CVexoLaunchDlg::OnSelChangeUnit() {
 }
 
 void CVexoLaunchDlg::OnTriangle() {
-    const QRect& target = m_Triangle->m_State ? fullRect_ : compactRect_;
+    const QRect& target = head_.triangle->m_State ? fullRect_ : compactRect_;
     resize(target.size());
 }
 

@@ -14,6 +14,7 @@
 #include "devices/Interval.h"
 #include "devices/Vexo.h"
 #include "devices/ui/QtDeviceUi.h"
+#include "devices/ui/StdLaunchHead.h"
 #include "devices/ui/LiveRequests.h"
 
 class QCheckBox;
@@ -125,14 +126,8 @@ class CVexoLaunchDlg : public QDialog {
     QRect compactRect_;
     QTimer timer_;
 
-    QLabel* modelName_;
-    QLineEdit* serialNumber_;
-    QLabel* dateTime_;
-    QLineEdit* reading_;
-    QLineEdit* description_;
-    QComboBox* interval_;
-    QComboBox* unit_;
-    CTriangleCtrl* m_Triangle;
+    // The upper part the launch dialogs share.
+    StdLaunchHead head_{};
     QWidget* compactMark_;
     QCheckBox* wrap_;
 };
