@@ -137,31 +137,18 @@ CEventLaunchDlg::CEventLaunchDlg(CLogger* device, TimeStampEventFile* image, QWi
 CEventLaunchDlg::~CEventLaunchDlg() = default;
 
 void CEventLaunchDlg::SetChoices(const CEvent::CEventLaunchChoices& choices) {
-    m_ModelName = choices.modelName;
-    m_SerialNumber = choices.serialNumber;
-    m_Deployment = choices.deployment;
-    m_Description = choices.description;
+    SetSharedChoices(choices);
     m_EventName = choices.eventName;
     m_EventValue = choices.eventValue;
-    m_WrapAround = choices.wrapAround;
-    m_StealthMode = choices.stealthMode;
-    m_DelayedStart = choices.delayedStart;
     m_Lockout = choices.lockout;
-    m_StartDate = choices.startDate;
-    m_StartTime = choices.startTime;
     m_LockoutTime = choices.lockoutTime;
 }
 
 void CEventLaunchDlg::GetChoices(CEvent::CEventLaunchChoices& choices) const {
-    choices.description = m_Description;
+    GetSharedChoices(choices);
     choices.eventName = m_EventName;
     choices.eventValue = m_EventValue;
-    choices.wrapAround = m_WrapAround;
-    choices.stealthMode = m_StealthMode;
-    choices.delayedStart = m_DelayedStart;
     choices.lockout = m_Lockout;
-    choices.startDate = m_StartDate;
-    choices.startTime = m_StartTime;
     choices.lockoutTime = m_LockoutTime;
 }
 

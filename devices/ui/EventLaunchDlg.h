@@ -74,20 +74,11 @@ class CEventLaunchDlg : public CTimeStampLaunchDlg {
     bool HasSeenEvent() const { return eventSeen_; }
     platform::CalTime GetLastEventTime() const { return lastEvent_; }
 
-    // The dialog's data, in the logger's Windows-1252 for texts.
-    std::string m_ModelName;
-    std::uint32_t m_SerialNumber = 0;
-    std::uint32_t m_Deployment = 0;
+    // The dialog's own data, beside what the launch dialogs share.
     std::string m_LastEventText;
-    std::string m_Description;
     std::string m_EventName;
-    int m_WrapAround = 0;
-    int m_StealthMode = 0;
-    int m_DelayedStart = 0;
     int m_Lockout = 0;
     float m_EventValue = 0;
-    LaunchDateTime m_StartDate;
-    LaunchDateTime m_StartTime;
     LaunchDateTime m_LockoutTime;
 
   protected:

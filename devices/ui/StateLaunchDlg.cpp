@@ -141,28 +141,15 @@ CStateLaunchDlg::CStateLaunchDlg(CLogger* device, TimeStampStateFile* image, QWi
 CStateLaunchDlg::~CStateLaunchDlg() = default;
 
 void CStateLaunchDlg::SetChoices(const CState::CStateLaunchChoices& choices) {
-    m_ModelName = choices.modelName;
-    m_Description = choices.description;
-    m_SerialNumber = choices.serialNumber;
-    m_WrapAround = choices.wrapAround;
-    m_StealthMode = choices.stealthMode;
-    m_DelayedStart = choices.delayedStart;
+    SetSharedChoices(choices);
     m_CloseText = choices.closeText;
     m_OpenText = choices.openText;
-    m_Deployment = choices.deployment;
-    m_StartDate = choices.startDate;
-    m_StartTime = choices.startTime;
 }
 
 void CStateLaunchDlg::GetChoices(CState::CStateLaunchChoices& choices) const {
-    choices.description = m_Description;
-    choices.wrapAround = m_WrapAround;
-    choices.stealthMode = m_StealthMode;
-    choices.delayedStart = m_DelayedStart;
+    GetSharedChoices(choices);
     choices.closeText = m_CloseText;
     choices.openText = m_OpenText;
-    choices.startDate = m_StartDate;
-    choices.startTime = m_StartTime;
 }
 
 void CStateLaunchDlg::OnInitDialog() {

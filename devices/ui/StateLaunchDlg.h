@@ -62,18 +62,9 @@ class CStateLaunchDlg : public CTimeStampLaunchDlg {
     // The date and time pickers work only while a delayed start is ticked.
     void OnDelayedStart();
 
-    // The dialog's data, in the logger's Windows-1252 for texts.
-    std::string m_ModelName;
-    std::string m_Description;
-    std::uint32_t m_SerialNumber = 0;
-    int m_WrapAround = 0;
-    int m_StealthMode = 0;
-    int m_DelayedStart = 0;
+    // The dialog's own data, beside what the launch dialogs share.
     std::string m_CloseText;
     std::string m_OpenText;
-    std::uint32_t m_Deployment = 0;
-    LaunchDateTime m_StartDate;
-    LaunchDateTime m_StartTime;
 
   protected:
     // The state's text as the text fields hold it now, and the battery.

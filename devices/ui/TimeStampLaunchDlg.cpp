@@ -145,4 +145,27 @@ void CTimeStampLaunchDlg::done(int result) {
     QDialog::done(result);
 }
 
+void CTimeStampLaunchDlg::SetSharedChoices(
+    const CTimeStampLogger::CTimeStampLaunchChoices& choices) {
+    m_ModelName = choices.modelName;
+    m_Description = choices.description;
+    m_SerialNumber = choices.serialNumber;
+    m_Deployment = choices.deployment;
+    m_WrapAround = choices.wrapAround;
+    m_StealthMode = choices.stealthMode;
+    m_DelayedStart = choices.delayedStart;
+    m_StartDate = choices.startDate;
+    m_StartTime = choices.startTime;
+}
+
+void CTimeStampLaunchDlg::GetSharedChoices(
+    CTimeStampLogger::CTimeStampLaunchChoices& choices) const {
+    choices.description = m_Description;
+    choices.wrapAround = m_WrapAround;
+    choices.stealthMode = m_StealthMode;
+    choices.delayedStart = m_DelayedStart;
+    choices.startDate = m_StartDate;
+    choices.startTime = m_StartTime;
+}
+
 }  // namespace pallix

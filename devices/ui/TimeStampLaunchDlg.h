@@ -74,7 +74,21 @@ class CTimeStampLaunchDlg : public QDialog {
     static QDateTime ToPicker(const LaunchDateTime& value) { return LaunchToPicker(value); }
     static LaunchDateTime FromPicker(const QDateTime& value) { return LaunchFromPicker(value); }
 
+    // The data the state and event dialogs share, in the logger's Windows-1252 for texts.
+    std::string m_ModelName;
+    std::string m_Description;
+    std::uint32_t m_SerialNumber = 0;
+    std::uint32_t m_Deployment = 0;
+    int m_WrapAround = 0;
+    int m_StealthMode = 0;
+    int m_DelayedStart = 0;
+    LaunchDateTime m_StartDate;
+    LaunchDateTime m_StartTime;
+
   protected:
+    // Fills the shared data from the record, and writes back what the user may change.
+    void SetSharedChoices(const CTimeStampLogger::CTimeStampLaunchChoices& choices);
+    void GetSharedChoices(CTimeStampLogger::CTimeStampLaunchChoices& choices) const;
     // device and image are not owned; either may be null, and then there is no status.
     CTimeStampLaunchDlg(CLogger* device, TimeStampFile* image, QWidget* parent,
                         DeviceDlgServices services);
