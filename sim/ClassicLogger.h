@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "sim/HeaderWrite.h"
 #include "sim/SimLogger.h"
 
 namespace pallix::sim {
@@ -59,7 +60,7 @@ class ClassicLogger : public SimLogger {
     bool IsAsleep() const { return state_ == State::kAsleep; }
     const std::vector<std::uint64_t>& Breaks() const { return breaks_; }
     // Launches completed with "F" after a full header write.
-    int Launches() const { return launches_; }
+    int Launches() const { return write_.Launches(); }
 
   private:
     enum class State { kAsleep, kAwake, kHeaderCount, kHeaderBytes };
@@ -77,11 +78,9 @@ class ClassicLogger : public SimLogger {
     std::vector<std::uint8_t> live_{0x80};
     std::size_t nextLive_ = 0;
     bool echoZeroAsFF_ = true;
-    std::uint32_t headerCount_ = 0;
-    std::uint32_t headerIndex_ = 0;
-    std::vector<std::uint8_t> staged_;
-    bool headerComplete_ = false;
-    int launches_ = 0;
+    // The header ends where the samples start.
+    static constexpr std::uint32_t kFirstSample = 247;
+    HeaderWrite write_{kFirstSample};
     std::vector<std::uint64_t> breaks_;
 };
 

@@ -111,7 +111,7 @@ void M41Logger::Answer(std::uint8_t command, std::vector<std::uint8_t>& answer) 
         case 'B':
             Acknowledge(command, {kClose}, answer);
             state_ = State::kHeaderCount;
-            headerComplete_ = false;
+            write_.Begin();
             break;
         case 'F':
             Acknowledge(command, {kClose}, answer);
@@ -173,20 +173,12 @@ void M41Logger::TakeArgument(std::uint8_t byte, std::vector<std::uint8_t>& answe
             break;
         case State::kHeaderCount:
             // The count: how many bytes up to byte 243 follow.
-            headerCount_ = byte;
-            headerIndex_ = 0;
-            staged_.assign(Memory().begin(), Memory().begin() + kLastLaunchByte + 1);
-            if (headerCount_ != 0 && headerCount_ <= kLastLaunchByte + 1)
-                state_ = State::kHeaderBytes;
+            if (write_.TakeCount(byte, Memory())) state_ = State::kHeaderBytes;
             answer.push_back(kClose);
             break;
         case State::kHeaderBytes: {
-            const std::uint32_t index = headerIndex_++;
-            staged_[kLastLaunchByte + 1 - headerCount_ + index] = byte;
-            if (headerIndex_ == headerCount_)
-                headerComplete_ = true;
-            else
-                state_ = State::kHeaderBytes;
+            const std::uint32_t index = write_.TakeByte(byte);
+            if (!write_.IsComplete()) state_ = State::kHeaderBytes;
             if (faults_.noLaunchEcho == index) break;
             answer.push_back(faults_.wrongLaunchEcho == index ? static_cast<std::uint8_t>(~byte)
                                                               : byte);
@@ -199,13 +191,12 @@ void M41Logger::TakeArgument(std::uint8_t byte, std::vector<std::uint8_t>& answe
 }
 
 void M41Logger::Finish() {
-    if (!headerComplete_) return;
-    headerComplete_ = false;
+    if (!write_.TakeComplete()) return;
     // A new deployment in the next memory: the header with the bytes written, the
     // deployment counted on, nothing logged yet.
     const std::uint8_t next = static_cast<std::uint8_t>((current_ + 1) % kArchives);
     std::vector<std::uint8_t> memory(Memory().size(), kErased);
-    std::copy(staged_.begin(), staged_.end(), memory.begin());
+    std::copy(write_.Staged().begin(), write_.Staged().end(), memory.begin());
     const std::uint16_t deployment = static_cast<std::uint16_t>(
         ((memory[kDeploymentOffset] << 8) | memory[kDeploymentOffset + 1]) + 1);
     memory[kDeploymentOffset] = static_cast<std::uint8_t>(deployment >> 8);
@@ -213,7 +204,6 @@ void M41Logger::Finish() {
     memory[DataStart(static_cast<std::uint32_t>(memory.size()))] = 0x00;
     archives_[next] = std::move(memory);
     current_ = selected_ = next;
-    ++launches_;
 }
 
 void M41Logger::SendBlock(std::vector<std::uint8_t>& answer) {

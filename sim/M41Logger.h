@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "sim/AckDevice.h"
+#include "sim/HeaderWrite.h"
 
 namespace pallix::sim {
 
@@ -88,7 +89,7 @@ class M41Logger : public AckDevice<M41Faults> {
     // The speed code in use.
     std::uint8_t SpeedCode() const { return speed_; }
     // Launches completed with "F" after a full header write.
-    int Launches() const { return launches_; }
+    int Launches() const { return write_.Launches(); }
 
   private:
     enum class State {
@@ -124,11 +125,7 @@ class M41Logger : public AckDevice<M41Faults> {
     mutable bool confirmed_ = true;
     std::uint64_t switchedAt_ = 0;
     Status status_{0x80, 0x80, 0x80, 0x80, 0xC0};
-    std::uint32_t headerCount_ = 0;
-    std::uint32_t headerIndex_ = 0;
-    std::vector<std::uint8_t> staged_;
-    bool headerComplete_ = false;
-    int launches_ = 0;
+    HeaderWrite write_{kLastLaunchByte + 1};
 };
 
 }  // namespace pallix::sim

@@ -7,7 +7,6 @@ namespace pallix::sim {
 namespace {
 constexpr std::uint32_t kMemorySizes[4] = {2048, 8192, 16384, 32768};
 constexpr std::uint32_t kBlock = 256;
-constexpr std::uint32_t kFirstSample = 247;
 constexpr std::uint8_t kClosing = 0xFF;
 // Fills memory past what the test gave: never a 0, so never an end mark.
 constexpr std::uint8_t kFiller = 0xFF;
@@ -58,19 +57,11 @@ void OpticLogger::Receive(std::uint8_t byte, std::vector<std::uint8_t>& answer) 
             return;
         case State::kHeaderCount:
             Acknowledge(byte, answer);
-            headerCount_ = byte;
-            headerIndex_ = 0;
-            staged_.assign(memory_.begin(), memory_.begin() + kFirstSample);
-            state_ = headerCount_ == 0 || headerCount_ > kFirstSample ? State::kAwake
-                                                                      : State::kHeaderBytes;
+            state_ = write_.TakeCount(byte, memory_) ? State::kHeaderBytes : State::kAwake;
             return;
         case State::kHeaderBytes: {
-            const std::uint32_t index = headerIndex_++;
-            staged_[kFirstSample - headerCount_ + index] = byte;
-            if (headerIndex_ == headerCount_) {
-                headerComplete_ = true;
-                state_ = State::kAwake;
-            }
+            const std::uint32_t index = write_.TakeByte(byte);
+            if (write_.IsComplete()) state_ = State::kAwake;
             const bool wrong = faults_.wrongLaunchEcho == index;
             answer.insert(answer.end(),
                           {wrong ? static_cast<std::uint8_t>(byte + 1) : byte, kClosing});
@@ -139,15 +130,10 @@ void OpticLogger::Answer(std::uint8_t command, std::vector<std::uint8_t>& answer
             break;
         case 'B':
             state_ = State::kHeaderCount;
-            headerComplete_ = false;
+            write_.Begin();
             break;
         case 'F':
-            if (headerComplete_) {
-                std::copy(staged_.begin() + (kFirstSample - headerCount_), staged_.end(),
-                          memory_.begin() + (kFirstSample - headerCount_));
-                headerComplete_ = false;
-                ++launches_;
-            }
+            write_.Commit(memory_);
             if (!faults_.noFinishReply) answer.push_back(0x00);
             break;
         case 'N':

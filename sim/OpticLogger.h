@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "sim/HeaderWrite.h"
 #include "sim/SimLogger.h"
 
 namespace pallix::sim {
@@ -71,7 +72,7 @@ class OpticLogger : public SimLogger {
     bool IsAsleep() const { return state_ == State::kAsleep; }
     const std::vector<std::uint64_t>& Breaks() const { return breaks_; }
     // Launches completed with "F" after a full header write.
-    int Launches() const { return launches_; }
+    int Launches() const { return write_.Launches(); }
 
   private:
     enum class State { kAsleep, kAwake, kHeaderCount, kHeaderBytes, kEndHigh, kEndLow };
@@ -88,11 +89,9 @@ class OpticLogger : public SimLogger {
     std::uint16_t endPosition_ = 0;
     std::vector<std::uint8_t> live_{0x80};
     std::size_t nextLive_ = 0;
-    std::uint32_t headerCount_ = 0;
-    std::uint32_t headerIndex_ = 0;
-    std::vector<std::uint8_t> staged_;
-    bool headerComplete_ = false;
-    int launches_ = 0;
+    // The header ends where the samples start.
+    static constexpr std::uint32_t kFirstSample = 247;
+    HeaderWrite write_{kFirstSample};
     std::vector<std::uint64_t> breaks_;
 };
 

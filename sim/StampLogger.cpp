@@ -34,20 +34,12 @@ void StampLogger::Serve(std::uint8_t byte, std::vector<std::uint8_t>& answer) {
             break;
         case State::kHeaderCount:
             // The count: how many bytes up to byte 152 follow.
-            headerCount_ = byte;
-            headerIndex_ = 0;
-            staged_.assign(memory_.begin(), memory_.begin() + kHeaderSize);
-            state_ = headerCount_ == 0 || headerCount_ > kLastLaunchByte + 1 ? State::kCommand
-                                                                             : State::kHeaderBytes;
+            state_ = write_.TakeCount(byte, memory_) ? State::kHeaderBytes : State::kCommand;
             answer.push_back(kClose);
             break;
         case State::kHeaderBytes: {
-            const std::uint32_t index = headerIndex_++;
-            staged_[kLastLaunchByte + 1 - headerCount_ + index] = byte;
-            if (headerIndex_ == headerCount_) {
-                headerComplete_ = true;
-                state_ = State::kCommand;
-            }
+            const std::uint32_t index = write_.TakeByte(byte);
+            if (write_.IsComplete()) state_ = State::kCommand;
             if (faults_.noLaunchEcho == index) break;
             answer.push_back(faults_.wrongLaunchEcho == index ? static_cast<std::uint8_t>(~byte)
                                                               : byte);
@@ -73,7 +65,7 @@ void StampLogger::Answer(std::uint8_t command, std::vector<std::uint8_t>& answer
         case 'B':
             Acknowledge(command, {kClose}, answer);
             state_ = State::kHeaderCount;
-            headerComplete_ = false;
+            write_.Begin();
             break;
         case 'F':
             Acknowledge(command, {kClose}, answer);
@@ -101,14 +93,9 @@ void StampLogger::Answer(std::uint8_t command, std::vector<std::uint8_t>& answer
 }
 
 void StampLogger::Finish() {
-    if (!headerComplete_) return;
-    const std::uint32_t first = kLastLaunchByte + 1 - headerCount_;
-    std::copy(staged_.begin() + first, staged_.begin() + kLastLaunchByte + 1,
-              memory_.begin() + first);
-    headerComplete_ = false;
+    if (!write_.Commit(memory_)) return;
     // A new deployment: nothing logged yet, the end mark at the first record.
     std::fill(memory_.begin() + kHeaderSize, memory_.begin() + kHeaderSize + 4, 0x00);
-    ++launches_;
 }
 
 void StampLogger::SendBlock(std::vector<std::uint8_t>& answer) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "sim/AckDevice.h"
+#include "sim/HeaderWrite.h"
 
 namespace pallix::sim {
 
@@ -49,7 +50,7 @@ class StampLogger : public AckDevice<StampFaults> {
     const std::vector<std::uint8_t>& Memory() const { return memory_; }
     bool IsAsleep() const { return asleep_; }
     // Launches completed with "F" after a full header write.
-    int Launches() const { return launches_; }
+    int Launches() const { return write_.Launches(); }
 
   private:
     enum class State { kCommand, kHeaderCount, kHeaderBytes };
@@ -64,11 +65,7 @@ class StampLogger : public AckDevice<StampFaults> {
     bool asleep_ = true;
     std::uint32_t nextBlock_ = 0;
     std::uint8_t status_;
-    std::uint32_t headerCount_ = 0;
-    std::uint32_t headerIndex_ = 0;
-    std::vector<std::uint8_t> staged_;
-    bool headerComplete_ = false;
-    int launches_ = 0;
+    HeaderWrite write_{kLastLaunchByte + 1};
 };
 
 }  // namespace pallix::sim
