@@ -57,6 +57,8 @@
 namespace pallix {
 namespace {
 
+using test::RecordingDeviceUi;
+
 using Bytes = std::vector<std::uint8_t>;
 
 Bytes ReadBytes(const std::string& path) {
@@ -608,51 +610,6 @@ void AddEveryMeasurement(Graph& graph, LoggerFile& image) {
 // ---------------------------------------------------------------------------------------
 // The export
 
-// Runs the worker on the calling thread, records what it tells the dialog, and asks for a
-// cancel when the progress reaches a position or the status a text.
-class RecordingDeviceUi final : public DeviceUi {
-  public:
-    int RunThreadDlg(ThreadProc proc, CThreadParam& param, bool cancellable,
-                     const ThreadDlgTexts& dialogTexts) override {
-        texts.push_back(dialogTexts);
-        cancellables.push_back(cancellable);
-        Progress progress(*this, param);
-        param.SetDialog(&progress);
-        proc(&param);
-        param.SetDialog(nullptr);
-        return param.IsCancelRequested() ? kThreadDlgCancel : kThreadDlgOk;
-    }
-    void ShowLoggerError(int) override {}
-    void ShowMessage(const std::string&) override {}
-    void CloseConnectProgressDlg() override {}
-    void RunDisconnectReminder() override {}
-
-    std::vector<ThreadDlgTexts> texts;
-    std::vector<bool> cancellables;
-    std::vector<std::string> statuses;
-    int cancelAtPosition = -1;
-    std::string cancelAtStatus;
-    bool cancelEnabled = false;
-
-  private:
-    struct Progress final : ThreadProgress {
-        Progress(RecordingDeviceUi& ui, CThreadParam& param) : ui(ui), param(param) {}
-        void SetProgressRange(int, int) override {}
-        void SetProgressPos(int position) override {
-            if (ui.cancelAtPosition >= 0 && position >= ui.cancelAtPosition && ui.cancelEnabled)
-                param.SetCancelRequested(1);
-        }
-        void EnableCancel() override { ui.cancelEnabled = true; }
-        void DisableCancel() override { ui.cancelEnabled = false; }
-        void SetStatusText(const std::string& text) override {
-            ui.statuses.push_back(text);
-            if (!ui.cancelAtStatus.empty() && text == ui.cancelAtStatus && ui.cancelEnabled)
-                param.SetCancelRequested(1);
-        }
-        RecordingDeviceUi& ui;
-        CThreadParam& param;
-    };
-};
 
 constexpr char kFailure[] = "Failure during export,\nexport file not complete!";
 constexpr char kCancelled[] = "Export cancelled by user... file incomplete.";

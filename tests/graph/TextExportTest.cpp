@@ -33,6 +33,8 @@
 namespace pallix {
 namespace {
 
+using test::RecordingDeviceUi;
+
 // ---------------------------------------------------------------------------------------
 // Series and descriptions
 
@@ -225,49 +227,6 @@ void ExpectRowsHoldTheSeries(const std::vector<PythonRow>& rows, LSeriesGroup& g
 // ---------------------------------------------------------------------------------------
 // Fixtures
 
-// Runs the worker on the calling thread and records what it tells the dialog; can ask
-// for a cancel once the progress reaches a position.
-class RecordingDeviceUi final : public DeviceUi {
-  public:
-    int RunThreadDlg(ThreadProc proc, CThreadParam& param, bool cancellable,
-                     const ThreadDlgTexts& dialogTexts) override {
-        texts.push_back(dialogTexts);
-        cancellables.push_back(cancellable);
-        Progress progress(*this, param);
-        param.SetDialog(&progress);
-        proc(&param);
-        param.SetDialog(nullptr);
-        return param.IsCancelRequested() ? kThreadDlgCancel : kThreadDlgOk;
-    }
-    void ShowLoggerError(int) override {}
-    void ShowMessage(const std::string&) override {}
-    void CloseConnectProgressDlg() override {}
-    void RunDisconnectReminder() override {}
-
-    std::vector<ThreadDlgTexts> texts;
-    std::vector<bool> cancellables;
-    std::vector<std::string> statuses;
-    std::vector<std::pair<int, int>> ranges;
-    int cancelAtPosition = -1;
-    int lastPosition = -1;
-    bool cancelEnabled = false;
-
-  private:
-    struct Progress final : ThreadProgress {
-        Progress(RecordingDeviceUi& ui, CThreadParam& param) : ui(ui), param(param) {}
-        void SetProgressRange(int low, int high) override { ui.ranges.emplace_back(low, high); }
-        void SetProgressPos(int position) override {
-            ui.lastPosition = position;
-            if (ui.cancelAtPosition >= 0 && position >= ui.cancelAtPosition && ui.cancelEnabled)
-                param.SetCancelRequested(1);
-        }
-        void EnableCancel() override { ui.cancelEnabled = true; }
-        void DisableCancel() override { ui.cancelEnabled = false; }
-        void SetStatusText(const std::string& text) override { ui.statuses.push_back(text); }
-        RecordingDeviceUi& ui;
-        CThreadParam& param;
-    };
-};
 
 class TextExportTest : public ::testing::Test {
   protected:
