@@ -17,6 +17,8 @@
 namespace pallix {
 namespace {
 
+using test::Memory;
+
 using sim::ClassicFaults;
 using sim::ClassicLogger;
 using test::ClassicImage;
@@ -41,11 +43,6 @@ class ClassicRig : public test::LinkRig<ClassicLogger, ClassicIO> {
 double LeastReadoutMs(std::uint32_t blocks) {
     return blocks * (30.0 + (ClassicIO::kBlockSize + 1) * kByteMs) + 560.0;
 }
-
-struct Memory {
-    std::uint8_t code;
-    bool wrapped;
-};
 
 class ClassicReadout : public ::testing::TestWithParam<Memory> {};
 
@@ -89,16 +86,7 @@ TEST_P(ClassicReadout, ImageEqualsTheLoggersMemory) {
     EXPECT_LE(elapsed, LeastReadoutMs(blocks) * 1.02);
 }
 
-std::string MemoryName(const ::testing::TestParamInfo<Memory>& info) {
-    static const char* const sizes[] = {"2K", "8K", "16K", "32K"};
-    return std::string(sizes[info.param.code]) + (info.param.wrapped ? "Wrapped" : "Unwrapped");
-}
-
-INSTANTIATE_TEST_SUITE_P(EveryMemorySize, ClassicReadout,
-                         ::testing::Values(Memory{0, false}, Memory{0, true}, Memory{1, false},
-                                           Memory{1, true}, Memory{2, false}, Memory{2, true},
-                                           Memory{3, false}, Memory{3, true}),
-                         MemoryName);
+INSTANTIATE_TEST_SUITE_P(EveryMemorySize, ClassicReadout, test::kEveryMemory, test::MemoryName);
 
 TEST(ClassicLink, ReadsALurkitMemory) {
     test::TzGuard tz("UTC0");

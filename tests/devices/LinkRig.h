@@ -2,10 +2,13 @@
 // steps a table of faults drives a link through up to the one it spoils.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -66,6 +69,20 @@ inline int RunUpTo(LoggerIO& link, Stage stage, int mode,
     if (stage == Stage::kLaunch && code == kDeviceOk)
         code = RunTransfer(link, TransferKind::kLaunch, mode);
     return code;
+}
+
+// A classic-family memory to read out: its size code (2K, 8K, 16K, 32K) and whether it
+// wrapped; every one of them, and their names for a parameterised test.
+struct Memory {
+    std::uint8_t code;
+    bool wrapped;
+};
+inline const auto kEveryMemory =
+    ::testing::Values(Memory{0, false}, Memory{0, true}, Memory{1, false}, Memory{1, true},
+                      Memory{2, false}, Memory{2, true}, Memory{3, false}, Memory{3, true});
+inline std::string MemoryName(const ::testing::TestParamInfo<Memory>& info) {
+    static const char* const sizes[] = {"2K", "8K", "16K", "32K"};
+    return std::string(sizes[info.param.code]) + (info.param.wrapped ? "Wrapped" : "Unwrapped");
 }
 
 }  // namespace pallix::test

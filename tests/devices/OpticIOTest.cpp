@@ -20,6 +20,8 @@
 namespace pallix {
 namespace {
 
+using test::Memory;
+
 using sim::OpticFaults;
 using sim::OpticLogger;
 using test::ClassicImage;
@@ -58,11 +60,6 @@ class OpticRig : public test::LinkRig<OpticLogger, OpticIO> {
 double LeastReadoutMs(std::uint32_t blocks) {
     return (3 + blocks * 260.0 + 4 * 3) * kByteMs + 500.0;
 }
-
-struct Memory {
-    std::uint8_t code;
-    bool wrapped;
-};
 
 class OpticReadout : public ::testing::TestWithParam<Memory> {};
 
@@ -104,16 +101,7 @@ TEST_P(OpticReadout, DataFileEqualsTheLoggersMemory) {
     EXPECT_LE(elapsed, LeastReadoutMs(blocks) * 1.02);
 }
 
-std::string MemoryName(const ::testing::TestParamInfo<Memory>& info) {
-    static const char* const sizes[] = {"2K", "8K", "16K", "32K"};
-    return std::string(sizes[info.param.code]) + (info.param.wrapped ? "Wrapped" : "Unwrapped");
-}
-
-INSTANTIATE_TEST_SUITE_P(EveryMemorySize, OpticReadout,
-                         ::testing::Values(Memory{0, false}, Memory{0, true}, Memory{1, false},
-                                           Memory{1, true}, Memory{2, false}, Memory{2, true},
-                                           Memory{3, false}, Memory{3, true}),
-                         MemoryName);
+INSTANTIATE_TEST_SUITE_P(EveryMemorySize, OpticReadout, test::kEveryMemory, test::MemoryName);
 
 TEST(OpticLink, ASleepingLoggerIsWokenByABreakAndAskedAgain) {
     for (const bool awake : {true, false}) {
