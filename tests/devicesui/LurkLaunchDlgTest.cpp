@@ -35,6 +35,9 @@
 namespace pallix {
 namespace {
 
+using test::Control;
+using test::Endings;
+
 using Dlg = CLurkLaunchDlg;
 using Choices = CLurkit::CLurkitLaunchChoices;
 
@@ -137,23 +140,6 @@ class DlgRig {
     LurkitFile* image = nullptr;
     platform::CalTime now = kNow;
 };
-
-// The results the dialog ended with, in order.
-class Endings {
-  public:
-    explicit Endings(QDialog& dialog) {
-        QObject::connect(&dialog, &QDialog::finished, [this](int r) { results.push_back(r); });
-    }
-    std::size_t count() const { return results.size(); }
-    std::vector<int> results;
-};
-
-template <class W>
-W* Control(QWidget& dialog, int id) {
-    auto* control = dialog.findChild<W*>(QString::number(id));
-    EXPECT_NE(control, nullptr) << id;
-    return control;
-}
 
 QDateTime Wall(int y, int mo, int d, int h, int mi, int s) {
     return QDateTime(QDate(y, mo, d), QTime(h, mi, s), Qt::UTC);

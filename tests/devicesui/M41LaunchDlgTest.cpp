@@ -28,6 +28,8 @@
 namespace pallix {
 namespace {
 
+using test::Control;
+
 using Dlg = CM41LaunchDlg;
 using platform::CalTime;
 using test::PlusImage;
@@ -104,13 +106,6 @@ class DlgRig {
     CM41 device;
     VexoPlusFile* image = nullptr;
 };
-
-template <class W>
-W* Control(QWidget& dialog, int id) {
-    auto* control = dialog.findChild<W*>(QString::number(id));
-    EXPECT_NE(control, nullptr) << id;
-    return control;
-}
 
 // "name|channels|unit" of each row.
 QStringList Rows(const Dlg& dialog) {

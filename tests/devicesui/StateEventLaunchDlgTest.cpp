@@ -31,6 +31,9 @@
 namespace pallix {
 namespace {
 
+using test::Control;
+using test::Endings;
+
 using platform::CalTime;
 using test::TimeStampImage;
 
@@ -132,23 +135,6 @@ class DlgRig {
     Device device;
     Image* image = nullptr;
 };
-
-// The results the dialog ended with, in order.
-class Endings {
-  public:
-    explicit Endings(QDialog& dialog) {
-        QObject::connect(&dialog, &QDialog::finished, [this](int r) { results.push_back(r); });
-    }
-    std::size_t count() const { return results.size(); }
-    std::vector<int> results;
-};
-
-template <class W>
-W* Control(QWidget& dialog, int id) {
-    auto* control = dialog.findChild<W*>(QString::number(id));
-    EXPECT_NE(control, nullptr) << id;
-    return control;
-}
 
 QString LabelText(QWidget& dialog, int id) { return Control<QLabel>(dialog, id)->text(); }
 

@@ -31,6 +31,9 @@
 namespace pallix {
 namespace {
 
+using test::Control;
+using test::Endings;
+
 using Dlg = CVexoLaunchDlg;
 
 // Temp in *F (5 * raw - 100, one decimal) and in C (the raw byte), then a second-section
@@ -104,23 +107,6 @@ class DlgRig {
     CVexo device;
     StdLoggerFile* image = nullptr;
 };
-
-// The results the dialog ended with, in order.
-class Endings {
-  public:
-    explicit Endings(QDialog& dialog) {
-        QObject::connect(&dialog, &QDialog::finished, [this](int r) { results.push_back(r); });
-    }
-    std::size_t count() const { return results.size(); }
-    std::vector<int> results;
-};
-
-template <class W>
-W* Control(QWidget& dialog, int id) {
-    auto* control = dialog.findChild<W*>(QString::number(id));
-    EXPECT_NE(control, nullptr) << id;
-    return control;
-}
 
 QStringList Entries(QComboBox* combo) {
     QStringList entries;

@@ -33,15 +33,10 @@
 namespace pallix {
 namespace {
 
+using test::Control;
+
 using test::Local;
 using test::ScriptedUi;
-
-template <class W>
-W* Control(QWidget& dialog, int id) {
-    W* widget = dialog.findChild<W*>(QString::number(id));
-    EXPECT_NE(widget, nullptr) << "control " << id;
-    return widget;
-}
 
 QLineEdit* Edit(QWidget& dialog, int id) { return Control<QLineEdit>(dialog, id); }
 QCheckBox* Check(QWidget& dialog, int id) { return Control<QCheckBox>(dialog, id); }

@@ -75,4 +75,22 @@ void SaveImage(const QImage& image, const QString& name);
 // its layout to be tidy.
 void SaveScreenshot(QWidget& widget, const QString& name);
 
+// A control of a dialog by its id (its object name); a failure when there is none.
+template <class W>
+W* Control(QWidget& dialog, int id) {
+    auto* control = dialog.findChild<W*>(QString::number(id));
+    EXPECT_NE(control, nullptr) << "control " << id;
+    return control;
+}
+
+// The results a dialog ended with, in order.
+class Endings {
+  public:
+    explicit Endings(QDialog& dialog) {
+        QObject::connect(&dialog, &QDialog::finished, [this](int r) { results.push_back(r); });
+    }
+    std::size_t count() const { return results.size(); }
+    std::vector<int> results;
+};
+
 }  // namespace pallix::test
