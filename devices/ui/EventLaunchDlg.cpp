@@ -93,20 +93,7 @@ CEventLaunchDlg::CEventLaunchDlg(CLogger* device, TimeStampEventFile* image, QWi
     valueLabel->setBuddy(eventValue_);
     grid->addWidget(eventValue_, 5, 1);
 
-    auto* optionsLabel = new QLabel(QStringLiteral("&Advanced Options"), this);
-    MakeTriangle(kIdTriangle);
-    optionsLabel->setBuddy(m_Triangle);
-    auto* options = new QHBoxLayout;
-    options->addWidget(optionsLabel);
-    options->addWidget(m_Triangle);
-    options->addStretch(1);
-    grid->addLayout(options, 6, 0, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("Battery:"), this), 6, 2);
-    battery_ = Named(new QLabel(this), kIdBattery);
-    grid->addWidget(battery_, 6, 3);
-
-    compactMark_ = MakeCompactMark(kIdCompactMark);
-    grid->addWidget(compactMark_, 7, 0, 1, 4);
+    BuildAdvancedRow(*grid, 6, kIdTriangle, kIdBattery, kIdCompactMark);
 
     auto* group = Named(new QGroupBox(this), kIdOptionsGroup);
     auto* inGroup = new QGridLayout(group);

@@ -98,8 +98,6 @@ class CEventLaunchDlg : public CTimeStampLaunchDlg {
     QLineEdit* description_;
     QLineEdit* eventName_;
     QLineEdit* eventValue_;
-    QLabel* battery_;
-    QWidget* compactMark_;
     QCheckBox* wrap_;
     QCheckBox* stealth_;
     QCheckBox* delayedStart_;

@@ -78,8 +78,6 @@ class CStateLaunchDlg : public CTimeStampLaunchDlg {
     QLineEdit* description_;
     QLineEdit* closeText_;
     QLineEdit* openText_;
-    QLabel* battery_;
-    QWidget* compactMark_;
     QCheckBox* wrap_;
     QCheckBox* stealth_;
     QCheckBox* delayedStart_;

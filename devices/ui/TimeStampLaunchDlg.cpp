@@ -1,5 +1,7 @@
 #include "devices/ui/TimeStampLaunchDlg.h"
 
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QValidator>
@@ -58,6 +60,23 @@ CDelayDateTimeCtrl* CTimeStampLaunchDlg::MakeDatePicker(int id) {
 
 CDelayDateTimeCtrl* CTimeStampLaunchDlg::MakeTimePicker(int id, bool force24Hour) {
     return Named(MakeLaunchTimePicker(this, services_, force24Hour), id);
+}
+
+void CTimeStampLaunchDlg::BuildAdvancedRow(QGridLayout& grid, int row, int triangleId,
+                                           int batteryId, int markId) {
+    auto* optionsLabel = new QLabel(QStringLiteral("&Advanced Options"), this);
+    MakeTriangle(triangleId);
+    optionsLabel->setBuddy(m_Triangle);
+    auto* options = new QHBoxLayout;
+    options->addWidget(optionsLabel);
+    options->addWidget(m_Triangle);
+    options->addStretch(1);
+    grid.addLayout(options, row, 0, 1, 2);
+    grid.addWidget(new QLabel(QStringLiteral("Battery:"), this), row, 2);
+    battery_ = Named(new QLabel(this), batteryId);
+    grid.addWidget(battery_, row, 3);
+    compactMark_ = MakeCompactMark(markId);
+    grid.addWidget(compactMark_, row + 1, 0, 1, 4);
 }
 
 CTriangleCtrl* CTimeStampLaunchDlg::MakeTriangle(int id) {

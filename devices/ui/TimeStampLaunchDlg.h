@@ -20,6 +20,7 @@
 #include "services/DialogControls.h"
 
 class QDateTimeEdit;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 
@@ -106,12 +107,18 @@ class CTimeStampLaunchDlg : public QDialog {
     // would end; the buttons column.
     CTriangleCtrl* MakeTriangle(int id);
     QWidget* MakeCompactMark(int id);
+    // The "Advanced Options" triangle and the battery in row, and below them the mark
+    // where the folded dialog would end.
+    void BuildAdvancedRow(QGridLayout& grid, int row, int triangleId, int batteryId, int markId);
     QLayout* MakeButtons();
     // The last steps of every initialisation: the date and time, the first status poll
     // and the timer.
     void StartLiveStatus();
     // Full size, and the size that ends at the mark.
     void StoreRects(QWidget* compactMark);
+
+    QLabel* battery_ = nullptr;
+    QWidget* compactMark_ = nullptr;
     // The date and time texts of a wall-clock value in the user's formats.
     QString FormatDate(const std::tm& tm) const;
     QString FormatTime(const std::tm& tm) const;
