@@ -1,5 +1,6 @@
 #include "graph/LSeriesGroup.h"
 
+#include <atomic>
 #include <cmath>
 
 #include "graph/LGSeries.h"
@@ -18,6 +19,11 @@ bool Earlier(double a, double b) {
 bool Same(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
 
 }  // namespace
+
+LSeriesGroup::LSeriesGroup() {
+    static std::atomic<std::uint64_t> lastSerial{0};
+    serial_ = ++lastSerial;
+}
 
 void LSeriesMap::Reset() {
     rowCounter_ = 0;

@@ -35,7 +35,7 @@ class LSeriesGroup {
     static constexpr double kPastLastRow = -2.0;
     static constexpr double kNoRow = -3.0;
 
-    LSeriesGroup() = default;
+    LSeriesGroup();
     virtual ~LSeriesGroup() = default;
     LSeriesGroup(const LSeriesGroup&) = delete;
     LSeriesGroup& operator=(const LSeriesGroup&) = delete;
@@ -66,6 +66,10 @@ class LSeriesGroup {
     // Walks forward to the row, from the start when it lies behind the map.
     virtual void SeekRow(std::int32_t row, LSeriesMap& map);
 
+    // Unique to this group for the life of the process: a group made where a freed one
+    // stood has another serial, so a reader that kept the old one's rows can tell.
+    std::uint64_t GetSerial() const { return serial_; }
+
     // A cursor for this group's series.
     LSeriesMap MakeMap() const { return LSeriesMap(static_cast<std::uint16_t>(series_.size())); }
 
@@ -73,6 +77,7 @@ class LSeriesGroup {
     // A map made for another set of series starts afresh.
     void Fit(LSeriesMap& map) const;
 
+    std::uint64_t serial_;
     LString name_;
     std::vector<LGSeries*> series_;
     std::int32_t rowCount_ = 0;

@@ -443,6 +443,7 @@ void CSeriesHeritageDatalistCtrl::ResetContents() {
     stateTexts_.clear();
     view_ = nullptr;
     group_ = nullptr;
+    groupSerial_ = 0;
     seriesCount_ = 0;
     totalRows_ = 0;
     topRow_ = 0;
@@ -458,6 +459,7 @@ void CSeriesHeritageDatalistCtrl::ResetContents() {
 void CSeriesHeritageDatalistCtrl::Fill(LGView* graph, QWidget* notifyWindow) {
     view_ = graph;
     group_ = graph ? graph->GetSeriesGroup() : nullptr;
+    groupSerial_ = group_ ? group_->GetSerial() : 0;
     notify_ = notifyWindow;
     if (!group_ || group_->GetCount() == 0) return;
     setRowCount(0);
@@ -483,8 +485,11 @@ void CSeriesHeritageDatalistCtrl::Fill(LGView* graph, QWidget* notifyWindow) {
 }
 
 bool CSeriesHeritageDatalistCtrl::DropGoneGroup() {
-    if (!view_ || !group_ || view_->GetSeriesGroup() == group_) return false;
+    if (!view_ || !group_) return false;
+    const LSeriesGroup* now = view_->GetSeriesGroup();
+    if (now == group_ && now->GetSerial() == groupSerial_) return false;
     group_ = nullptr;
+    groupSerial_ = 0;
     checkpoints_.clear();
     cursor_ = LSeriesMap();
     stateTexts_.clear();

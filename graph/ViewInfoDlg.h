@@ -185,6 +185,8 @@ class CSeriesHeritageDatalistCtrl : public QTableWidget {
     std::vector<LSeriesMap> checkpoints_;
     LGView* view_ = nullptr;
     LSeriesGroup* group_ = nullptr;
+    // The address alone may be a new group's once the bound one is freed.
+    std::uint64_t groupSerial_ = 0;
     std::uint16_t seriesCount_ = 0;
     std::int32_t totalRows_ = 0;
     std::int32_t topRow_ = 0;

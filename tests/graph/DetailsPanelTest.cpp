@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "graph/LGSeries.h"
 #include "graph/LGTitle.h"
 #include "graph/LGView.h"
+#include "graph/LSeriesGroup.h"
 #include "graph/SelectSeriesDlg.h"
 #include "graph/ViewInfoDlg.h"
 #include "platform/SettingsStore.h"
@@ -601,6 +603,42 @@ TEST_F(DetailsPanelTest, ThePanelLetsGoOfRowsThatWent) {
     host_->ShowViewDetails(&graph_, true);
     EXPECT_EQ(List().GetSeriesCount(), 1);
     EXPECT_EQ(List().horizontalHeaderItem(3)->text(), "RH");
+}
+
+// A graph whose every new series group stands where the one before it stood, as an
+// allocator may place it once the old one is freed.
+class ReusingView : public LGView {
+  public:
+    LSeriesGroup* GetSeriesGroup() const override { return slot_ ? &*slot_ : nullptr; }
+    void RebuildSeriesGroup() override {
+        LGView::RebuildSeriesGroup();
+        const LSeriesGroup* built = LGView::GetSeriesGroup();
+        slot_.reset();
+        slot_.emplace();
+        for (int i = 0; i < built->GetCount(); ++i) slot_->AddSeries(built->GetSeries(i));
+        slot_->SetName(built->GetName());
+    }
+
+  private:
+    mutable std::optional<LSeriesGroup> slot_;
+};
+
+TEST_F(DetailsPanelTest, ANewGroupAtTheOldOnesAddressIsNotTakenForIt) {
+    ReusingView graph;
+    LGSeries* temp = AddSeries(graph, "Temp", Times(100, 60), [](int i) { return i; });
+    AddSeries(graph, "RH", Times(100, 60), [](int i) { return i; });
+    host_->ShowViewDetails(&graph, true);
+    ASSERT_EQ(List().GetSeriesCount(), 2);
+    const LSeriesGroup* before = graph.GetSeriesGroup();
+    ASSERT_TRUE(graph.RemovePane(temp));
+    ASSERT_EQ(graph.GetSeriesGroup(), before);
+    PreferencesEvents::Instance().PostChange(kChangeDateTime, nullptr);
+    EXPECT_EQ(List().GetGroup(), nullptr);
+    EXPECT_EQ(List().rowCount(), 0);
+    host_->ShowViewDetails(&graph, true);
+    EXPECT_EQ(List().GetSeriesCount(), 1);
+    EXPECT_EQ(List().horizontalHeaderItem(3)->text(), "RH");
+    host_->FillPanel(nullptr, nullptr);
 }
 
 TEST_F(DetailsPanelTest, ThePanelKeepsItsPlaceAndTellsWhenShownOrHidden) {
