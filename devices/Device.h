@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "datamodel/LoggerDatafile.h"
 #include "datamodel/LoggerFile.h"
-#include "devices/LoggerDatafile.h"
 #include "devices/LoggerIO.h"
-#include "devices/ThreadParam.h"
+#include "platform/ThreadParam.h"
 
 namespace pallix {
 

@@ -9,14 +9,6 @@ namespace pallix {
 
 namespace {
 
-class SilentProgress final : public ThreadProgress {
-  public:
-    void SetProgressRange(int, int) override {}
-    void SetProgressPos(int) override {}
-    void EnableCancel() override {}
-    void DisableCancel() override {}
-};
-
 HeadlessDeviceUi& Headless() {
     static HeadlessDeviceUi ui;
     return ui;
@@ -28,11 +20,7 @@ std::atomic<DeviceUi*> g_current{nullptr};
 
 int HeadlessDeviceUi::RunThreadDlg(ThreadProc proc, CThreadParam& param, bool cancellable,
                                    const ThreadDlgTexts& texts) {
-    SilentProgress progress;
-    param.SetDialog(&progress);
-    proc(&param);
-    param.SetDialog(nullptr);
-    return param.IsCancelRequested() ? kThreadDlgCancel : kThreadDlgOk;
+    return RunThreadHeadless(proc, param);
 }
 
 bool DeviceUi::RunConnectOpticFerrix(FerrixLocatorThreadParam& param, const std::string& text) {
@@ -52,6 +40,9 @@ DeviceUi& CurrentDeviceUi() {
     return current ? *current : Headless();
 }
 
-void SetCurrentDeviceUi(DeviceUi* ui) { g_current = ui; }
+void SetCurrentDeviceUi(DeviceUi* ui) {
+    g_current = ui;
+    SetCurrentThreadRunner(ui);
+}
 
 }  // namespace pallix

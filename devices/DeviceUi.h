@@ -8,13 +8,10 @@
 #include <functional>
 #include <string>
 
-#include "devices/ThreadParam.h"
 #include "platform/LocalTime.h"
+#include "platform/ThreadParam.h"
 
 namespace pallix {
-
-// The framework's dialog results, as the progress dialog ends.
-enum ThreadDlgResult : int { kThreadDlgOk = 1, kThreadDlgCancel = 2 };
 
 class CLogger;
 class LoggerFile;
@@ -33,20 +30,10 @@ class LaunchChoices {
 // What a message box with a caption of its own stands for.
 enum class MessageKind { kInformation, kWarning };
 
-// The three texts of a progress dialog.
-struct ThreadDlgTexts {
-    std::string title;
-    std::string description;
-    std::string status;
-};
-
-class DeviceUi {
+// The device dialogs run the devices' workers too: installing them installs them as the
+// thread runner.
+class DeviceUi : public ThreadRunner {
   public:
-    virtual ~DeviceUi() = default;
-    // Runs proc on param behind a modal progress dialog. kThreadDlgOk when the worker
-    // finished without a cancel request, kThreadDlgCancel otherwise.
-    virtual int RunThreadDlg(ThreadProc proc, CThreadParam& param, bool cancellable,
-                             const ThreadDlgTexts& texts) = 0;
     // The logger error dialog for a device error code; returns when the user closed it.
     virtual void ShowLoggerError(int code) = 0;
     // A plain message box with the program's caption.
@@ -104,7 +91,8 @@ class HeadlessDeviceUi final : public DeviceUi {
 // worker starts and read from any thread, so held atomically, as every process-wide hook
 // of the suite is.
 DeviceUi& CurrentDeviceUi();
-// Installs services (not owned) or, with nullptr, goes back to headless.
+// Installs services (not owned), and them as the thread runner, or, with nullptr, goes
+// back to headless for both.
 void SetCurrentDeviceUi(DeviceUi* ui);
 
 class ScopedDeviceUi {

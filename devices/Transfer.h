@@ -3,7 +3,7 @@
 #pragma once
 
 #include "devices/LoggerIO.h"
-#include "devices/ThreadParam.h"
+#include "platform/ThreadParam.h"
 
 namespace pallix {
 

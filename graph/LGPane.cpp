@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "graph/TextStyle.h"
-#include "platform/Windows1252.h"
+#include "platform/qt/Windows1252.h"
 
 namespace pallix {
 
@@ -37,9 +37,7 @@ void LGPane::SetDC(QPainter* dc) {
     }
 }
 
-void LGPane::SetDefaultFont() {
-    SetFont(GraphFont(dc_, kDefaultPoints));
-}
+void LGPane::SetDefaultFont() { SetFont(GraphFont(dc_, kDefaultPoints)); }
 
 bool LGPane::HitTest(int x, int y) const {
     return rect_.left <= x && x <= rect_.right && rect_.top <= y && y <= rect_.bottom;
@@ -181,8 +179,8 @@ void LGPane::DrawPointShape(int x, int y, int shape, int size) {
 void LGPane::DrawSelectionHandles() {
     const int l = rect_.left, r = rect_.right, t = rect_.top, b = rect_.bottom;
     const int cx = (l + r) / 2, cy = (t + b) / 2;
-    for (const auto& [x, y] : {std::pair{l, t}, {cx, t}, {r, t}, {r, cy}, {r, b}, {cx, b},
-                               {l, b}, {l, cy}})
+    for (const auto& [x, y] :
+         {std::pair{l, t}, {cx, t}, {r, t}, {r, cy}, {r, b}, {cx, b}, {l, b}, {l, cy}})
         DrawPointShape(x, y, kShapeHollowCircle, 2);
 }
 

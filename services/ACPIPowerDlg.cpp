@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "platform/UiServices.h"
+#include "platform/qt/UiServices.h"
 #include "services/DontAskAgainDlg.h"
 #include "services/OpenDocument.h"
 #include "services/preferences/ApplicationPreferences.h"

@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "platform/NumberText.h"
-#include "platform/UiServices.h"
+#include "platform/qt/UiServices.h"
 
 namespace pallix {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "platform/SettingsStore.h"
+#include "platform/qt/SettingsStore.h"
 
 namespace pallix {
 

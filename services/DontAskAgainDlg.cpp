@@ -8,7 +8,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "platform/UiServices.h"
+#include "platform/qt/UiServices.h"
 #include "services/HyperLink.h"
 #include "services/preferences/ApplicationPreferences.h"
 #include "services/preferences/PreferencesTexts.h"

@@ -4,7 +4,7 @@
 #include <QDir>
 #include <QRegularExpression>
 
-#include "platform/UiServices.h"
+#include "platform/qt/UiServices.h"
 #include "services/SharedFolders.h"
 
 namespace pallix {

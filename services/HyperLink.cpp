@@ -2,7 +2,7 @@
 
 #include <QMouseEvent>
 
-#include "platform/UiServices.h"
+#include "platform/qt/UiServices.h"
 #include "services/OpenDocument.h"
 #include "services/preferences/PreferencesTexts.h"
 

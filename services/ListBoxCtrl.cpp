@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/SettingsStore.h"
+#include "platform/qt/SettingsStore.h"
 
 namespace pallix {
 

@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <QUrl>
 
-#include "platform/UiServices.h"
+#include "platform/qt/UiServices.h"
 
 namespace pallix {
 

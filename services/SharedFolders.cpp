@@ -4,8 +4,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
-#include "platform/SettingsStore.h"
-#include "platform/UiServices.h"
+#include "platform/qt/SettingsStore.h"
+#include "platform/qt/UiServices.h"
 #include "services/ResolveFolderDlg.h"
 
 namespace pallix {

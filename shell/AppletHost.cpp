@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "platform/UiServices.h"
+#include "platform/qt/UiServices.h"
 #include "services/preferences/PreferencesTexts.h"
 
 namespace pallix {

@@ -6,7 +6,7 @@
 #include <QLibrary>
 #include <cerrno>
 
-#include "platform/UiServices.h"
+#include "platform/qt/UiServices.h"
 #include "services/preferences/ApplicationPreferences.h"
 #include "services/preferences/PreferencesEvents.h"
 #include "shell/PXApp.h"
@@ -32,10 +32,14 @@ void CLanguage::SetLibraryFolder(const QString& folder) { g_folder = folder; }
 
 QString CLanguage::LibraryName(int language) {
     switch (language) {
-        case 0: return QStringLiteral("LANG_ENG.DLL");
-        case 1: return QStringLiteral("LANG_SPA.DLL");
-        case 2: return QStringLiteral("LANG_FRE.DLL");
-        default: return {};
+        case 0:
+            return QStringLiteral("LANG_ENG.DLL");
+        case 1:
+            return QStringLiteral("LANG_SPA.DLL");
+        case 2:
+            return QStringLiteral("LANG_FRE.DLL");
+        default:
+            return {};
     }
 }
 

@@ -18,11 +18,11 @@
 #include <iterator>
 #include <set>
 
-#include "devices/LoggerDatafile.h"
+#include "datamodel/LoggerDatafile.h"
 #include "devices/ui/LoggerErrorDlg.h"
-#include "platform/SettingsStore.h"
-#include "platform/UiServices.h"
-#include "platform/Windows1252.h"
+#include "platform/qt/SettingsStore.h"
+#include "platform/qt/UiServices.h"
+#include "platform/qt/Windows1252.h"
 #include "services/DontAskAgainDlg.h"
 #include "services/FileOpenSaveDlg.h"
 #include "services/ListBoxCtrl.h"

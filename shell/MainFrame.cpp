@@ -13,11 +13,12 @@
 #include <QToolBar>
 #include <QWindowStateChangeEvent>
 
-#include "graph/DetailsPanelHost.h"
-#include "graph/GraphDoc.h"
-#include "graph/GraphView.h"
-#include "graph/ViewInfoDlg.h"
-#include "platform/SettingsStore.h"
+#include "devices/DeviceUi.h"
+#include "graph/ui/DetailsPanelHost.h"
+#include "graph/ui/GraphDoc.h"
+#include "graph/ui/GraphView.h"
+#include "graph/ui/ViewInfoDlg.h"
+#include "platform/qt/SettingsStore.h"
 #include "shell/AppletHost.h"
 #include "shell/LogDialogBar.h"
 #include "shell/PXApp.h"
@@ -33,9 +34,10 @@ constexpr char kRecentSection[] = "Recent File List";
 // plug-in applets.
 class PallixGraphHost final : public DetailsPanelHost {
   public:
-    PallixGraphHost(CPXMainFrame& frame, CPXApp& app) : DetailsPanelHost(&frame), frame_(frame),
-                                                        app_(app) {}
+    PallixGraphHost(CPXMainFrame& frame, CPXApp& app)
+        : DetailsPanelHost(&frame), frame_(frame), app_(app) {}
 
+    void ShowLoggerError(int code) override { CurrentDeviceUi().ShowLoggerError(code); }
     void AddReadoutLogEntry(const CReadoutJotbook& record) override {
         if (CLogDialogBar* bar = frame_.GetLogBar()) bar->AddEntry(record);
     }
@@ -142,8 +144,8 @@ QIcon DrawIcon(int id) {
             break;
         case CGraphView::kToolArrowCmd: {
             p.setBrush(Qt::white);
-            QPolygonF arrow{{5, 2}, {5, 16}, {8.5, 12.5}, {11, 18}, {13, 17}, {10.5, 11.5},
-                            {15, 11.5}};
+            QPolygonF arrow{{5, 2},   {5, 16},      {8.5, 12.5}, {11, 18},
+                            {13, 17}, {10.5, 11.5}, {15, 11.5}};
             p.drawPolygon(arrow);
             break;
         }
@@ -256,7 +258,8 @@ void CPXChildFrame::focusInEvent(QFocusEvent* event) {
 
 bool CPXChildFrame::event(QEvent* event) {
     // A click on the frame lets the view take the next click as its own.
-    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::NonClientAreaMouseButtonPress) {
+    if (event->type() == QEvent::MouseButtonPress ||
+        event->type() == QEvent::NonClientAreaMouseButtonPress) {
         if (doc_)
             for (GraphDocView* view : doc_->GetViews())
                 if (auto* graphView = dynamic_cast<CGraphView*>(view))
@@ -335,7 +338,8 @@ void CPXMainFrame::BuildActions() {
         {kToolBar, "&Tool Bar", "Show or hide the tool bar\nToggle Tool Bar"},
         {kStatusBar, "&Status Bar", "Show or hide the status bar\nToggle Status Bar"},
         // The graph windows' commands, served by the active one.
-        {CGraphDoc::kExportExcelText, "Microsoft &Excel Text...", "Export to Excel text\nExcel Text"},
+        {CGraphDoc::kExportExcelText, "Microsoft &Excel Text...",
+         "Export to Excel text\nExcel Text"},
         {CGraphDoc::kExportExcelFile, "&Microsoft Excel Spreadsheet...",
          "Export to an Excel spreadsheet\nExcel Spreadsheet"},
         {CGraphDoc::kExportLotus, "&Lotus 123...", "Export to Lotus 123 text\nLotus 123"},
@@ -350,15 +354,16 @@ void CPXMainFrame::BuildActions() {
         {CGraphView::kConnectAllPoints, "&Connect All Points\tF4",
          "Connect all points\nConnect All Points (F4)"},
         {CGraphView::kMarkAllPoints, "&Mark All Points\tF6", "Mark all points\nPoint Symbols (F6)"},
-        {CGraphView::kOriginalPlot, "Ori&ginal Plot\tF9", "Back to the original plot\nPlot Reset (F9)"},
+        {CGraphView::kOriginalPlot, "Ori&ginal Plot\tF9",
+         "Back to the original plot\nPlot Reset (F9)"},
         {CGraphView::kToolArrowCmd, "&Arrow", "Select parts of the graph\nArrow"},
         {CGraphView::kToolZoomCmd, "&Zoom", "Zoom in and out\nZoom"},
         {CGraphView::kToolHandCmd, "&Hand\tSpace", "Move the graph\nHand"},
         {CGraphView::kToolCrosshairCmd, "&Crosshair", "Read values off the graph\nCrosshair"},
     };
     for (const Item& item : items) {
-        QAction* action = MakeAction(item.id, QString::fromLatin1(item.text),
-                                     QString::fromLatin1(item.prompt));
+        QAction* action =
+            MakeAction(item.id, QString::fromLatin1(item.text), QString::fromLatin1(item.prompt));
         const int id = item.id;
         if (IsViewCommand(id)) {
             // The graph window's own keys serve it while it has the focus.
@@ -383,9 +388,8 @@ void CPXMainFrame::BuildActions() {
                    CGraphView::kToolHandCmd, CGraphView::kToolCrosshairCmd, CGraphView::kEditCopy,
                    CGraphView::kFilePrint, CGraphView::kFilePrintPreview})
         actions_[id]->setIcon(DrawIcon(id));
-    for (int id : {int(CPXApp::kFileOpen), int(CPXApp::kLoggerLaunch),
-                   int(CPXApp::kLoggerReadout), int(CPXApp::kViewDetails),
-                   int(CPXApp::kHelpContents), int(kReadoutLogBar),
+    for (int id : {int(CPXApp::kFileOpen), int(CPXApp::kLoggerLaunch), int(CPXApp::kLoggerReadout),
+                   int(CPXApp::kViewDetails), int(CPXApp::kHelpContents), int(kReadoutLogBar),
                    int(CGraphDoc::kExportExcelText), int(CGraphDoc::kExportExcelFile),
                    int(CGraphDoc::kExportCustom)})
         actions_[id]->setIcon(DrawIcon(id));
@@ -450,8 +454,8 @@ void CPXMainFrame::BuildMenus(MenuBarSet& set, bool document) {
 
     set.logger = add("L&ogger");
     for (int id : {CPXApp::kLoggerLaunch, CPXApp::kLoggerReadout, CPXApp::kGetStatus,
-                   CPXApp::kVexoFerrixReadout, CPXApp::kOpticFerrixReadout,
-                   CPXApp::kReadArchives, CPXApp::kMultipleLaunch, CPXApp::kReadoutWagonet})
+                   CPXApp::kVexoFerrixReadout, CPXApp::kOpticFerrixReadout, CPXApp::kReadArchives,
+                   CPXApp::kMultipleLaunch, CPXApp::kReadoutWagonet})
         set.logger->addAction(actions_[id]);
     set.logger->addSeparator();
 
@@ -490,15 +494,32 @@ void CPXMainFrame::BuildToolBar() {
     toolBar_ = new QToolBar(QStringLiteral("Tool Bar"), this);
     toolBar_->setObjectName(QStringLiteral("ToolBar"));
     toolBar_->setIconSize(QSize(20, 20));
-    const int layout[] = {CPXApp::kFileOpen, 0, CGraphDoc::kExportExcelText,
-                          CGraphDoc::kExportExcelFile, CGraphDoc::kExportCustom, 0,
-                          CGraphView::kFilePrintPreview, CGraphView::kFilePrint, 0,
-                          CPXApp::kLoggerLaunch, CPXApp::kLoggerReadout, 0,
-                          CGraphView::kConnectAllPoints, CGraphView::kMarkAllPoints, 0,
-                          CGraphView::kOriginalPlot, 0, CGraphView::kToolArrowCmd,
-                          CGraphView::kToolZoomCmd, CGraphView::kToolHandCmd,
-                          CGraphView::kToolCrosshairCmd, 0, kReadoutLogBar, CPXApp::kViewDetails,
-                          0, CPXApp::kHelpContents};
+    const int layout[] = {CPXApp::kFileOpen,
+                          0,
+                          CGraphDoc::kExportExcelText,
+                          CGraphDoc::kExportExcelFile,
+                          CGraphDoc::kExportCustom,
+                          0,
+                          CGraphView::kFilePrintPreview,
+                          CGraphView::kFilePrint,
+                          0,
+                          CPXApp::kLoggerLaunch,
+                          CPXApp::kLoggerReadout,
+                          0,
+                          CGraphView::kConnectAllPoints,
+                          CGraphView::kMarkAllPoints,
+                          0,
+                          CGraphView::kOriginalPlot,
+                          0,
+                          CGraphView::kToolArrowCmd,
+                          CGraphView::kToolZoomCmd,
+                          CGraphView::kToolHandCmd,
+                          CGraphView::kToolCrosshairCmd,
+                          0,
+                          kReadoutLogBar,
+                          CPXApp::kViewDetails,
+                          0,
+                          CPXApp::kHelpContents};
     for (int id : layout) {
         if (id == 0)
             toolBar_->addSeparator();
@@ -537,8 +558,7 @@ bool CPXMainFrame::OnCreate() {
     RestorePlacement();
     auto& store = platform::SettingsStore::Profile();
     const std::string state = store.GetProfileString(kBarSection, "State", "");
-    if (!state.empty())
-        restoreState(QByteArray::fromBase64(QByteArray::fromStdString(state)));
+    if (!state.empty()) restoreState(QByteArray::fromBase64(QByteArray::fromStdString(state)));
     actions_[kToolBar]->setChecked(!toolBar_->isHidden());
     actions_[kReadoutLogBar]->setChecked(!logBar_->isHidden());
     UpdateCommandStates();
@@ -554,7 +574,8 @@ void CPXMainFrame::RestorePlacement() {
         current.moveCenter(area.center());
     }
     auto& store = platform::SettingsStore::Profile();
-    const int left = store.GetProfileInt(kPlacementSection, "rcNormalPosition.left", current.left());
+    const int left =
+        store.GetProfileInt(kPlacementSection, "rcNormalPosition.left", current.left());
     const int top = store.GetProfileInt(kPlacementSection, "rcNormalPosition.top", current.top());
     const int right = store.GetProfileInt(kPlacementSection, "rcNormalPosition.right",
                                           current.left() + current.width());
@@ -571,7 +592,8 @@ bool CPXMainFrame::SaveState() {
     const QRect normal = isMaximized() || isMinimized() ? normalGeometry() : geometry();
     store.WriteProfileInt(kPlacementSection, "rcNormalPosition.left", normal.left());
     store.WriteProfileInt(kPlacementSection, "rcNormalPosition.top", normal.top());
-    store.WriteProfileInt(kPlacementSection, "rcNormalPosition.right", normal.left() + normal.width());
+    store.WriteProfileInt(kPlacementSection, "rcNormalPosition.right",
+                          normal.left() + normal.width());
     store.WriteProfileInt(kPlacementSection, "rcNormalPosition.bottom",
                           normal.top() + normal.height());
     store.WriteProfileString(kBarSection, "State", saveState().toBase64().toStdString());
@@ -703,14 +725,29 @@ void CPXMainFrame::RunDocumentCommand(int id) {
     if (!child) return;
     CGraphDoc* doc = child->GetDocument();
     switch (id) {
-        case CGraphDoc::kExportExcelText: doc->OnExportExcelText(); break;
-        case CGraphDoc::kExportExcelFile: doc->OnExportExcelFile(); break;
-        case CGraphDoc::kExportLotus: doc->OnExportLotus(); break;
-        case CGraphDoc::kExportCustom: doc->OnExportCustom(); break;
-        case CGraphDoc::kInsertSeries: doc->OnInsertSeries(); break;
-        case CGraphDoc::kPrintInfo: doc->OnPrintInfo(); break;
-        case CGraphDoc::kPrintData: doc->OnPrintData(); break;
-        default: break;
+        case CGraphDoc::kExportExcelText:
+            doc->OnExportExcelText();
+            break;
+        case CGraphDoc::kExportExcelFile:
+            doc->OnExportExcelFile();
+            break;
+        case CGraphDoc::kExportLotus:
+            doc->OnExportLotus();
+            break;
+        case CGraphDoc::kExportCustom:
+            doc->OnExportCustom();
+            break;
+        case CGraphDoc::kInsertSeries:
+            doc->OnInsertSeries();
+            break;
+        case CGraphDoc::kPrintInfo:
+            doc->OnPrintInfo();
+            break;
+        case CGraphDoc::kPrintData:
+            doc->OnPrintData();
+            break;
+        default:
+            break;
     }
 }
 
@@ -730,7 +767,8 @@ QStringList CPXMainFrame::RecentFiles() const {
     QStringList files;
     auto& store = platform::SettingsStore::Profile();
     for (int i = 0; i < kRecentFileCount; ++i) {
-        const std::string file = store.GetProfileString(kRecentSection, "File" + std::to_string(i + 1), "");
+        const std::string file =
+            store.GetProfileString(kRecentSection, "File" + std::to_string(i + 1), "");
         if (!file.empty()) files << QString::fromStdString(file);
     }
     return files;

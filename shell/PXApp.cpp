@@ -9,32 +9,33 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
-#include "datamodel/MeasRegistry.h"
 #include "datamodel/DeviceError.h"
+#include "datamodel/MeasRegistry.h"
 #include "devices/Device.h"
+#include "devices/DeviceUi.h"
 #include "devices/Ferrix.h"
 #include "devices/M41.h"
-#include "devices/DeviceUi.h"
 #include "devices/ui/ConnectProgressDlg.h"
 #include "devices/ui/M41ArchiveDlg.h"
 #include "devices/ui/QtDeviceUi.h"
-#include "graph/DetailsPanelHost.h"
-#include "graph/GraphDoc.h"
-#include "graph/GraphView.h"
 #include "graph/PrinterSetup.h"
-#include "graph/StandardGraphDialogs.h"
-#include "graph/ViewInfoDlg.h"
-#include "platform/SettingsStore.h"
-#include "platform/UiServices.h"
+#include "graph/ui/DetailsPanelHost.h"
+#include "graph/ui/GraphDoc.h"
+#include "graph/ui/GraphView.h"
+#include "graph/ui/StandardGraphDialogs.h"
+#include "graph/ui/ViewInfoDlg.h"
+#include "platform/qt/SettingsStore.h"
+#include "platform/qt/UiServices.h"
 #include "services/ACPIPowerDlg.h"
+#include "services/BusyScope.h"
 #include "services/DontAskAgainDlg.h"
 #include "services/FileOpenSaveDlg.h"
 #include "services/OpenDocument.h"
 #include "services/SharedFolders.h"
 #include "services/preferences/ApplicationPreferences.h"
+#include "services/preferences/ControlPanelPreferences.h"
 #include "services/preferences/DateTimePreferences.h"
 #include "services/preferences/IntlPreferences.h"
-#include "services/preferences/ControlPanelPreferences.h"
 #include "services/preferences/PreferencesEvents.h"
 #include "shell/AboutDlg.h"
 #include "shell/AppletHost.h"
@@ -205,6 +206,12 @@ bool CPXApp::ProcessCommandLine(const QStringList& arguments) {
 }
 
 void CPXApp::OnHandBack(int kind, const QString& path) {
+    // A file handed over while a readout or an export runs would open in its middle and
+    // could take the readout's log flag.
+    BusyScope::WhenIdle([this, kind, path] { OpenHandedBack(kind, path); });
+}
+
+void CPXApp::OpenHandedBack(int kind, const QString& path) {
     if (!mainFrame_) return;
     if (mainFrame_->isMinimized()) mainFrame_->showNormal();
     mainFrame_->raise();
@@ -227,7 +234,8 @@ void CPXApp::OnPreferencesChanged(int code, CPreferences*) {
 void CPXApp::OnSystemSettingsChanged() {
     // Only the records taken from the system follow it; the user's answers stay.
     if (!preferences_) return;
-    preferences_->GetDateTimePreferences()->GetIntlPreferences().GetControlPanelPreferences().Load("");
+    preferences_->GetDateTimePreferences()->GetIntlPreferences().GetControlPanelPreferences().Load(
+        "");
     PreferencesEvents::Instance().PostChange(kChangeApplication, preferences_.get());
 }
 
@@ -326,6 +334,7 @@ void CPXApp::CloseConnectProgressDlg() {
 }
 
 void CPXApp::WithDevice(const std::function<void(CDevice&, WaitCursor&)>& operation) {
+    BusyScope busy;
     WaitCursor wait;
     int error = 0;
     std::unique_ptr<CDevice> device = CreateDeviceOnComPort(&error);
@@ -401,21 +410,47 @@ bool CPXApp::IsCommandAvailable(int id) {
 bool CPXApp::RunCommand(int id) {
     if (!IsCommandAvailable(id)) return false;
     switch (id) {
-        case kFileOpen: OnFileOpen(); break;
-        case kFilePrintSetup: OnFilePrintSetup(); break;
-        case kCloseAll: OnCloseAll(); break;
-        case kEditPreferences: OnEditPreferences(); break;
-        case kLoggerLaunch: OnLoggerLaunch(); break;
+        case kFileOpen:
+            OnFileOpen();
+            break;
+        case kFilePrintSetup:
+            OnFilePrintSetup();
+            break;
+        case kCloseAll:
+            OnCloseAll();
+            break;
+        case kEditPreferences:
+            OnEditPreferences();
+            break;
+        case kLoggerLaunch:
+            OnLoggerLaunch();
+            break;
         case kLoggerReadout:
-        case kVexoFerrixReadout: OnLoggerReadout(); break;
-        case kGetStatus: OnGetStatus(); break;
-        case kOpticFerrixReadout: OnOpticFerrixReadout(); break;
-        case kReadArchives: OnReadArchives(); break;
-        case kViewDetails: OnViewDetails(); break;
+        case kVexoFerrixReadout:
+            OnLoggerReadout();
+            break;
+        case kGetStatus:
+            OnGetStatus();
+            break;
+        case kOpticFerrixReadout:
+            OnOpticFerrixReadout();
+            break;
+        case kReadArchives:
+            OnReadArchives();
+            break;
+        case kViewDetails:
+            OnViewDetails();
+            break;
         case kHelpContents:
-        case kHelpFramework: OnHelpContents(); break;
-        case kAppAbout: OnAppAbout(); break;
-        case kCredits: OnCredits(); break;
+        case kHelpFramework:
+            OnHelpContents();
+            break;
+        case kAppAbout:
+            OnAppAbout();
+            break;
+        case kCredits:
+            OnCredits();
+            break;
         default:
             if (id >= CGraphView::kFirstApplet && id <= CGraphView::kLastApplet) {
                 applets_->RunApplet(id - CGraphView::kFirstApplet, false);

@@ -154,6 +154,7 @@ class CPXApp : public QObject {
     void ResolveHelpFile();
     bool ProcessCommandLine(const QStringList& arguments);
     void OnHandBack(int kind, const QString& path);
+    void OpenHandedBack(int kind, const QString& path);
     void OnPreferencesChanged(int code, CPreferences* record);
     void InstallDeviceUi();
     // Every device command: the device on the ComPort port, the operation on it, then the

@@ -1,10 +1,11 @@
 // The road from a device's readout to saved, logged and opened data files.
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QDir>
 #include <ctime>
 
+#include "datamodel/LoggerDatafile.h"
 #include "datamodel/LoggerFile.h"
 #include "datamodel/MeasArray.h"
 #include "datamodel/ReadoutJotbook.h"
@@ -12,13 +13,13 @@
 #include "devices/DeviceFactory.h"
 #include "devices/DeviceUi.h"
 #include "devices/Ferrix.h"
-#include "devices/LoggerDatafile.h"
-#include "graph/DetailsPanelHost.h"
 #include "graph/GraphBuilders.h"
 #include "graph/LGView.h"
-#include "graph/ViewInfoDlg.h"
-#include "platform/UiServices.h"
-#include "platform/Windows1252.h"
+#include "graph/ui/DetailsPanelHost.h"
+#include "graph/ui/ViewInfoDlg.h"
+#include "platform/qt/UiServices.h"
+#include "platform/qt/Windows1252.h"
+#include "services/BusyScope.h"
 #include "services/DontAskAgainDlg.h"
 #include "services/FileOpenSaveDlg.h"
 #include "services/SharedFolders.h"
@@ -98,6 +99,7 @@ void CPXApp::SaveOffloadedDatafiles(CDevice& device) {
 }
 
 void CPXApp::OnOpticFerrixReadout() {
+    BusyScope busy;
     int error = 0;
     const int port = preferences_ ? preferences_->GetComPort() : 1;
     std::unique_ptr<COpticFerrix> device = ConnectOpticFerrix(port, &error);
@@ -157,7 +159,8 @@ bool CPXApp::SaveAutomatically(CLoggerDatafile& datafile, const QString& name) {
     for (;;) {
         // "%s%s_%04d.dtf" of folder, name and counter.
         const QString candidate =
-            folder + name + QStringLiteral("_%1.dtf").arg(autoSaveCounter_, 4, 10, QLatin1Char('0'));
+            folder + name +
+            QStringLiteral("_%1.dtf").arg(autoSaveCounter_, 4, 10, QLatin1Char('0'));
         bool taken = false;
         if (datafile.SaveAsNew(QFile::encodeName(candidate).toStdString(), &taken)) {
             LogAndOpen(datafile, candidate, SaveOrder::kLogThenOpen);

@@ -17,8 +17,8 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "platform/SettingsStore.h"
-#include "platform/UiServices.h"
+#include "platform/qt/SettingsStore.h"
+#include "platform/qt/UiServices.h"
 
 namespace pallix {
 

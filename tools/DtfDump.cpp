@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "datamodel/HeritageBuilders.h"
+#include "datamodel/LoggerDatafile.h"
 #include "datamodel/LoggerFamilies.h"
 #include "datamodel/LurkitFile.h"
 #include "datamodel/NAryTree.h"
@@ -11,7 +12,6 @@
 #include "datamodel/TimeStampEventFile.h"
 #include "datamodel/TimeStampStateFile.h"
 #include "datamodel/VexoPlusFile.h"
-#include "devices/LoggerDatafile.h"
 
 namespace pallix::tools {
 

@@ -4,7 +4,7 @@
 //   pallixsettings KEYPATH ENTRY VALUE      (KEYPATH with backslashes: Common\DevicePaths)
 #include <cstdio>
 
-#include "platform/SettingsStore.h"
+#include "platform/qt/SettingsStore.h"
 
 int main(int argc, char** argv) {
     if (argc != 4) {

@@ -1,12 +1,13 @@
 // Adds data files to a readout log as Pallix's Insert Log Entries does, creating the log
 // when it does not exist; a trial profile starts with its sample files logged this way.
 //   readoutlog LOG FILE...
+#include "datamodel/ReadoutLog.h"
+
 #include <cstdio>
 #include <string>
 
+#include "datamodel/LoggerDatafile.h"
 #include "datamodel/ReadoutJotbook.h"
-#include "datamodel/ReadoutLog.h"
-#include "devices/LoggerDatafile.h"
 
 int main(int argc, char** argv) {
     if (argc < 2) {

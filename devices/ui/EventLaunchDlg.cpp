@@ -17,8 +17,8 @@
 #include "devices/ui/LaunchDlgParts.h"
 #include "devices/ui/TriangleCtrl.h"
 #include "platform/NumberText.h"
-#include "platform/UiServices.h"
-#include "platform/Windows1252.h"
+#include "platform/qt/UiServices.h"
+#include "platform/qt/Windows1252.h"
 #include "services/DialogControls.h"
 
 namespace pallix {

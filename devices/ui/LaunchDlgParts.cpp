@@ -10,7 +10,7 @@
 
 #include "devices/ui/DelayIntervalCtrl.h"
 #include "platform/DateTimeFormat.h"
-#include "platform/UiServices.h"
+#include "platform/qt/UiServices.h"
 #include "services/DialogControls.h"
 #include "services/preferences/DateTimePicture.h"
 

@@ -8,8 +8,8 @@
 
 #include "devices/DeviceErrors.h"
 #include "devices/ui/QtDeviceUi.h"
-#include "platform/UiServices.h"
-#include "platform/Windows1252.h"
+#include "platform/qt/UiServices.h"
+#include "platform/qt/Windows1252.h"
 
 namespace pallix {
 

@@ -36,8 +36,8 @@
 #include "devices/ui/TriangleCtrl.h"
 #include "devices/ui/VexoLaunchDlg.h"
 #include "platform/DateTimeFormat.h"
-#include "platform/UiServices.h"
-#include "platform/Windows1252.h"
+#include "platform/qt/UiServices.h"
+#include "platform/qt/Windows1252.h"
 #include "services/DialogControls.h"
 #include "services/preferences/DataExchange.h"
 
@@ -393,7 +393,8 @@ void CLurkLaunchDlg::OnTimer() {
 std::uint32_t CLurkLaunchDlg::Capacity() const { return image_ ? image_->GetSampleCapacity() : 0; }
 
 void CLurkLaunchDlg::FillIntervalCombo() {
-    m_IntervalIndex = pallix::FillIntervalCombo(*head_.interval, m_Intervals, m_Interval, Capacity());
+    m_IntervalIndex =
+        pallix::FillIntervalCombo(*head_.interval, m_Intervals, m_Interval, Capacity());
 }
 
 void CLurkLaunchDlg::FillUnitCombo() {

@@ -13,11 +13,11 @@
 #include <ctime>
 #include <exception>
 
+#include "datamodel/LoggerDatafile.h"
 #include "datamodel/VexoPlusFile.h"
-#include "devices/LoggerDatafile.h"
-#include "platform/SettingsStore.h"
-#include "platform/UiServices.h"
-#include "platform/Windows1252.h"
+#include "platform/qt/SettingsStore.h"
+#include "platform/qt/UiServices.h"
+#include "platform/qt/Windows1252.h"
 #include "services/ListBoxCtrl.h"
 
 namespace pallix {

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "platform/UiServices.h"
+#include "platform/qt/UiServices.h"
 
 namespace pallix {
 

@@ -17,22 +17,18 @@
 #include "devices/ui/LurkLaunchDlg.h"
 #include "devices/ui/M41LaunchDlg.h"
 #include "devices/ui/StateLaunchDlg.h"
-#include "devices/ui/ThreadDlg.h"
 #include "devices/ui/VexoLaunchDlg.h"
 #include "platform/DateTimeFormat.h"
-#include "platform/LocaleInfo.h"
-#include "platform/UiServices.h"
-#include "platform/Windows1252.h"
+#include "platform/qt/LocaleInfo.h"
+#include "platform/qt/UiServices.h"
+#include "platform/qt/Windows1252.h"
+#include "services/ThreadDlg.h"
 
 namespace pallix {
 
 int QtDeviceUi::RunThreadDlg(ThreadProc proc, CThreadParam& param, bool cancellable,
                              const ThreadDlgTexts& texts) {
-    CThreadDlg dialog(proc, param, cancellable);
-    dialog.title = platform::FromWindows1252(texts.title);
-    dialog.description = platform::FromWindows1252(texts.description);
-    dialog.status = platform::FromWindows1252(texts.status);
-    return dialog.DoModal();
+    return QtThreadRunner().RunThreadDlg(proc, param, cancellable, texts);
 }
 
 void QtDeviceUi::ShowLoggerError(int code) {

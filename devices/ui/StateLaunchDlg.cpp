@@ -15,7 +15,7 @@
 #include "devices/ui/DelayIntervalCtrl.h"
 #include "devices/ui/LaunchDlgParts.h"
 #include "devices/ui/TriangleCtrl.h"
-#include "platform/Windows1252.h"
+#include "platform/qt/Windows1252.h"
 #include "services/DialogControls.h"
 
 namespace pallix {

@@ -13,7 +13,7 @@
 #include "devices/ui/DelayIntervalCtrl.h"
 #include "devices/ui/LaunchDlgParts.h"
 #include "devices/ui/TriangleCtrl.h"
-#include "platform/UiServices.h"
+#include "platform/qt/UiServices.h"
 #include "services/DialogControls.h"
 
 namespace pallix {

@@ -25,8 +25,8 @@
 #include "devices/ui/TriangleCtrl.h"
 #include "platform/DateTimeFormat.h"
 #include "platform/LocalTime.h"
-#include "platform/UiServices.h"
-#include "platform/Windows1252.h"
+#include "platform/qt/UiServices.h"
+#include "platform/qt/Windows1252.h"
 #include "services/DialogControls.h"
 
 namespace pallix {
@@ -149,7 +149,8 @@ void CVexoLaunchDlg::OnTimer() {
 std::uint32_t CVexoLaunchDlg::Capacity() const { return image_ ? image_->GetSampleCapacity() : 0; }
 
 void CVexoLaunchDlg::FillIntervalCombo() {
-    m_IntervalIndex = pallix::FillIntervalCombo(*head_.interval, m_Intervals, m_Interval, Capacity());
+    m_IntervalIndex =
+        pallix::FillIntervalCombo(*head_.interval, m_Intervals, m_Interval, Capacity());
 }
 
 void CVexoLaunchDlg::FillUnitCombo() {
@@ -164,8 +165,9 @@ void CVexoLaunchDlg::ShowDateTime() {
     const DateTimeFormats formats = services_.GetDateTimeFormats();
     std::tm now{};
     if (!platform::ToLocal(platform::TimeNow(), now)) return;
-    head_.dateTime->setText(QString::fromStdString(platform::FormatDateTime(now, formats.date) + "  " +
-                                              platform::FormatDateTime(now, formats.time)));
+    head_.dateTime->setText(QString::fromStdString(platform::FormatDateTime(now, formats.date) +
+                                                   "  " +
+                                                   platform::FormatDateTime(now, formats.time)));
 }
 
 int CVexoLaunchDlg::ReadingChannel() const {
@@ -182,8 +184,8 @@ void CVexoLaunchDlg::UpdateLiveReading() {
         [&] {
             // "%s %s": the value, then the unit of the channel's name.
             const int channel = ReadingChannel();
-            head_.reading->setText(platform::FromWindows1252(image_->FormatRaw(channel, raw) + ' ' +
-                                                        UnitOf(ChannelName(*image_, channel))));
+            head_.reading->setText(platform::FromWindows1252(
+                image_->FormatRaw(channel, raw) + ' ' + UnitOf(ChannelName(*image_, channel))));
         });
     if (code == kDeviceOk) return;
     timer_.stop();

@@ -13,7 +13,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "platform/UiServices.h"
+#include "platform/qt/UiServices.h"
 #include "services/FileOpenSaveDlg.h"
 #include "services/preferences/DateTimePreferencesDlg.h"
 #include "services/preferences/PreferencesTexts.h"

@@ -1,6 +1,6 @@
 #include "services/preferences/ConfirmationPreferences.h"
 
-#include "platform/UiServices.h"
+#include "platform/qt/UiServices.h"
 #include "services/preferences/ConfirmationPreferencesDlg.h"
 #include "services/preferences/PreferencesEvents.h"
 

@@ -2,8 +2,8 @@
 
 #include <QApplication>
 
-#include "platform/LocaleInfo.h"
-#include "platform/UiServices.h"
+#include "platform/qt/LocaleInfo.h"
+#include "platform/qt/UiServices.h"
 #include "services/DontAskAgainDlg.h"
 #include "services/preferences/DateTimePicture.h"
 #include "services/preferences/PreferencesTexts.h"

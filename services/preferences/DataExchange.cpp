@@ -5,7 +5,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 
-#include "platform/UiServices.h"
+#include "platform/qt/UiServices.h"
 #include "services/preferences/PreferencesTexts.h"
 
 namespace pallix {

@@ -1,6 +1,6 @@
 #include "services/preferences/DateTimePreferences.h"
 
-#include "platform/UiServices.h"
+#include "platform/qt/UiServices.h"
 #include "services/preferences/DateTimePicture.h"
 #include "services/preferences/DateTimePreferencesDlg.h"
 #include "services/preferences/PreferencesEvents.h"

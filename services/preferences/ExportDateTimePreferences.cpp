@@ -1,6 +1,6 @@
 #include "services/preferences/ExportDateTimePreferences.h"
 
-#include "platform/UiServices.h"
+#include "platform/qt/UiServices.h"
 #include "services/preferences/ExportDateTimePreferencesDlg.h"
 #include "services/preferences/PreferencesEvents.h"
 

@@ -1,6 +1,6 @@
 #include "services/preferences/ExportInfoPreferences.h"
 
-#include "platform/UiServices.h"
+#include "platform/qt/UiServices.h"
 #include "services/preferences/ExportInfoPreferencesDlg.h"
 #include "services/preferences/PreferencesEvents.h"
 

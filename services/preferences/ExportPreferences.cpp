@@ -4,7 +4,7 @@
 
 #include "platform/DateTimeFormat.h"
 #include "platform/NumberText.h"
-#include "platform/UiServices.h"
+#include "platform/qt/UiServices.h"
 #include "services/preferences/ExportPreferencesDlg.h"
 #include "services/preferences/PreferencesEvents.h"
 

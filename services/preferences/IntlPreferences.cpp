@@ -1,6 +1,6 @@
 #include "services/preferences/IntlPreferences.h"
 
-#include "platform/UiServices.h"
+#include "platform/qt/UiServices.h"
 #include "services/preferences/IntlPreferencesDlg.h"
 #include "services/preferences/PreferencesEvents.h"
 

@@ -2,8 +2,8 @@
 
 #include <QApplication>
 
-#include "platform/SettingsStore.h"
-#include "platform/UiServices.h"
+#include "platform/qt/SettingsStore.h"
+#include "platform/qt/UiServices.h"
 #include "services/preferences/PreferencesEvents.h"
 #include "services/preferences/PreferencesTexts.h"
 

@@ -15,12 +15,12 @@
 #include <memory>
 #include <vector>
 
-#include "graph/DetailsPanelHost.h"
 #include "graph/LGSeries.h"
 #include "graph/LGView.h"
 #include "graph/LSeriesGroup.h"
-#include "graph/ViewInfoDlg.h"
-#include "platform/SettingsStore.h"
+#include "graph/ui/DetailsPanelHost.h"
+#include "graph/ui/ViewInfoDlg.h"
+#include "platform/qt/SettingsStore.h"
 
 using namespace pallix;
 

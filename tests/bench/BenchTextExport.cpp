@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
+#include "export/SeriesGroup.h"
+#include "export/TextExport.h"
 #include "graph/LGSeries.h"
 #include "graph/LSeriesGroup.h"
-#include "graph/SeriesGroup.h"
-#include "graph/TextExport.h"
 #include "platform/LocalTime.h"
 #include "services/preferences/ApplicationPreferences.h"
 

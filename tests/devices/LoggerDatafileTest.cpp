@@ -5,11 +5,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "datamodel/LoggerDatafile.h"
 #include "datamodel/LoggerFamilies.h"
 #include "datamodel/LurkitFile.h"
 #include "datamodel/ReadoutJotbook.h"
 #include "datamodel/VexoFile.h"
-#include "devices/LoggerDatafile.h"
 #include "platform/FileIO.h"
 #include "tests/support/ClassicImage.h"
 #include "tests/support/FileSizeLimit.h"

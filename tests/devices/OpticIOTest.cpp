@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <optional>
 
+#include "datamodel/LoggerDatafile.h"
 #include "datamodel/LurkitFile.h"
-#include "devices/LoggerDatafile.h"
 #include "devices/OpticIO.h"
 #include "devices/Transfer.h"
 #include "platform/Clock.h"

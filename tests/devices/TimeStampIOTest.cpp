@@ -6,10 +6,10 @@
 
 #include <algorithm>
 
+#include "datamodel/LoggerDatafile.h"
 #include "datamodel/TimeStampEventFile.h"
 #include "datamodel/TimeStampStateFile.h"
 #include "devices/AcknowledgedDialogue.h"
-#include "devices/LoggerDatafile.h"
 #include "devices/TimeStampIO.h"
 #include "devices/Transfer.h"
 #include "platform/Clock.h"

@@ -5,7 +5,7 @@
 // every misbehaviour of the logger or the line ending with its code in bounded time.
 #include <gtest/gtest.h>
 
-#include "devices/LoggerDatafile.h"
+#include "datamodel/LoggerDatafile.h"
 #include "devices/Transfer.h"
 #include "tests/devices/PlusRig.h"
 #include "tests/support/PlusImage.h"

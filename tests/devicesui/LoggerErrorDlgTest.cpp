@@ -6,7 +6,7 @@
 #include "devices/DeviceErrors.h"
 #include "devices/ui/LoggerErrorDlg.h"
 #include "devices/ui/QtDeviceUi.h"
-#include "platform/Windows1252.h"
+#include "platform/qt/Windows1252.h"
 #include "tests/support/qt/QtTestSupport.h"
 
 namespace pallix {

@@ -9,9 +9,9 @@
 #include <stdexcept>
 
 #include "datamodel/ByteOrder.h"
-#include "devices/LoggerDatafile.h"
+#include "datamodel/LoggerDatafile.h"
 #include "devices/ui/M41ArchiveDlg.h"
-#include "platform/SettingsStore.h"
+#include "platform/qt/SettingsStore.h"
 #include "services/ListBoxCtrl.h"
 #include "tests/support/PlusImage.h"
 #include "tests/support/TempDir.h"

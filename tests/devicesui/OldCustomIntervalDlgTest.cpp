@@ -10,7 +10,7 @@
 #include "devices/ui/DelayIntervalCtrl.h"
 #include "devices/ui/OldCustomIntervalDlg.h"
 #include "devices/ui/TriangleCtrl.h"
-#include "platform/LocaleInfo.h"
+#include "platform/qt/LocaleInfo.h"
 #include "tests/support/qt/QtTestSupport.h"
 
 namespace pallix {

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "datamodel/HeritageBuilders.h"
+#include "datamodel/LoggerDatafile.h"
 #include "datamodel/NAryTree.h"
-#include "datamodel/SeriesHeritageText.h"
-#include "devices/LoggerDatafile.h"
 #include "datamodel/ReadoutJotbook.h"
+#include "datamodel/SeriesHeritageText.h"
 
 using namespace pallix;
 

@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "datamodel/LoggerDatafile.h"
 #include "datamodel/OpticFerrixFile.h"
 #include "datamodel/VexoFerrixFile.h"
 #include "devices/FerrixIO.h"
-#include "devices/LoggerDatafile.h"
 #include "graph/GraphBuilders.h"
 #include "graph/LGSeries.h"
 #include "graph/LGView.h"
 #include "graph/TextStyle.h"
-#include "tests/graph/GraphTestSupport.h"
+#include "tests/graphlib/GraphTestSupport.h"
 #include "tests/support/ClassicImage.h"
 #include "tests/support/ConversionProgram.h"
 #include "tests/support/FerrixImage.h"

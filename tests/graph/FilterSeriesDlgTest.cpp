@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "graph/DerivedSeries.h"
-#include "graph/FilterSeriesDlg.h"
 #include "graph/LGAxis.h"
 #include "graph/LGSeries.h"
 #include "graph/LGView.h"
-#include "tests/graph/GraphTestSupport.h"
+#include "graph/ui/FilterSeriesDlg.h"
+#include "tests/graphlib/GraphTestSupport.h"
 #include "tests/support/qt/QtTestSupport.h"
 
 namespace pallix {

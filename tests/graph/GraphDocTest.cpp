@@ -26,21 +26,19 @@
 #include "datamodel/LiteLanguage.h"
 #include "datamodel/MeasRegistry.h"
 #include "datamodel/ReadoutJotbook.h"
-#include "devices/DeviceUi.h"
+#include "export/TextPrint.h"
 #include "graph/GraphBuilders.h"
-#include "graph/GraphDoc.h"
-#include "graph/GraphDocView.h"
-#include "graph/GraphHost.h"
 #include "graph/LGAxis.h"
 #include "graph/LGSeries.h"
 #include "graph/LGView.h"
 #include "graph/LSeriesGroup.h"
-#include "graph/SelectSeriesDlg.h"
-#include "graph/TextPrint.h"
+#include "graph/ui/GraphDoc.h"
+#include "graph/ui/GraphDocView.h"
+#include "graph/ui/GraphHost.h"
+#include "graph/ui/SelectSeriesDlg.h"
 #include "platform/LocalTime.h"
-#include "platform/SettingsStore.h"
+#include "platform/qt/SettingsStore.h"
 #include "services/SharedFolders.h"
-#include "tests/devices/ScriptedDeviceUi.h"
 #include "tests/support/ClassicImage.h"
 #include "tests/support/ConversionProgram.h"
 #include "tests/support/TempDir.h"
@@ -139,6 +137,7 @@ class RecordingView : public GraphDocView {
 
 class RecordingHost : public GraphHost {
   public:
+    void ShowLoggerError(int code) override { errorsShown.push_back(code); }
     void AddReadoutLogEntry(const CReadoutJotbook& record) override { records.push_back(record); }
     void ShowViewDetails(LGView* graph, bool always) override {
         details.emplace_back(graph, always);
@@ -146,6 +145,7 @@ class RecordingHost : public GraphHost {
 
     std::vector<CReadoutJotbook> records;
     std::vector<std::pair<LGView*, bool>> details;
+    std::vector<int> errorsShown;
 };
 
 class GraphDocTest : public ::testing::Test {
@@ -194,8 +194,6 @@ class GraphDocTest : public ::testing::Test {
     test::TempDir dir_;
     ScriptedUi ui_;
     platform::ScopedUi scopedUi_{ui_};
-    test::ScriptedDeviceUi deviceUi_;
-    ScopedDeviceUi scopedDeviceUi_{deviceUi_};
     RecordingHost host_;
     RecordingView view_;
     CGraphDoc doc_;
@@ -302,7 +300,7 @@ TEST_F(GraphDocTest, AFileThatIsReadButNotRecognisedIsReported) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ui_.messages.clear();
-        deviceUi_.errorsShown.clear();
+        host_.errorsShown.clear();
         CGraphDoc doc;
         RecordingView view;
         doc.AddView(&view);
@@ -311,10 +309,10 @@ TEST_F(GraphDocTest, AFileThatIsReadButNotRecognisedIsReported) {
         EXPECT_FALSE(doc.OnOpenDocument(path));
         if (c.loggerError == 0) {
             EXPECT_EQ(Messages(), std::vector<QString>{"Failure Opening Datafile: " + path});
-            EXPECT_TRUE(deviceUi_.errorsShown.empty());
+            EXPECT_TRUE(host_.errorsShown.empty());
         } else {
             EXPECT_TRUE(ui_.messages.empty());
-            EXPECT_EQ(deviceUi_.errorsShown, std::vector<int>{c.loggerError});
+            EXPECT_EQ(host_.errorsShown, std::vector<int>{c.loggerError});
         }
         EXPECT_EQ(doc.GetGraph(), nullptr);
         EXPECT_TRUE(doc.GetDatafile().GetRawBytes().empty());
@@ -337,7 +335,7 @@ TEST_F(GraphDocTest, AFileThatCannotBeReadGetsTheFileErrorAlone) {
             << ui_.messages[0].text.toStdString();
         EXPECT_EQ(doc.GetGraph(), nullptr);
     }
-    EXPECT_TRUE(deviceUi_.errorsShown.empty());
+    EXPECT_TRUE(host_.errorsShown.empty());
 }
 
 TEST_F(GraphDocTest, AFailureWhileDrawingFailsTheOpenAndDropsTheGraph) {
@@ -495,7 +493,7 @@ TEST_F(GraphDocTest, InsertSeriesEndsQuietlyOnCancelAndOnFilesWithoutSeries) {
         EXPECT_FALSE(doc_.IsModified());
     }
     EXPECT_TRUE(ui_.messages.empty());
-    EXPECT_TRUE(deviceUi_.errorsShown.empty());
+    EXPECT_TRUE(host_.errorsShown.empty());
     EXPECT_TRUE(view_.events.empty());
 }
 

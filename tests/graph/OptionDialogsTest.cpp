@@ -12,22 +12,22 @@
 #include <string>
 #include <vector>
 
-#include "graph/AxisOpDlg.h"
 #include "graph/AxisScaling.h"
-#include "graph/ColorWell.h"
-#include "graph/GraphHost.h"
-#include "graph/GraphOpDlgs.h"
 #include "graph/LGAxis.h"
 #include "graph/LGLegend.h"
 #include "graph/LGSeries.h"
 #include "graph/LGTitle.h"
 #include "graph/LGView.h"
-#include "graph/OptionDialogs.h"
-#include "graph/SeriesOpDlg.h"
-#include "platform/LocaleInfo.h"
-#include "platform/UiServices.h"
+#include "graph/ui/AxisOpDlg.h"
+#include "graph/ui/ColorWell.h"
+#include "graph/ui/GraphHost.h"
+#include "graph/ui/GraphOpDlgs.h"
+#include "graph/ui/OptionDialogs.h"
+#include "graph/ui/SeriesOpDlg.h"
+#include "platform/qt/LocaleInfo.h"
+#include "platform/qt/UiServices.h"
 #include "services/preferences/ApplicationPreferences.h"
-#include "tests/graph/GraphTestSupport.h"
+#include "tests/graphlib/GraphTestSupport.h"
 #include "tests/support/qt/QtTestSupport.h"
 
 namespace pallix {

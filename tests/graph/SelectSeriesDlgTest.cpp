@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "datamodel/MeasArray.h"
-#include "graph/SelectSeriesDlg.h"
+#include "graph/ui/SelectSeriesDlg.h"
 #include "platform/DateTimeFormat.h"
 #include "tests/support/qt/QtTestSupport.h"
 

@@ -19,7 +19,7 @@
 #include "graph/LGTitle.h"
 #include "graph/LGView.h"
 #include "graph/LSeriesGroup.h"
-#include "graph/ToolState.h"
+#include "graph/ui/ToolState.h"
 #include "tests/support/ClassicImage.h"
 #include "tests/support/ConversionProgram.h"
 #include "tests/support/TzGuard.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "ShellTestSupport.h"
-#include "graph/ViewInfoDlg.h"
+#include "graph/ui/ViewInfoDlg.h"
 #include "services/DialogMgr.h"
 
 namespace pallix {

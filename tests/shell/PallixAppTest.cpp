@@ -15,43 +15,44 @@
 #include <QProcess>
 #include <QTest>
 #include <QToolBar>
+#include <thread>
 
+#include "datamodel/DeviceError.h"
+#include "datamodel/LoggerDatafile.h"
 #include "datamodel/ReadoutLog.h"
 #include "devices/Device.h"
-#include "devices/Ferrix.h"
-#include "datamodel/DeviceError.h"
 #include "devices/DeviceErrors.h"
+#include "devices/Ferrix.h"
 #include "devices/IOPort.h"
-#include "devices/LoggerDatafile.h"
 #include "devices/LoggerIDer.h"
 #include "devices/QPacket.h"
-#include "graph/GraphDoc.h"
-#include "graph/GraphView.h"
-#include "graph/ViewInfoDlg.h"
+#include "devices/ui/M41ArchiveDlg.h"
+#include "graph/PrinterSetup.h"
+#include "graph/ui/GraphDoc.h"
+#include "graph/ui/GraphView.h"
+#include "graph/ui/ViewInfoDlg.h"
 #include "platform/DevicePaths.h"
 #include "platform/FileIO.h"
-#include "platform/SettingsStore.h"
+#include "platform/qt/SettingsStore.h"
+#include "services/BusyScope.h"
 #include "services/DontAskAgainDlg.h"
 #include "services/ListBoxCtrl.h"
 #include "services/SharedFolders.h"
 #include "services/preferences/ApplicationPreferences.h"
+#include "services/preferences/PreferencesEvents.h"
 #include "shell/AboutDlg.h"
 #include "shell/Language.h"
 #include "shell/LogDialogBar.h"
 #include "shell/MainFrame.h"
 #include "shell/PXApp.h"
 #include "shell/SingleInstance.h"
-#include "graph/PrinterSetup.h"
-#include "services/preferences/PreferencesEvents.h"
-#include <thread>
 #include "sim/ClassicLogger.h"
 #include "sim/M41Logger.h"
 #include "sim/PtyLine.h"
-#include "devices/ui/M41ArchiveDlg.h"
-#include "tests/support/PlusImage.h"
 #include "tests/shell/ShellTestSupport.h"
 #include "tests/support/ClassicImage.h"
 #include "tests/support/ConversionProgram.h"
+#include "tests/support/PlusImage.h"
 #include "tests/support/TimeStampImage.h"
 
 namespace pallix {
@@ -139,9 +140,7 @@ class PallixAppTest : public test::ShellTest {
         EXPECT_TRUE(platform::WriteFileAtomically(path.toStdString(), bytes));
         return path;
     }
-    QStringList DataFiles() const {
-        return QDir(data).entryList(QDir::Files, QDir::Name);
-    }
+    QStringList DataFiles() const { return QDir(data).entryList(QDir::Files, QDir::Name); }
     std::vector<CReadoutJotbook> LogRecords() const {
         const CReadoutLog& log = frame->GetLogBar()->GetLog();
         return {log.begin(), log.end()};
@@ -365,8 +364,12 @@ TEST_F(PallixAppTest, ArchivesOfAMultichannelLoggerAreListedAndOneIsSavedLoggedA
         std::vector<std::vector<std::uint8_t>> records;
         for (int k = 0; k < 6 + a; ++k)
             records.push_back({static_cast<std::uint8_t>(100 + k), 90, 0x80, 0x40});
-        return test::PlusImage(0).Serial(4100).Deployment(a).Description(
-            "Pond " + std::to_string(a)).Records(records).Build();
+        return test::PlusImage(0)
+            .Serial(4100)
+            .Deployment(a)
+            .Description("Pond " + std::to_string(a))
+            .Records(records)
+            .Build();
     };
     sim::M41Logger logger(archive(1), {}, 1);
     logger.SetArchive(0, archive(0));
@@ -434,35 +437,53 @@ TEST_F(PallixAppTest, TheWindowWithTwoGraphsAndTheLogLooksRight) {
     EXPECT_FALSE(about.isVisible());
 }
 
+// Sends a hand-back as an applet does, serving the channel while the applet waits for
+// its answer.
+bool SendHandBack(HandBackKind kind, const QString& target) {
+    bool answered = false;
+    std::thread applet([&] {
+        answered =
+            SingleInstance::SendHandBack(SingleInstance::DefaultServerPath(), kind, target, 5000);
+    });
+    for (int i = 0; i < 400 && applet.joinable(); ++i) {
+        QCoreApplication::processEvents();
+        QTest::qWait(5);
+        if (answered) break;
+    }
+    applet.join();
+    QCoreApplication::processEvents();
+    return answered;
+}
+
 TEST_F(PallixAppTest, AnAppletsHandBackIsOpenedAndLoggedAndAFolderIsRefused) {
     const QString path = Write("Walk-in cooler.dtf", CoolerImage("Walk-in cooler", 310457));
     Start();
-    auto send = [](HandBackKind kind, const QString& target) {
-        bool answered = false;
-        std::thread applet([&] {
-            answered = SingleInstance::SendHandBack(SingleInstance::DefaultServerPath(), kind,
-                                                    target, 5000);
-        });
-        // The applet waits for the answer while this thread serves the channel.
-        for (int i = 0; i < 400 && applet.joinable(); ++i) {
-            QCoreApplication::processEvents();
-            QTest::qWait(5);
-            if (answered) break;
-        }
-        applet.join();
-        QCoreApplication::processEvents();
-        return answered;
-    };
-    EXPECT_TRUE(send(HandBackKind::Readout, Folder()));
+    EXPECT_TRUE(SendHandBack(HandBackKind::Readout, Folder()));
     EXPECT_TRUE(frame->Children().empty());
-    EXPECT_TRUE(send(HandBackKind::Readout, path));
+    EXPECT_TRUE(SendHandBack(HandBackKind::Readout, path));
     ASSERT_EQ(frame->Children().size(), 1u);
     ASSERT_EQ(LogRecords().size(), 1u);
     EXPECT_EQ(LogRecords()[0].GetPath(), path.toStdString());
     // A second start's file opens without a log entry.
-    EXPECT_TRUE(send(HandBackKind::Open, path));
+    EXPECT_TRUE(SendHandBack(HandBackKind::Open, path));
     EXPECT_EQ(frame->Children().size(), 2u);
     EXPECT_EQ(LogRecords().size(), 1u);
+}
+
+TEST_F(PallixAppTest, AHandBackDuringAReadoutOrAnExportWaitsForItsEnd) {
+    const QString path = Write("Walk-in cooler.dtf", CoolerImage("Walk-in cooler", 310457));
+    Start();
+    {
+        BusyScope readout;
+        EXPECT_TRUE(SendHandBack(HandBackKind::Readout, path));
+        QTest::qWait(20);
+        EXPECT_TRUE(frame->Children().empty());
+        EXPECT_TRUE(LogRecords().empty());
+    }
+    QTest::qWait(20);
+    ASSERT_EQ(frame->Children().size(), 1u);
+    ASSERT_EQ(LogRecords().size(), 1u);
+    EXPECT_EQ(LogRecords()[0].GetPath(), path.toStdString());
 }
 
 TEST_F(PallixAppTest, TheHelpFileIsResolvedOnceAndTheStoredPathWins) {
@@ -543,8 +564,8 @@ TEST_F(PallixAppTest, ASecondStartHandsItsFileToTheRunningPallixAndExits) {
     second.setProcessEnvironment(env);
     // The second start waits for the first to listen.
     second.start(program, {path});
-    ASSERT_TRUE(second.waitForFinished(20000))
-        << first.readAllStandardError().toStdString() << second.readAllStandardError().toStdString();
+    ASSERT_TRUE(second.waitForFinished(20000)) << first.readAllStandardError().toStdString()
+                                               << second.readAllStandardError().toStdString();
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(first.state(), QProcess::Running);
 

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/LocaleInfo.h"
-#include "platform/SettingsStore.h"
-#include "platform/UiServices.h"
+#include "platform/qt/LocaleInfo.h"
+#include "platform/qt/SettingsStore.h"
+#include "platform/qt/UiServices.h"
 #include "tests/support/qt/QtTestSupport.h"
 
 namespace pallix::test {

@@ -10,7 +10,7 @@
 #include <QTimer>
 #include <functional>
 
-#include "platform/UiServices.h"
+#include "platform/qt/UiServices.h"
 #include "tests/support/qt/QtTestSupport.h"
 
 namespace pallix::platform {

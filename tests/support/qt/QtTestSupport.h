@@ -12,7 +12,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/UiServices.h"
+#include "platform/qt/UiServices.h"
 
 namespace pallix::test {
 

@@ -1,0 +1,352 @@
+#include "graph/ui/GraphDoc.h"
+
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+
+#include "datamodel/MeasArray.h"
+#include "datamodel/NAryTree.h"
+#include "datamodel/ReadoutJotbook.h"
+#include "datamodel/SeriesHeritageData.h"
+#include "export/SeriesGroup.h"
+#include "graph/GraphBuilders.h"
+#include "graph/LGSeries.h"
+#include "graph/LGView.h"
+#include "graph/LSeriesGroup.h"
+#include "graph/ui/GraphDocView.h"
+#include "graph/ui/GraphHost.h"
+#include "graph/ui/SelectSeriesDlg.h"
+#include "platform/qt/UiServices.h"
+#include "platform/qt/Windows1252.h"
+#include "services/FileOpenSaveDlg.h"
+
+namespace pallix {
+
+namespace {
+
+std::string NativePath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+// The wait cursor for the life of a scope, however it is left.
+class WaitCursor {
+  public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// The file closed when the scope is left.
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+QString SystemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// The value text of the first entry of the first series' description with the item code.
+std::string FirstSeriesItemText(LSeriesGroup& group, std::int32_t itemCode) {
+    LGSeries* first = group.GetSeries(0);
+    CNAryTree* tree = first ? first->GetHeritageTree() : nullptr;
+    if (!tree) return {};
+    const CSeriesHeritageData pattern(0, itemCode, 0, 0, nullptr, 0, nullptr, 0,
+                                      CSeriesHeritageData::kMatchItemCode);
+    tree->StartWalk();
+    while (CNAryNode* node = tree->NextNode())
+        if (node->GetValue().MatchesPattern(pattern)) return node->GetValue().GetValueText();
+    return {};
+}
+
+bool AnySeriesShowsMarkers(LSeriesGroup& group) {
+    for (int i = 0; i < group.GetCount(); ++i)
+        if (LGSeries* series = group.GetSeries(i); series && series->GetShowMarkers()) return true;
+    return false;
+}
+
+// The user picks the measurements; an array in which nothing is picked starts with its
+// first entry ticked. True to go on, false when the user cancelled.
+bool ChooseMeasurements(const QString& path, MeasArray& array, QWidget* parent) {
+    if (array.GetCount() > 0 && array.CountShown() == 0) array[0].shown = 1;
+    // A lone measurement needs no choice; files with a time offset to set would show
+    // the dialog anyway, but that format is not read here.
+    if (array.GetCount() < 2) return true;
+    CSelectSeriesDlg dialog(path, &array, parent);
+    return dialog.DoModal() == CSelectSeriesDlg::kIdOk;
+}
+
+}  // namespace
+
+CGraphDoc::CGraphDoc(QObject* parent) : QObject(parent) {
+    textPrinter_ = [this](const QString& path) {
+        return PrintTextFileWithDialog(path, dialogParent_);
+    };
+}
+
+CGraphDoc::~CGraphDoc() {
+    // The graph first, then the data file it was built from.
+    graph_.reset();
+}
+
+void CGraphDoc::Message(const QString& text) {
+    platform::CurrentUi().MessageBox(dialogParent_, text, QGuiApplication::applicationDisplayName(),
+                                     platform::MessageButtons::Ok, platform::MessageIcon::Warning);
+}
+
+void CGraphDoc::ShowOpenFailure(const QString& path) {
+    Message(QString::fromLatin1(kOpenFailure).replace(QLatin1String("%s"), path));
+}
+
+void CGraphDoc::LogDatafile() {
+    CReadoutJotbook record;
+    datafile_.FillReadoutRecord(record, false);
+    // A file whose times cannot be logged leaves the record empty: nothing to add.
+    if (datafile_.IsParsed()) CurrentGraphHost().AddReadoutLogEntry(record);
+}
+
+bool CGraphDoc::OnOpenDocument(const QString& path) {
+    // The flag belongs to this open, whether or not it succeeds.
+    const bool logThisOpen = CurrentGraphHost().TakeLogNextOpen();
+    LGView* const previous = graph_.get();
+    const QString previousPath = path_;
+    try {
+        DeleteContents();
+        FilePtr file(std::fopen(NativePath(path).c_str(), "rb"));
+        int error = errno;
+        struct stat status {};
+        if (file && (::fstat(fileno(file.get()), &status) != 0 || !S_ISREG(status.st_mode))) {
+            error = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+            file.reset();
+        }
+        if (!file) {
+            Message(
+                QStringLiteral("Cannot open the file %1.\n\n%2").arg(path, SystemReason(error)));
+            modified_ = false;
+            return false;
+        }
+        if (!datafile_.OpenFile(file.get(), NativePath(path)) && std::ferror(file.get())) {
+            Message(QStringLiteral("Cannot read the file %1.\n\n%2").arg(path, SystemReason(EIO)));
+            DeleteContents();
+            modified_ = false;
+            return false;
+        }
+        file.reset();
+
+        if (!datafile_.IsParsed()) {
+            if (const int code = datafile_.GetParseError(); code == 0)
+                ShowOpenFailure(path);
+            else
+                CurrentGraphHost().ShowLoggerError(code);
+            DeleteContents();
+            modified_ = false;
+            return false;
+        }
+
+        if (logThisOpen) LogDatafile();
+
+        LoggerFile* image = datafile_.GetLoggerFile();
+        std::unique_ptr<MeasArray> array = image ? BuildMeasArray(*image) : nullptr;
+        if (!array || array->GetCount() == 0) {
+            ShowOpenFailure(path);
+            DeleteContents();
+            modified_ = false;
+            return false;
+        }
+        if (!ChooseMeasurements(path, *array, dialogParent_)) {
+            modified_ = false;
+            return false;
+        }
+
+        WaitCursor wait;
+        std::unique_ptr<LGView> graph = BuildGraphView(*image, *array);
+        if (!graph || !graph->GetSeriesGroup()) {
+            // Every enabled measurement gives a series, so this is no choice of the user's.
+            ShowOpenFailure(path);
+            DeleteContents();
+            modified_ = false;
+            return false;
+        }
+        graph_ = std::move(graph);
+        path_ = path;
+        const bool markers = AnySeriesShowsMarkers(*graph_->GetSeriesGroup());
+        const std::vector<GraphDocView*> views = views_;
+        for (GraphDocView* view : views) {
+            view->SetMarkAllPoints(markers);
+            view->DrawOnce();
+        }
+        Refresh();
+        modified_ = false;
+        return true;
+    } catch (...) {
+        ShowOpenFailure(path);
+        DeleteContents();
+        // A graph this open built must not outlive its failure.
+        if (graph_.get() != previous) {
+            graph_.reset();
+            path_ = previousPath;
+        }
+        modified_ = false;
+        return false;
+    }
+}
+
+bool CGraphDoc::OnSaveDocument(const QString& path) {
+    modified_ = false;
+    const bool saved = datafile_.SaveAs(NativePath(path));
+    if (saved) {
+        path_ = path;
+        LogDatafile();
+    } else {
+        Message(QStringLiteral("Cannot save the file %1.").arg(path));
+    }
+    modified_ = false;
+    return saved;
+}
+
+void CGraphDoc::DeleteContents() { datafile_.Clear(); }
+
+void CGraphDoc::Refresh() {
+    ShowViewDetails(true);
+    UpdateAllViews(nullptr);
+}
+
+void CGraphDoc::ShowViewDetails(bool always) {
+    if (!graph_ || !graph_->GetSeriesGroup()) return;
+    CurrentGraphHost().ShowViewDetails(graph_.get(), always);
+}
+
+QString CGraphDoc::ViewDetailsCaption(const LGView& graph) {
+    LSeriesGroup* group = graph.GetSeriesGroup();
+    std::string title;
+    if (group) {
+        const char* name = group->GetName();
+        title = name ? name : "";
+        if (title.empty()) title = FirstSeriesItemText(*group, CSeriesGroup::kDescriptionItem);
+    }
+    if (title.empty()) return QStringLiteral("View Details");
+    return QStringLiteral("View Details - ") + platform::FromWindows1252(title);
+}
+
+void CGraphDoc::AddView(GraphDocView* view) {
+    if (view && std::find(views_.begin(), views_.end(), view) == views_.end())
+        views_.push_back(view);
+}
+
+void CGraphDoc::RemoveView(GraphDocView* view) {
+    views_.erase(std::remove(views_.begin(), views_.end(), view), views_.end());
+}
+
+void CGraphDoc::UpdateAllViews(GraphDocView* sender) {
+    const std::vector<GraphDocView*> views = views_;
+    for (GraphDocView* view : views)
+        if (view != sender) view->UpdateView();
+}
+
+void CGraphDoc::OnExportExcelText() {
+    if (!graph_) return;
+    CSeriesGroup group(graph_->GetSeriesGroup());
+    group.ExportExcelText({}, true, false, false);
+}
+
+void CGraphDoc::OnExportExcelFile() {
+    if (!graph_) return;
+    CSeriesGroup group(graph_->GetSeriesGroup());
+    group.ExportExcelFile({}, true);
+}
+
+void CGraphDoc::OnExportLotus() {
+    if (!graph_) return;
+    CSeriesGroup group(graph_->GetSeriesGroup());
+    group.ExportLotusText({}, true, false, false);
+}
+
+void CGraphDoc::OnExportCustom() {
+    if (!graph_) return;
+    CSeriesGroup group(graph_->GetSeriesGroup());
+    group.ExportCustomText({}, true, false, false, CSeriesGroup::CExportThreadParam::kAsSettingsSay,
+                           false, true, nullptr);
+}
+
+void CGraphDoc::OnInsertSeries() {
+    if (!graph_) return;
+    QString path;
+    if (!DoFileOpenSaveDialog(true, path, QStringLiteral("dtf"),
+                              QString::fromLatin1(kDatafileFilter), false, true, kFolderData)) {
+        modified_ = false;
+        return;
+    }
+    CLoggerDatafile datafile;
+    try {
+        datafile.OpenPath(NativePath(path));
+    } catch (const CDfException& e) {
+        Message(QString::fromLatin1(e.what()));
+        modified_ = false;
+        return;
+    }
+    LoggerFile* image = datafile.IsParsed() ? datafile.GetLoggerFile() : nullptr;
+    std::unique_ptr<MeasArray> array = image ? BuildMeasArray(*image) : nullptr;
+    if (!array || array->GetCount() == 0 || !ChooseMeasurements(path, *array, dialogParent_)) {
+        modified_ = false;
+        return;
+    }
+    AddSeriesToView(*image, *array, *graph_);
+    array.reset();
+    modified_ = false;
+    graph_->AutoScale();
+    const std::vector<GraphDocView*> views = views_;
+    for (GraphDocView* view : views) view->MarkForRedraw();
+    Refresh();
+}
+
+void CGraphDoc::MakePrintFileName(CSeriesGroup& group, std::string& text) {
+    group.DefaultExportName(text);
+}
+
+void CGraphDoc::OnPrintInfo() { PrintSeriesText(false); }
+
+void CGraphDoc::OnPrintData() { PrintSeriesText(true); }
+
+void CGraphDoc::PrintSeriesText(bool data) {
+    if (!graph_ || !graph_->GetSeriesGroup()) return;
+    CSeriesGroup group(graph_->GetSeriesGroup());
+    const QString folder = QDir::tempPath();
+
+    if (data) {
+        const unsigned long pages =
+            static_cast<unsigned long>(graph_->GetSeriesGroup()->GetRowCount()) / kRowsPerPage + 1;
+        const QString question = QString::fromLatin1(kPageQuestion)
+                                     .replace(QLatin1String("%lu"), QString::number(pages));
+        if (platform::CurrentUi().MessageBox(dialogParent_, question,
+                                             QGuiApplication::applicationDisplayName(),
+                                             platform::MessageButtons::YesNo,
+                                             platform::MessageIcon::Warning) != platform::kIdYes)
+            return;
+    }
+
+    std::string name;
+    MakePrintFileName(group, name);
+    QString fileName = platform::FromWindows1252(name);
+    SanitizeFileName(fileName);
+    const QString path = QDir(folder).filePath(fileName + QStringLiteral(".txt"));
+
+    if (data)
+        group.ExportCustomText(NativePath(path), false, false, true,
+                               CSeriesGroup::CExportThreadParam::kDataOnly, true, false,
+                               "Print Data");
+    else
+        group.ExportCustomText(NativePath(path), false, true, true,
+                               CSeriesGroup::CExportThreadParam::kInfoOnly, true, false,
+                               "Print Info");
+
+    const TextPrintResult result = textPrinter_(path);
+    if (const QString failure = TextPrintFailureText(result, path); !failure.isEmpty())
+        Message(failure);
+}
+
+}  // namespace pallix
