@@ -246,27 +246,16 @@ void CSeriesGroup::ExportExcelFile(const std::string& path, bool showDialog) {
     // The data separator stays the user's: a worksheet has no use for it.
     ApplyPresetDateTimes(*settings_);
 
-    const std::string proposed = ProposedExportName();
-    if (showDialog && dialog.DoModalForKind(CExportDlg::kKindExcelFile) != platform::kIdOk) return;
-    std::string chosen = path;
-    if (chosen.empty()) {
-        QString file = platform::FromWindows1252(proposed);
-        if (!DoFileOpenSaveDialog(false, file, QString::fromLatin1(kExcelDefaultExtension),
-                                  QString::fromLatin1(kExcelFilter), true, true, kFolderExport))
-            return;
-        chosen = QFile::encodeName(file).toStdString();
-    }
+    std::string chosen;
+    if (!ChooseExportPath(dialog, CExportDlg::kKindExcelFile, showDialog, path,
+                          kExcelDefaultExtension, kExcelFilter, chosen))
+        return;
 
     LSeriesGroup exportGroup;
-    BuildExportGroup(exportGroup);
-    param_.Reset();
-    param_.exportGroup = &exportGroup;
-    param_.settings = settings_.get();
+    StartExportParam(exportGroup, chosen, dialog);
     param_.pointsPerFile = -1;
-    param_.path = chosen;
     param_.infoInDataFile = -1;
     param_.contents = CExportThreadParam::kAsSettingsSay;
-    param_.includeSerialNumbers = dialog.GetIncludeSerialNumbers() ? 1 : 0;
     RunExcelExport(param_, true, nullptr);
     exportGroup.RemoveAll();
     param_.Reset();

@@ -174,29 +174,18 @@ void CSeriesGroup::ExportText(TextPreset preset, const std::string& path, bool s
     }
 
     const auto run = [&] {
-        const std::string proposed = ProposedExportName();
-        if (showDialog && dialog.DoModalForKind(CExportDlg::kKindText) != platform::kIdOk) return;
-        std::string chosen = path;
-        if (chosen.empty()) {
-            QString file = platform::FromWindows1252(proposed);
-            if (!DoFileOpenSaveDialog(false, file, QString::fromLatin1(kTextDefaultExtension),
-                                      QString::fromLatin1(kTextFilter), true, true, kFolderExport))
-                return;
-            chosen = QFile::encodeName(file).toStdString();
-        }
+        std::string chosen;
+        if (!ChooseExportPath(dialog, CExportDlg::kKindText, showDialog, path,
+                              kTextDefaultExtension, kTextFilter, chosen))
+            return;
 
         LSeriesGroup exportGroup;
-        BuildExportGroup(exportGroup);
-        param_.Reset();
-        param_.exportGroup = &exportGroup;
-        param_.settings = settings_.get();
+        StartExportParam(exportGroup, chosen, dialog);
         param_.pointsPerFile = static_cast<std::int32_t>(std::min<std::uint32_t>(
             dialog.GetPointsPerFile(),
             static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max())));
-        param_.path = chosen;
         param_.infoInDataFile = infoInDataFile ? 1 : 0;
         param_.contents = custom ? contents : CExportThreadParam::kAsSettingsSay;
-        param_.includeSerialNumbers = dialog.GetIncludeSerialNumbers() ? 1 : 0;
 
         if (RunTextExport(param_, custom ? cancellable : true, custom ? caption : nullptr)) {
             const int wanted = param_.contents;
@@ -219,6 +208,31 @@ void CSeriesGroup::ExportText(TextPreset preset, const std::string& path, bool s
     run();
     // What the export dialog's Preferences button changed, and what was forced above, stays.
     if (custom && application) application->m_Export.Copy(*settings_);
+}
+
+bool CSeriesGroup::ChooseExportPath(CExportDlg& dialog, std::int32_t kind, bool showDialog,
+                                    const std::string& path, const char* extension,
+                                    const char* filter, std::string& chosen) const {
+    const std::string proposed = ProposedExportName();
+    if (showDialog && dialog.DoModalForKind(kind) != platform::kIdOk) return false;
+    chosen = path;
+    if (!chosen.empty()) return true;
+    QString file = platform::FromWindows1252(proposed);
+    if (!DoFileOpenSaveDialog(false, file, QString::fromLatin1(extension),
+                              QString::fromLatin1(filter), true, true, kFolderExport))
+        return false;
+    chosen = QFile::encodeName(file).toStdString();
+    return true;
+}
+
+void CSeriesGroup::StartExportParam(LSeriesGroup& exportGroup, const std::string& chosen,
+                                    const CExportDlg& dialog) {
+    BuildExportGroup(exportGroup);
+    param_.Reset();
+    param_.exportGroup = &exportGroup;
+    param_.settings = settings_.get();
+    param_.path = chosen;
+    param_.includeSerialNumbers = dialog.GetIncludeSerialNumbers() ? 1 : 0;
 }
 
 void CSeriesGroup::BuildExportGroup(LSeriesGroup& group) const {

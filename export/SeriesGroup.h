@@ -15,6 +15,7 @@
 
 namespace pallix {
 
+class CExportDlg;
 class CExportPreferences;
 class CNAryTree;
 class LSeriesGroup;
@@ -142,6 +143,15 @@ class CSeriesGroup {
     void ExportText(TextPreset preset, const std::string& path, bool showDialog,
                     bool infoInDataFile, bool minimizedViewer, int contents, bool quiet,
                     bool cancellable, const char* caption);
+    // The export dialog of the kind when asked for, then the file when none was given;
+    // false when the user cancelled either.
+    bool ChooseExportPath(CExportDlg& dialog, std::int32_t kind, bool showDialog,
+                          const std::string& path, const char* extension, const char* filter,
+                          std::string& chosen) const;
+    // Fills the group with the selected series and the worker's parameters with what every
+    // export shares.
+    void StartExportParam(LSeriesGroup& exportGroup, const std::string& chosen,
+                          const CExportDlg& dialog);
     // The selected series of the source, in its order.
     void BuildExportGroup(LSeriesGroup& group) const;
 

@@ -207,7 +207,9 @@ TEST_F(FilterSeriesDlgTest, WithoutASeriesSelectedFirstItEndsAtOnce) {
         EXPECT_EQ(dialog.GetUnit(), -1);
 
         std::vector<std::unique_ptr<LGSeries>> derived;
-        if (first != First::NoView) EXPECT_FALSE(RunFilterSeries(nullptr, view, derived));
+        if (first != First::NoView) {
+            EXPECT_FALSE(RunFilterSeries(nullptr, view, derived));
+        }
         EXPECT_TRUE(derived.empty());
     }
     EXPECT_EQ(ui.dialogsRun, 0);

@@ -194,9 +194,13 @@ TEST_F(ToolStateTest, ClickZoomHalvesOrDoublesAroundThePoint) {
         EXPECT_NEAR(Span(RightAxis()) / r0, c.fy, 1e-6);
         // The clicked time and value are the middle of the new ranges.
         const auto [ta, tb] = RangeOf(TimeAxis());
-        if (c.fx != 1) EXPECT_NEAR((ta + tb) / 2, timeAtClick, 1e-3);
+        if (c.fx != 1) {
+            EXPECT_NEAR((ta + tb) / 2, timeAtClick, 1e-3);
+        }
         const auto [la, lb] = RangeOf(LeftAxis());
-        if (c.fy != 1) EXPECT_NEAR((la + lb) / 2, valueAtClick, 1e-6);
+        if (c.fy != 1) {
+            EXPECT_NEAR((la + lb) / 2, valueAtClick, 1e-6);
+        }
         // Every series shows its axes' ranges.
         double xMin, xMax, yMin, yMax;
         series_[2]->GetRange(xMin, xMax, yMin, yMax);
