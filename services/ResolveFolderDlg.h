@@ -1,11 +1,11 @@
 // "Resolve Folder": a folder could not be used; create it, browse for another, or cancel.
 #pragma once
 
-#include <QDialog>
+#include "services/RecoveryDlg.h"
 
 namespace pallix {
 
-class CResolveFolderDlg : public QDialog {
+class CResolveFolderDlg : public CRecoveryDlg {
     Q_OBJECT
   public:
     static constexpr int kIdCreate = 2161;

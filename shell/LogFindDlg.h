@@ -2,13 +2,11 @@
 // for another, or quit.
 #pragma once
 
-#include <QDialog>
-
-class QPushButton;
+#include "services/RecoveryDlg.h"
 
 namespace pallix {
 
-class CLogFindDlg : public QDialog {
+class CLogFindDlg : public CRecoveryDlg {
     Q_OBJECT
   public:
     // Button ids, which are also the dialog's results; Quit Application ends it with
@@ -33,9 +31,6 @@ class CLogFindDlg : public QDialog {
 
   protected:
     void showEvent(QShowEvent* event) override;
-
-  private:
-    QPushButton* quit_;
 };
 
 }  // namespace pallix
