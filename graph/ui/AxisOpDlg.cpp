@@ -251,20 +251,8 @@ CGraphAxisOpDlg::CGraphAxisOpDlg(bool newAxis, QWidget* parent)
     layout->addSpacing(unitX);
     layout->addWidget(note);
 
-    auto* buttons = new QHBoxLayout;
-    auto* ok = Named(new QPushButton(QStringLiteral("OK"), this), kIdOk);
-    auto* cancel = Named(new QPushButton(QStringLiteral("Cancel"), this), kIdCancel);
-    auto* help = Named(new QPushButton(QStringLiteral("Help"), this), kIdHelp);
-    for (QPushButton* button : {ok, cancel, help}) button->setAutoDefault(false);
-    ok->setDefault(true);
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    buttons->addWidget(help);
-    layout->addLayout(buttons);
+    layout->addLayout(MakeOkCancelHelp(this, &CGraphAxisOpDlg::OnOK));
 
-    connect(ok, &QPushButton::clicked, this, &CGraphAxisOpDlg::OnOK);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(autoTicks_, &QRadioButton::clicked, this, &CGraphAxisOpDlg::OnAutoTicks);
     connect(customTicks_, &QRadioButton::clicked, this, &CGraphAxisOpDlg::OnCustomTicks);
 }

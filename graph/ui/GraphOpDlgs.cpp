@@ -56,24 +56,6 @@ QList<QAbstractButton*> SideGroup(QRadioButton* (&sides)[4]) {
     return {sides[0], sides[1], sides[2], sides[3]};
 }
 
-// OK, Cancel and Help at the bottom right; OK runs ok.
-template <class Dialog>
-QHBoxLayout* MakeButtons(Dialog* dialog, void (Dialog::*ok)()) {
-    auto* buttons = new QHBoxLayout;
-    auto* okButton = Named(new QPushButton(QStringLiteral("OK"), dialog), Dialog::kIdOk);
-    auto* cancel = Named(new QPushButton(QStringLiteral("Cancel"), dialog), Dialog::kIdCancel);
-    auto* help = Named(new QPushButton(QStringLiteral("Help"), dialog), Dialog::kIdHelp);
-    for (QPushButton* button : {okButton, cancel, help}) button->setAutoDefault(false);
-    okButton->setDefault(true);
-    buttons->addStretch(1);
-    buttons->addWidget(okButton);
-    buttons->addWidget(cancel);
-    buttons->addWidget(help);
-    QObject::connect(okButton, &QPushButton::clicked, dialog, ok);
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    return buttons;
-}
-
 int RunModal(QDialog& dialog) {
     return platform::CurrentUi().ExecDialog(dialog) == QDialog::Accepted ? platform::kIdOk
                                                                          : platform::kIdCancel;
@@ -108,7 +90,7 @@ CGraphLegendOpDlg::CGraphLegendOpDlg(QWidget* parent)
     boxes->addWidget(seriesColors_);
     boxes->addStretch(1);
     layout->addLayout(boxes);
-    layout->addLayout(MakeButtons(this, &CGraphLegendOpDlg::OnOK));
+    layout->addLayout(MakeOkCancelHelp(this, &CGraphLegendOpDlg::OnOK));
 }
 
 int CGraphLegendOpDlg::DoModal() {
@@ -186,7 +168,7 @@ CGraphTitleOpDlg::CGraphTitleOpDlg(QWidget* parent) : QDialog(parent) {
     layout->addLayout(grid);
     // A title reads across, at the top or the bottom.
     layout->addWidget(MakeSides(this, kIdTop, sides_, {kSideLeft, kSideRight}));
-    layout->addLayout(MakeButtons(this, &CGraphTitleOpDlg::OnOK));
+    layout->addLayout(MakeOkCancelHelp(this, &CGraphTitleOpDlg::OnOK));
     connect(font, &QPushButton::clicked, this, &CGraphTitleOpDlg::OnChangeFont);
 }
 
@@ -271,7 +253,7 @@ CGraphViewOpDlg::CGraphViewOpDlg(QWidget* parent) : QDialog(parent) {
     colorRow->addWidget(m_ColorWell);
     colorRow->addStretch(1);
     layout->addLayout(colorRow);
-    layout->addLayout(MakeButtons(this, &CGraphViewOpDlg::OnOK));
+    layout->addLayout(MakeOkCancelHelp(this, &CGraphViewOpDlg::OnOK));
 }
 
 int CGraphViewOpDlg::DoModal() {

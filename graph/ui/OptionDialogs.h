@@ -3,6 +3,9 @@
 // three-state check boxes, number texts and names in the data files' code page.
 #pragma once
 
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QString>
 #include <string>
 
@@ -28,6 +31,25 @@ enum GraphPropertiesCommand : int {
 // and title dialogs act on the selected panes (nothing happens unless the first selected
 // pane is of the dialog's kind), the view dialog on the graph. The caller redraws.
 void RunGraphProperties(QWidget* parent, LGView& graph, int command);
+
+// OK, Cancel and Help at the bottom right, none of them taking Enter from another button;
+// OK runs ok.
+template <class Dialog>
+QHBoxLayout* MakeOkCancelHelp(Dialog* dialog, void (Dialog::*ok)()) {
+    auto* buttons = new QHBoxLayout;
+    auto* okButton = Named(new QPushButton(QStringLiteral("OK"), dialog), Dialog::kIdOk);
+    auto* cancel = Named(new QPushButton(QStringLiteral("Cancel"), dialog), Dialog::kIdCancel);
+    auto* help = Named(new QPushButton(QStringLiteral("Help"), dialog), Dialog::kIdHelp);
+    for (QPushButton* button : {okButton, cancel, help}) button->setAutoDefault(false);
+    okButton->setDefault(true);
+    buttons->addStretch(1);
+    buttons->addWidget(okButton);
+    buttons->addWidget(cancel);
+    buttons->addWidget(help);
+    QObject::connect(okButton, &QPushButton::clicked, dialog, ok);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    return buttons;
+}
 
 namespace optdlg {
 

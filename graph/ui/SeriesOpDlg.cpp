@@ -111,20 +111,8 @@ CGraphSeriesOpDlg::CGraphSeriesOpDlg(QWidget* parent)
     note->setWordWrap(true);
     layout->addWidget(note);
 
-    auto* buttons = new QHBoxLayout;
-    auto* ok = Named(new QPushButton(QStringLiteral("OK"), this), kIdOk);
-    auto* cancel = Named(new QPushButton(QStringLiteral("Cancel"), this), kIdCancel);
-    auto* help = Named(new QPushButton(QStringLiteral("Help"), this), kIdHelp);
-    for (QPushButton* button : {ok, cancel, help}) button->setAutoDefault(false);
-    ok->setDefault(true);
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    buttons->addWidget(help);
-    layout->addLayout(buttons);
+    layout->addLayout(MakeOkCancelHelp(this, &CGraphSeriesOpDlg::OnOK));
 
-    connect(ok, &QPushButton::clicked, this, &CGraphSeriesOpDlg::OnOK);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(connectPoints_, &QCheckBox::clicked, this, &CGraphSeriesOpDlg::OnConnectPoints);
     connect(markPoints_, &QCheckBox::clicked, this, &CGraphSeriesOpDlg::OnMarkPoints);
     connect(alarmLines_, &QCheckBox::clicked, this, &CGraphSeriesOpDlg::OnAlarmLines);

@@ -834,7 +834,9 @@ TEST_F(OptionDialogsTest, EachPropertiesCommandRunsItsDialogOnTheSelection) {
             });
         RunGraphProperties(nullptr, g_.view, c.command);
         EXPECT_EQ(ui_.dialogsRun, c.caption ? 1 : 0);
-        if (c.caption) EXPECT_EQ(shown, QString::fromUtf8(c.caption));
+        if (c.caption) {
+            EXPECT_EQ(shown, QString::fromUtf8(c.caption));
+        }
     }
     // A cancelled series dialog leaves every axis where it was.
     EXPECT_EQ(g_.view.Axes().size(), 3u);

@@ -527,7 +527,9 @@ TEST_F(LogDialogBarTest, FailedSaveIsReportedAndLeavesTheOldFile) {
         bar->AddEntry(Record("/new.dtf", 2));
         {
             FileSizeLimit limit(8);
-            if (explicitSave) EXPECT_FALSE(bar->SaveLogAtExit());
+            if (explicitSave) {
+                EXPECT_FALSE(bar->SaveLogAtExit());
+            }
             bar.reset();
         }
         ASSERT_EQ(ui.messages.size(), 1u);
