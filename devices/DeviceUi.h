@@ -97,15 +97,20 @@ void SetCurrentDeviceUi(DeviceUi* ui);
 
 class ScopedDeviceUi {
   public:
-    explicit ScopedDeviceUi(DeviceUi& ui) : previous_(&CurrentDeviceUi()) {
+    explicit ScopedDeviceUi(DeviceUi& ui)
+        : previous_(&CurrentDeviceUi()), previousRunner_(&CurrentThreadRunner()) {
         SetCurrentDeviceUi(&ui);
     }
-    ~ScopedDeviceUi() { SetCurrentDeviceUi(previous_); }
+    ~ScopedDeviceUi() {
+        SetCurrentDeviceUi(previous_);
+        SetCurrentThreadRunner(previousRunner_);
+    }
     ScopedDeviceUi(const ScopedDeviceUi&) = delete;
     ScopedDeviceUi& operator=(const ScopedDeviceUi&) = delete;
 
   private:
     DeviceUi* previous_;
+    ThreadRunner* previousRunner_;
 };
 
 }  // namespace pallix
