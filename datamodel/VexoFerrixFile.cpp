@@ -46,9 +46,9 @@ std::string VexoFerrixFile::GetModelName() {
     return std::string(reinterpret_cast<const char*>(field), n);
 }
 
-std::uint32_t VexoFerrixFile::GetSerialNumber() const { return GetU32BE(&header_[0]); }
-std::uint16_t VexoFerrixFile::GetVersion() const { return GetU16BE(&header_[4]); }
-std::uint16_t VexoFerrixFile::GetLoggerType() const { return GetU16BE(&header_[6]); }
+std::uint32_t VexoFerrixFile::GetSerialNumber() const { return SerialNumberIn(header_.data()); }
+std::uint16_t VexoFerrixFile::GetVersion() const { return VersionIn(header_.data()); }
+std::uint16_t VexoFerrixFile::GetLoggerType() const { return LoggerTypeIn(header_.data()); }
 std::uint16_t VexoFerrixFile::GetDeviceWord() const { return GetU16BE(&header_[8]); }
 std::uint32_t VexoFerrixFile::GetDeviceLong() const { return GetU32BE(&header_[10]); }
 
