@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "datamodel/LoggerFamilies.h"
 #include "datamodel/SensorTable.h"
-#include "datamodel/TimeStampEventFile.h"
-#include "datamodel/TimeStampStateFile.h"
+#include "datamodel/TimeStampFile.h"
 #include "datamodel/VexoPlusFile.h"
 
 namespace pallix {
@@ -20,17 +20,13 @@ std::uint32_t RoundUp(std::uint32_t length, std::uint32_t step) {
     return (length + step - 1) / step * step;
 }
 
+// The loggers whose files the device stores; a stored file of another type is refused.
+constexpr std::uint16_t kStoredTypes[] = {TimeStampFile::kStateType, TimeStampFile::kEventType,
+                                          VexoPlusFile::kType};
+
 std::unique_ptr<LoggerFile> MakeStoredImage(std::uint8_t type) {
-    switch (type) {
-        case TimeStampFile::kStateType:
-            return std::make_unique<TimeStampStateFile>();
-        case TimeStampFile::kEventType:
-            return std::make_unique<TimeStampEventFile>();
-        case VexoPlusFile::kType:
-            return std::make_unique<VexoPlusFile>();
-        default:
-            return nullptr;
-    }
+    if (std::ranges::find(kStoredTypes, type) == std::end(kStoredTypes)) return nullptr;
+    return MakeLoggerImage(type);
 }
 
 }  // namespace
