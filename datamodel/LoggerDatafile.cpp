@@ -7,8 +7,6 @@
 
 #include "datamodel/LoggerFamilies.h"
 #include "datamodel/ReadoutJotbook.h"
-#include "datamodel/TimeStampFile.h"
-#include "datamodel/VexoPlusFile.h"
 #include "platform/FileIO.h"
 
 namespace pallix {
@@ -90,13 +88,7 @@ bool CLoggerDatafile::Parse() {
         return false;
     }
     image_ = std::move(image);
-    // Only the families that count their deployments carry a number.
-    if (const auto* stamps = dynamic_cast<const TimeStampFile*>(image_.get()))
-        deployment_ = stamps->GetDeployment();
-    else if (const auto* plus = dynamic_cast<const VexoPlusFile*>(image_.get()))
-        deployment_ = plus->GetDeployment();
-    else
-        deployment_ = -1;
+    deployment_ = image_->GetDeploymentNumber();
     parseError_ = 0;
     parsed_ = true;
     return true;

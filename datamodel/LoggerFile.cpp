@@ -37,6 +37,7 @@ std::uint16_t LoggerFile::GetWrapCount() const { return 0; }
 bool LoggerFile::IsWrapEnabled() const { return false; }
 std::string LoggerFile::GetDescription() { return "-"; }
 std::string LoggerFile::GetModelName() { return "-"; }
+std::int32_t LoggerFile::GetDeploymentNumber() const { return -1; }
 
 CalTime LoggerFile::InitTimeBase() { return timeBase_ = GetLoggerEpoch(); }
 
@@ -54,8 +55,7 @@ int LoggerFile::AllocateImage() {
 }
 
 void LoggerFile::SampleTimeAtInterval(std::uint64_t interval, std::uint32_t i,
-                                      std::uint32_t skipped, CalTime& t,
-                                      std::uint8_t& half) const {
+                                      std::uint32_t skipped, CalTime& t, std::uint8_t& half) const {
     // Both products halved apart, so neither overflows and their odd halves add up.
     const std::uint64_t a = interval * i;
     const std::uint64_t b = interval * skipped;

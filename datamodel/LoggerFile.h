@@ -49,6 +49,8 @@ class LoggerFile {
     virtual bool IsWrapEnabled() const;
     virtual std::string GetDescription();
     virtual std::string GetModelName();
+    // The count of launches a family keeps in its header; -1 for a family that keeps none.
+    virtual std::int32_t GetDeploymentNumber() const;
 
     // Checks a raw image from a logger or a data file. On success returns 0 and
     // takes the bytes (the vector is left empty); on failure returns a result code
@@ -78,6 +80,10 @@ class LoggerFile {
                                         std::uint16_t& type, std::uint16_t& version);
 
   protected:
+    // Every logger header opens with its serial number, version and type code.
+    static std::uint32_t SerialNumberIn(const std::uint8_t* header) { return GetU32BE(header); }
+    static std::uint16_t VersionIn(const std::uint8_t* header) { return GetU16BE(header + 4); }
+    static std::uint16_t LoggerTypeIn(const std::uint8_t* header) { return GetU16BE(header + 6); }
     // The time of sample i of a family that logs every interval half-seconds, the skipped
     // samples counted: whole seconds in t, a half second left over in half.
     void SampleTimeAtInterval(std::uint64_t interval, std::uint32_t i, std::uint32_t skipped,

@@ -3,11 +3,14 @@
 namespace pallix {
 
 namespace {
-constexpr StdLoggerFile::FamilyLayout kLurkitLayout{
-    .interval = 198, .flags = 200, .launchTime = 193, .wrapCount = 197, .wrapCountSize = 1};
+constexpr StdLoggerFile::FamilyLayout kLurkitLayout{.interval = 198,
+                                                    .flags = 200,
+                                                    .launchTime = 193,
+                                                    .wrapCount = 197,
+                                                    .wrapCountSize = 1,
+                                                    .startDelay = 203};
 constexpr std::uint32_t kAlarmHigh = 201;
 constexpr std::uint32_t kAlarmLow = 202;
-constexpr std::uint32_t kStartDelay = 203;
 }  // namespace
 
 LurkitFile::LurkitFile() : StdLoggerFile(kLurkitLayout) {}
@@ -50,11 +53,5 @@ std::uint8_t LurkitFile::GetAlarmLow() const {
 }
 
 void LurkitFile::SetAlarmLow(std::uint8_t raw) { GetHeader()[kAlarmLow] = raw == 0 ? 1 : raw; }
-
-std::uint32_t LurkitFile::GetStartDelay() const { return GetU24BE(GetHeader() + kStartDelay); }
-
-void LurkitFile::SetStartDelay(std::uint32_t halfSeconds) {
-    PutU24BE(halfSeconds, GetHeader() + kStartDelay);
-}
 
 }  // namespace pallix

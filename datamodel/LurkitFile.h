@@ -23,8 +23,8 @@ class LurkitFile : public StdLoggerFile {
     std::uint8_t GetAlarmLow() const;
     void SetAlarmLow(std::uint8_t raw);
     // Start delay in half-seconds (24 bits).
-    std::uint32_t GetStartDelay() const;
-    void SetStartDelay(std::uint32_t halfSeconds);
+    using StdLoggerFile::GetStartDelay;
+    using StdLoggerFile::SetStartDelay;
 };
 
 }  // namespace pallix

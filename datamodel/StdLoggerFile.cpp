@@ -11,23 +11,15 @@ namespace {
 constexpr std::uint32_t kFirstSample = StdLoggerFile::kHeaderSize;  // 247
 constexpr std::uint32_t kMemorySizes[4] = {2048, 8192, 16384, 32768};
 
-// Copies at most a field's bytes, zero-padded; a text that fills the field loses
-// its last character to the terminator.
-void PutText(std::uint8_t* field, std::uint32_t size, const char* text) {
-    if (!text) text = "";
-    std::strncpy(reinterpret_cast<char*>(field), text, size);
-    if (std::memchr(field, 0, size) == nullptr) field[size - 1] = 0;
-}
-
-std::string GetText(const std::uint8_t* field, std::uint32_t size) {
-    const void* end = std::memchr(field, 0, size);
-    const std::size_t n = end ? static_cast<const std::uint8_t*>(end) - field : size - 1;
-    return std::string(reinterpret_cast<const char*>(field), n);
-}
-
 }  // namespace
 
-StdLoggerFile::StdLoggerFile(const FamilyLayout& layout) : layout_(layout) {}
+StdLoggerFile::StdLoggerFile(const FamilyLayout& layout)
+    : HeaderedLoggerFile({.checksum = kChecksumOffset,
+                          .launchTime = layout.launchTime,
+                          .wrapCount = layout.wrapCount,
+                          .wrapCountSize = layout.wrapCountSize,
+                          .startDelay = layout.startDelay}),
+      layout_(layout) {}
 
 StdLoggerFile::~StdLoggerFile() = default;
 
@@ -112,26 +104,6 @@ void StdLoggerFile::GetMinMax(std::uint32_t first, std::uint32_t last, int chann
     GetMinMaxRaw(first, last, channel, min, max, minRaw, maxRaw);
 }
 
-CalTime StdLoggerFile::GetLaunchTime() const { return GetTimeBase() + GetRawLaunchTime(); }
-
-CalTime StdLoggerFile::SetLaunchTime(CalTime t) {
-    PutU32BE(static_cast<std::uint32_t>(t - GetTimeBase()), &header_[layout_.launchTime]);
-    return GetLaunchTime();
-}
-
-std::uint16_t StdLoggerFile::GetWrapCount() const {
-    return static_cast<std::uint16_t>(
-        GetUIntBE(layout_.wrapCountSize, &header_[layout_.wrapCount]));
-}
-
-std::uint16_t StdLoggerFile::SetWrapCount(std::uint16_t count) {
-    if (layout_.wrapCountSize == 1)
-        header_[layout_.wrapCount] = static_cast<std::uint8_t>(count);
-    else
-        PutU16BE(count, &header_[layout_.wrapCount]);
-    return GetWrapCount();
-}
-
 std::uint8_t StdLoggerFile::SetLaunchFlags(std::uint8_t flags) {
     return header_[layout_.flags] = flags;
 }
@@ -191,33 +163,17 @@ std::uint32_t StdLoggerFile::SetInterval(std::uint32_t v) {
 
 std::string StdLoggerFile::GetDescription() {
     header_[kHeaderSize - 1] = 0;
-    return GetText(&header_[kDescriptionOffset], kTextField);
+    return GetTextField(kDescriptionOffset, kTextField);
 }
 
 std::string StdLoggerFile::SetDescription(const char* text) {
-    PutText(&header_[kDescriptionOffset], kTextField, text);
+    PutTextField(kDescriptionOffset, kTextField, text);
     return GetDescription();
 }
 
-std::string StdLoggerFile::GetModelName() { return GetText(&header_[kModelOffset], kTextField); }
+std::string StdLoggerFile::GetModelName() { return GetTextField(kModelOffset, kTextField); }
 
-void StdLoggerFile::SetModelName(const char* text) {
-    PutText(&header_[kModelOffset], kTextField, text);
-}
-
-std::uint32_t StdLoggerFile::GetSerialNumber() const { return GetU32BE(&header_[0]); }
-std::uint16_t StdLoggerFile::GetVersion() const { return GetU16BE(&header_[4]); }
-std::uint16_t StdLoggerFile::GetLoggerType() const { return GetU16BE(&header_[6]); }
-
-std::uint32_t StdLoggerFile::ComputeChecksum() const {
-    std::uint32_t sum = 0;
-    for (std::uint32_t i = 0; i < kChecksumOffset; ++i) sum += header_[i];
-    return sum;
-}
-
-void StdLoggerFile::StoreChecksum() {
-    PutU16BE(static_cast<std::uint16_t>(ComputeChecksum()), &header_[kChecksumOffset]);
-}
+void StdLoggerFile::SetModelName(const char* text) { PutTextField(kModelOffset, kTextField, text); }
 
 int StdLoggerFile::SetConversionProgram(const std::uint8_t* program) {
     std::memcpy(&header_[kProgramOffset], program, kProgramSize);
@@ -235,10 +191,7 @@ int StdLoggerFile::BuildConversionTables() {
     if (const int code = interpreter.Run(header_.data(), channels_, channelCount_); code != 0)
         return code;
     if (channelCount_ < GetUnitChoice() + 1) SetUnitChoice(0);
-    wrapped_ = GetWrapCount() != 0 && IsWrapEnabled();
-    memorySize_ = GetMemorySize();
-    capacity_ = GetSampleCapacity();
-    SetTimeBaseForLaunch();
+    ReadMemoryLayout();
     return 0;
 }
 
@@ -253,41 +206,12 @@ void StdLoggerFile::ComputeSkippedSamples() {
 }
 
 int StdLoggerFile::ParseStandard(std::vector<std::uint8_t>& bytes) {
-    const std::uint32_t size =
-        static_cast<std::uint32_t>(std::min<std::size_t>(bytes.size(), 1u << 31));
-    if (size <= kFirstSample) return kDatafileCorrupt;
-    std::memcpy(header_.data(), bytes.data(), kHeaderSize);
-    if (GetStoredChecksum() != static_cast<std::uint16_t>(ComputeChecksum())) return kHeaderChecksum;
+    if (HeldSize(bytes) <= kFirstSample) return kDatafileCorrupt;
+    if (const int code = TakeHeader(bytes, kHeaderSize); code != 0) return code;
     if (const int code = BuildConversionTables(); code != 0) return code;
-
-    const std::uint32_t memorySize = GetMemorySize();
-    // A wrapped memory is held whole; its samples run round to the marker.
-    if (wrapped_ && size < memorySize) return kDatafileCorrupt;
-    const std::uint32_t end = std::min(size, memorySize);
-    std::uint32_t marker = 0;
-    std::uint32_t p = kFirstSample;
-    for (; p < end; ++p) {
-        const std::uint8_t byte = bytes[p];
-        if (p < kHeaderCopySize) header_[p] = byte;
-        if (byte != 0) continue;
-        if (marker != 0) return kMultipleNulls;
-        marker = p;
-        if (!wrapped_) break;
-    }
-    if (marker == 0) {
-        // A memory holds exactly one marker; without one, a wrapped image has no
-        // place to start and a short unwrapped one has lost its tail.
-        if (wrapped_ || size < memorySize) return kDatafileCorrupt;
-        p = memorySize - 1;
-    } else if (!wrapped_) {
-        p = marker;
-    } else {
-        p = memorySize - 1;
-    }
-    wrapIndex_ = marker;
-    TakeImage(bytes);
-    SetImageLength(p + 1);
-    ComputeSkippedSamples();
+    // The logger writes next where it left a 0 byte.
+    const auto isNull = [](std::uint32_t, std::uint8_t byte) { return byte == 0; };
+    if (const int code = TakeMemory(bytes, kFirstSample, isNull); code != 0) return code;
     return kDeviceOk;
 }
 

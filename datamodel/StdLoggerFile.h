@@ -3,17 +3,14 @@
 // offset 247, a 0 byte marking the position the logger writes next.
 #pragma once
 
-#include <array>
-
+#include "datamodel/HeaderedLoggerFile.h"
 #include "datamodel/LiteLanguage.h"
-#include "datamodel/LoggerFile.h"
 
 namespace pallix {
 
-class StdLoggerFile : public LoggerFile {
+class StdLoggerFile : public HeaderedLoggerFile {
   public:
     static constexpr std::uint32_t kHeaderSize = 247;
-    static constexpr std::uint32_t kHeaderCopySize = 256;
     static constexpr std::uint32_t kModelOffset = 9;
     static constexpr std::uint32_t kProgramOffset = 50;
     static constexpr std::uint32_t kProgramSize = 141;
@@ -27,7 +24,8 @@ class StdLoggerFile : public LoggerFile {
         std::uint32_t flags;       // launch flags byte
         std::uint32_t launchTime;  // 32-bit seconds since the logger epoch
         std::uint32_t wrapCount;
-        std::uint32_t wrapCountSize;  // 1 or 2 bytes
+        std::uint32_t wrapCountSize;          // 1 or 2 bytes
+        std::uint32_t startDelay = kNoField;  // 24 bits of half-seconds
     };
 
     explicit StdLoggerFile(const FamilyLayout& layout);
@@ -44,21 +42,16 @@ class StdLoggerFile : public LoggerFile {
                    float& max) const override;
     std::uint32_t GetSampleCount() const override;
     std::uint32_t GetSampleCapacity() const override;
-    std::uint32_t GetWrapIndex() const override { return wrapIndex_; }
-    CalTime GetLaunchTime() const override;
-    std::uint16_t GetWrapCount() const override;
     bool IsWrapEnabled() const override;
     std::string GetDescription() override;
     std::string GetModelName() override;
-    std::uint32_t GetSerialNumber() const override;
-    std::uint16_t GetVersion() const override;
-    std::uint16_t GetLoggerType() const override;
     std::uint32_t GetMemorySize() const override;
+    // HeaderedLoggerFile
+    void ComputeSkippedSamples() override;
 
-    std::uint32_t ComputeChecksum() const;
     void SetModelName(const char* text);
     int SetConversionProgram(const std::uint8_t* program);
-    void StoreChecksum();
+    void StoreChecksum() { UpdateChecksum(); }
     std::uint16_t GetChannelCount() const { return channelCount_; }
     const ChannelRecord& GetChannelInfo(int channel) const { return channels_.at(channel); }
     bool IsDescending(int channel) const;
@@ -67,19 +60,15 @@ class StdLoggerFile : public LoggerFile {
     float ConvertRaw(int channel, std::uint8_t raw) const;
     // The value of a raw byte with its channel's decimals, "." as decimal point.
     std::string FormatRaw(int channel, std::uint8_t raw) const;
-    bool IsWrapped() const { return wrapped_; }
-    std::uint8_t GetInstrumentFlags() const { return header_[8]; }
     std::uint8_t GetSamplingType() const { return header_[8] & 3; }
     std::uint8_t GetExtraPort() const { return (header_[8] >> 2) & 1; }
     bool IsConstantAlarm() const { return (header_[8] >> 5) & 1; }
     bool IsOpticalDevice() const { return (header_[8] >> 6) & 1; }
     const std::uint8_t* GetConversionProgram() const { return &header_[kProgramOffset]; }
-    std::uint16_t GetStoredChecksum() const { return GetU16BE(&header_[kChecksumOffset]); }
 
     // Launch fields; every setter returns the getter's new value.
     bool IsTriggeredStart() const;
     bool SetTriggeredStart(bool on);
-    std::uint16_t SetWrapCount(std::uint16_t count);
     bool SetWrapEnabled(bool on);
     // Interval in half-seconds; 32 bits since a stored 0xFF00 decodes to 65536.
     std::uint32_t GetInterval() const;
@@ -92,21 +81,9 @@ class StdLoggerFile : public LoggerFile {
     std::uint8_t SetMultipleSampling(std::uint8_t mode);
     std::uint8_t GetLaunchFlags() const { return header_[layout_.flags]; }
     std::uint8_t SetLaunchFlags(std::uint8_t flags);
-    std::uint32_t GetRawLaunchTime() const { return GetU32BE(&header_[layout_.launchTime]); }
-    CalTime SetLaunchTime(CalTime t);
 
     std::string SetDescription(const char* text);
     int BuildConversionTables();
-    void UpdateChecksum() { StoreChecksum(); }
-    void SetWrapIndex(std::uint32_t position) { wrapIndex_ = position; }
-    // Fills the launch fields for a start seconds from now.
-    void PrepareLaunch(std::int16_t seconds) { PrepareLaunchAt(seconds, platform::TimeNow()); }
-    virtual void PrepareLaunchAt(std::int16_t seconds, CalTime now) = 0;
-    void ComputeSkippedSamples();
-    std::uint64_t GetSkippedSamples() const { return skipped_; }
-
-    const std::uint8_t* GetHeader() const { return header_.data(); }
-    std::uint8_t* GetHeader() { return header_.data(); }
 
   protected:
     // The standard parse, after the family has checked its type byte.
@@ -115,14 +92,8 @@ class StdLoggerFile : public LoggerFile {
 
   private:
     FamilyLayout layout_;
-    std::array<std::uint8_t, kHeaderCopySize> header_{};
-    std::uint64_t skipped_ = 0;
-    std::uint32_t wrapIndex_ = 0;
     ChannelRecords channels_;
     std::uint16_t channelCount_ = 0;
-    std::uint32_t memorySize_ = 0;
-    std::uint32_t capacity_ = 0;
-    bool wrapped_ = false;
 };
 
 }  // namespace pallix

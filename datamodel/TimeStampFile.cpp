@@ -13,7 +13,14 @@ constexpr std::uint32_t kDescriptionTerminator = 107;
 constexpr std::uint32_t kDescriptionChars = 40;
 }  // namespace
 
-TimeStampFile::TimeStampFile() = default;
+TimeStampFile::TimeStampFile()
+    : HeaderedLoggerFile({.checksum = kChecksumOffset,
+                          .launchTime = kLaunchTimeOffset,
+                          .wrapCount = kWrapCountOffset,
+                          .deployment = kDeploymentOffset,
+                          .startDelay = kStartDelayOffset,
+                          .startDelayComplemented = true,
+                          .statusByte = kStatusByteOffset}) {}
 
 TimeStampFile::~TimeStampFile() = default;
 
@@ -66,24 +73,6 @@ double TimeStampFile::GetCumulativeCount(std::uint32_t i) const {
     return count;
 }
 
-CalTime TimeStampFile::GetLaunchTime() const { return GetTimeBase() + GetRawLaunchTime(); }
-
-CalTime TimeStampFile::SetLaunchTime(CalTime t) {
-    PutU32BE(static_cast<std::uint32_t>(t - GetTimeBase()), &header_[kLaunchTimeOffset]);
-    return GetLaunchTime();
-}
-
-std::uint32_t TimeStampFile::GetStartDelay() const {
-    return 0xFFFFFFu - GetU24BE(&header_[kStartDelayOffset]);
-}
-
-std::uint32_t TimeStampFile::SetStartDelay(std::uint32_t halfSeconds) {
-    PutU24BE(0xFFFFFFu - (halfSeconds & 0xFFFFFFu), &header_[kStartDelayOffset]);
-    return GetStartDelay();
-}
-
-std::uint16_t TimeStampFile::GetWrapCount() const { return GetU16BE(&header_[kWrapCountOffset]); }
-
 bool TimeStampFile::IsWrapEnabled() const { return GetStatusFlags() & kWrapFlag; }
 
 bool TimeStampFile::SetWrapEnabled(bool on) {
@@ -121,20 +110,6 @@ std::string TimeStampFile::SetDescription(const char* text) {
 
 std::string TimeStampFile::GetModelName() { return TextAt(kModelOffset, kModelTerminator); }
 
-std::uint32_t TimeStampFile::GetSerialNumber() const { return GetU32BE(&header_[0]); }
-std::uint16_t TimeStampFile::GetVersion() const { return GetU16BE(&header_[4]); }
-std::uint16_t TimeStampFile::GetLoggerType() const { return GetU16BE(&header_[6]); }
-
-std::uint32_t TimeStampFile::ComputeChecksum() const {
-    std::uint32_t sum = 0;
-    for (std::uint32_t i = 0; i < kChecksumOffset; ++i) sum += header_[i];
-    return sum;
-}
-
-void TimeStampFile::UpdateChecksum() {
-    PutU16BE(static_cast<std::uint16_t>(ComputeChecksum()), &header_[kChecksumOffset]);
-}
-
 void TimeStampFile::PrepareLaunchAt(std::int16_t seconds, CalTime now) {
     InitTimeBase();
     const std::uint8_t kept = GetStatusFlags() & (kWrapFlag | kStealthFlag);
@@ -153,10 +128,7 @@ void TimeStampFile::PrepareLaunchAt(std::int16_t seconds, CalTime now) {
 }
 
 int TimeStampFile::BuildTables() {
-    wrapped_ = GetWrapCount() != 0 && IsWrapEnabled();
-    memorySize_ = GetMemorySize();
-    capacity_ = GetSampleCapacity();
-    SetTimeBaseForLaunch();
+    ReadMemoryLayout();
     return 0;
 }
 
@@ -184,34 +156,19 @@ bool TimeStampFile::InTimeOrder() const {
 }
 
 int TimeStampFile::ParseImage(std::vector<std::uint8_t>& bytes) {
-    const std::uint32_t size =
-        static_cast<std::uint32_t>(std::min<std::size_t>(bytes.size(), 1u << 31));
+    const std::uint32_t size = HeldSize(bytes);
     if (size > 7 && bytes[7] != kStateType && bytes[7] != kEventType) return kUnsupportedModel;
     if (size > 5 && bytes[5] < 2) return kVersionNotSupported;
     if (size < kHeaderSize) return kDatafileCorrupt;
-    std::memcpy(header_.data(), bytes.data(), kHeaderSize);
-    if (GetStoredChecksum() != static_cast<std::uint16_t>(ComputeChecksum())) return kHeaderChecksum;
+    if (const int code = TakeHeader(bytes, kHeaderSize); code != 0) return code;
     if (const int code = BuildTables(); code != 0) return code;
-
-    // A wrapped memory is held whole; its records run round to the marker.
-    if (wrapped_ && size < memorySize_) return kDatafileCorrupt;
-    std::uint32_t marker = 0;
-    std::uint32_t last = 0;
     // The marker is a record whose first byte has its top bit clear.
     const auto isMarker = [](std::uint32_t p, std::uint8_t byte) {
         return p % kRecordSize == 0 && (byte & 0x80) == 0;
     };
-    if (const int code = FindEndMarker(bytes, kFirstRecord, std::min(size, memorySize_), wrapped_,
-                                       header_.data(), kHeaderCopySize, isMarker, marker))
-        return code;
-    if (const int code = LastByteFromMarker(marker, wrapped_, size, memorySize_, last)) return code;
-    wrapIndex_ = marker;
-    TakeImage(bytes);
-    SetImageLength(last + 1);
-    ComputeSkippedSamples();
+    if (const int code = TakeMemory(bytes, kFirstRecord, isMarker); code != 0) return code;
     if (!InTimeOrder()) {
-        bytes.swap(GetImage());
-        SetImageLength(0);
+        GiveBackImage(bytes);
         return kDatafileCorrupt;
     }
     return kDeviceOk;

@@ -3,18 +3,15 @@
 // a state bit. A record whose top bit is clear marks the position written next.
 #pragma once
 
-#include <array>
-
-#include "datamodel/LoggerFile.h"
+#include "datamodel/HeaderedLoggerFile.h"
 
 namespace pallix {
 
-class TimeStampFile : public LoggerFile {
+class TimeStampFile : public HeaderedLoggerFile {
   public:
     static constexpr std::uint16_t kStateType = 6;
     static constexpr std::uint16_t kEventType = 7;
     static constexpr std::uint32_t kHeaderSize = 160;
-    static constexpr std::uint32_t kHeaderCopySize = 256;
     static constexpr std::uint32_t kRecordSize = 4;
     static constexpr std::uint32_t kModelOffset = 9;
     static constexpr std::uint32_t kChecksumOffset = 50;
@@ -41,45 +38,28 @@ class TimeStampFile : public LoggerFile {
     std::uint64_t GetSampleRelTime(std::uint32_t i) const override;
     std::uint32_t GetSampleCount() const override;
     std::uint32_t GetSampleCapacity() const override;
-    std::uint32_t GetWrapIndex() const override { return wrapIndex_; }
-    CalTime GetLaunchTime() const override;
-    std::uint16_t GetWrapCount() const override;
     bool IsWrapEnabled() const override;
     std::string GetDescription() override;
     std::string GetModelName() override;
     // Accepts either time-stamp type; the owner picks the family by the type byte.
     int ParseImage(std::vector<std::uint8_t>& bytes) override;
-    std::uint32_t GetSerialNumber() const override;
-    std::uint16_t GetVersion() const override;
-    std::uint16_t GetLoggerType() const override;
     std::uint32_t GetMemorySize() const override;
+    // HeaderedLoggerFile
+    void ComputeSkippedSamples() override;
+    void PrepareLaunchAt(std::int16_t seconds, CalTime now) override;
 
-    bool IsWrapped() const { return wrapped_; }
-    void ComputeSkippedSamples();
-    std::uint64_t GetSkippedSamples() const { return skipped_; }
-    std::uint32_t ComputeChecksum() const;
-    std::uint8_t GetInstrumentFlags() const { return header_[8]; }
-    std::uint16_t GetStoredChecksum() const { return GetU16BE(&header_[kChecksumOffset]); }
-    std::uint16_t GetDeployment() const { return GetU16BE(&header_[kDeploymentOffset]); }
-    std::uint32_t GetRawLaunchTime() const { return GetU32BE(&header_[kLaunchTimeOffset]); }
-    CalTime SetLaunchTime(CalTime t);
+    using HeaderedLoggerFile::GetDeployment;
     // Start delay in half-seconds; the logger stores its complement in 24 bits.
-    std::uint32_t GetStartDelay() const;
-    std::uint32_t SetStartDelay(std::uint32_t halfSeconds);
+    using HeaderedLoggerFile::GetStartDelay;
+    using HeaderedLoggerFile::SetStartDelay;
     std::uint8_t GetStatusFlags() const { return header_[kStatusFlagsOffset]; }
     void SetStatusFlags(std::uint8_t flags) { header_[kStatusFlagsOffset] = flags; }
     bool IsStealthMode() const { return GetStatusFlags() & kStealthFlag; }
     bool SetStealthMode(bool on);
     bool SetWrapEnabled(bool on);
-    void SetWrapCount(std::uint16_t count) { PutU16BE(count, &header_[kWrapCountOffset]); }
-    std::uint8_t GetStatusByte() const { return header_[kStatusByteOffset]; }
-    void SetStatusByte(std::uint8_t value) { header_[kStatusByteOffset] = value; }
+    using HeaderedLoggerFile::GetStatusByte;
+    using HeaderedLoggerFile::SetStatusByte;
     std::string SetDescription(const char* text);
-    void UpdateChecksum();
-    // Fills the launch fields for a start seconds from now.
-    void PrepareLaunch(std::int16_t seconds) { PrepareLaunchAt(seconds, platform::TimeNow()); }
-    void PrepareLaunchAt(std::int16_t seconds, CalTime now);
-    void SetWrapIndex(std::uint32_t position) { wrapIndex_ = position; }
     int BuildTables();
 
     // The 32-bit record of sample i, oldest first; 0 outside the image.
@@ -90,9 +70,6 @@ class TimeStampFile : public LoggerFile {
     // stands for. The first record and a closing record without the state bit
     // mark the log's ends rather than events.
     double GetCumulativeCount(std::uint32_t i) const;
-
-    const std::uint8_t* GetHeader() const { return header_.data(); }
-    std::uint8_t* GetHeader() { return header_.data(); }
 
   protected:
     TimeStampFile();
@@ -106,13 +83,6 @@ class TimeStampFile : public LoggerFile {
   private:
     std::uint32_t PositionOf(std::uint32_t i) const;
     bool InTimeOrder() const;
-
-    std::array<std::uint8_t, kHeaderCopySize> header_{};
-    std::uint32_t wrapIndex_ = 0;
-    std::uint32_t memorySize_ = 0;
-    std::uint32_t capacity_ = 0;
-    bool wrapped_ = false;
-    std::uint64_t skipped_ = 0;
 };
 
 }  // namespace pallix

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "datamodel/LoggerFamilies.h"
 #include "datamodel/SensorTable.h"
-#include "datamodel/TimeStampEventFile.h"
-#include "datamodel/TimeStampStateFile.h"
+#include "datamodel/TimeStampFile.h"
 #include "datamodel/VexoPlusFile.h"
 
 namespace pallix {
@@ -20,17 +20,13 @@ std::uint32_t RoundUp(std::uint32_t length, std::uint32_t step) {
     return (length + step - 1) / step * step;
 }
 
+// The loggers whose files the device stores; a stored file of another type is refused.
+constexpr std::uint16_t kStoredTypes[] = {TimeStampFile::kStateType, TimeStampFile::kEventType,
+                                          VexoPlusFile::kType};
+
 std::unique_ptr<LoggerFile> MakeStoredImage(std::uint8_t type) {
-    switch (type) {
-        case TimeStampFile::kStateType:
-            return std::make_unique<TimeStampStateFile>();
-        case TimeStampFile::kEventType:
-            return std::make_unique<TimeStampEventFile>();
-        case VexoPlusFile::kType:
-            return std::make_unique<VexoPlusFile>();
-        default:
-            return nullptr;
-    }
+    if (std::ranges::find(kStoredTypes, type) == std::end(kStoredTypes)) return nullptr;
+    return MakeLoggerImage(type);
 }
 
 }  // namespace
@@ -46,9 +42,9 @@ std::string VexoFerrixFile::GetModelName() {
     return std::string(reinterpret_cast<const char*>(field), n);
 }
 
-std::uint32_t VexoFerrixFile::GetSerialNumber() const { return GetU32BE(&header_[0]); }
-std::uint16_t VexoFerrixFile::GetVersion() const { return GetU16BE(&header_[4]); }
-std::uint16_t VexoFerrixFile::GetLoggerType() const { return GetU16BE(&header_[6]); }
+std::uint32_t VexoFerrixFile::GetSerialNumber() const { return SerialNumberIn(header_.data()); }
+std::uint16_t VexoFerrixFile::GetVersion() const { return VersionIn(header_.data()); }
+std::uint16_t VexoFerrixFile::GetLoggerType() const { return LoggerTypeIn(header_.data()); }
 std::uint16_t VexoFerrixFile::GetDeviceWord() const { return GetU16BE(&header_[8]); }
 std::uint32_t VexoFerrixFile::GetDeviceLong() const { return GetU32BE(&header_[10]); }
 

@@ -4,7 +4,6 @@
 #include <bit>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <limits>
 
 namespace pallix {
@@ -18,14 +17,6 @@ constexpr std::uint8_t kPortBits = 0x0F;
 constexpr int kRequiredParserVersion = 1;
 constexpr float kMissing = std::numeric_limits<float>::quiet_NaN();
 
-// A field of size bytes read up to its first 0; a field without one loses its last
-// byte to the terminator the logger would have written.
-std::string FieldText(const std::uint8_t* field, std::uint32_t size) {
-    const void* end = std::memchr(field, 0, size);
-    const std::size_t n = end ? static_cast<const std::uint8_t*>(end) - field : size - 1;
-    return std::string(reinterpret_cast<const char*>(field), n);
-}
-
 // The value a transfer function takes for a sample byte; 0 (the end marker) never
 // reaches it as a reading, so it stands for the bottom of the scale.
 std::uint16_t InputValue(std::uint8_t b) {
@@ -34,7 +25,14 @@ std::uint16_t InputValue(std::uint8_t b) {
 
 }  // namespace
 
-VexoPlusFile::VexoPlusFile() = default;
+VexoPlusFile::VexoPlusFile()
+    : HeaderedLoggerFile({.checksum = kChecksumOffset,
+                          .launchTime = kLaunchTimeOffset,
+                          .wrapCount = kWrapCountOffset,
+                          .deployment = kDeploymentOffset,
+                          .startDelay = kStartDelayOffset,
+                          .startDelayComplemented = true,
+                          .statusByte = kStatusByteOffset}) {}
 
 VexoPlusFile::~VexoPlusFile() = default;
 
@@ -158,15 +156,6 @@ std::uint64_t VexoPlusFile::GetSampleRelTime(std::uint32_t i) const {
     return std::uint64_t{GetInterval()} * (i + skipped_);
 }
 
-CalTime VexoPlusFile::GetLaunchTime() const { return GetTimeBase() + GetRawLaunchTime(); }
-
-CalTime VexoPlusFile::SetLaunchTime(CalTime t) {
-    PutU32BE(static_cast<std::uint32_t>(t - GetTimeBase()), &header_[kLaunchTimeOffset]);
-    return GetLaunchTime();
-}
-
-std::uint16_t VexoPlusFile::GetWrapCount() const { return GetU16BE(&header_[kWrapCountOffset]); }
-
 bool VexoPlusFile::IsWrapEnabled() const { return GetEnabledOptions() & kWrapFlag; }
 
 bool VexoPlusFile::SetWrapEnabled(bool on) {
@@ -175,33 +164,14 @@ bool VexoPlusFile::SetWrapEnabled(bool on) {
     return IsWrapEnabled();
 }
 
-std::string VexoPlusFile::GetDescription() {
-    return FieldText(&header_[kDescriptionOffset], kTextField);
-}
+std::string VexoPlusFile::GetDescription() { return GetTextField(kDescriptionOffset, kTextField); }
 
 std::string VexoPlusFile::SetDescription(const char* text) {
-    if (!text) text = "";
-    auto* field = reinterpret_cast<char*>(&header_[kDescriptionOffset]);
-    std::strncpy(field, text, kTextField);
-    if (std::strlen(text) >= kTextField) field[kTextField - 1] = 0;
+    PutTextField(kDescriptionOffset, kTextField, text);
     return GetDescription();
 }
 
-std::string VexoPlusFile::GetModelName() { return FieldText(&header_[kModelOffset], kTextField); }
-
-std::uint32_t VexoPlusFile::GetSerialNumber() const { return GetU32BE(&header_[0]); }
-std::uint16_t VexoPlusFile::GetVersion() const { return GetU16BE(&header_[4]); }
-std::uint16_t VexoPlusFile::GetLoggerType() const { return GetU16BE(&header_[6]); }
-
-std::uint32_t VexoPlusFile::ComputeChecksum() const {
-    std::uint32_t sum = 0;
-    for (std::uint32_t i = 0; i < kChecksumOffset; ++i) sum += header_[i];
-    return sum;
-}
-
-void VexoPlusFile::UpdateChecksum() {
-    PutU16BE(static_cast<std::uint16_t>(ComputeChecksum()), &header_[kChecksumOffset]);
-}
+std::string VexoPlusFile::GetModelName() { return GetTextField(kModelOffset, kTextField); }
 
 bool VexoPlusFile::IsPortPresent(int port) const {
     return port >= 0 && port < kPortCount && GetBit(header_[8], static_cast<unsigned>(port));
@@ -223,15 +193,6 @@ int VexoPlusFile::SetPortLogged(int port, bool logged) {
     SetEnabledOptions(static_cast<std::uint8_t>((GetEnabledOptions() & ~bit) | (logged ? bit : 0)));
     if (const int code = RebuildSensorTable(); code != 0) return code;
     return IsPortLogged(port) ? 1 : 0;
-}
-
-std::uint32_t VexoPlusFile::GetStartDelay() const {
-    return 0xFFFFFFu - GetU24BE(&header_[kStartDelayOffset]);
-}
-
-std::uint32_t VexoPlusFile::SetStartDelay(std::uint32_t halfSeconds) {
-    PutU24BE(0xFFFFFFu - (halfSeconds & 0xFFFFFFu), &header_[kStartDelayOffset]);
-    return GetStartDelay();
 }
 
 std::uint16_t VexoPlusFile::GetInterval() const {
@@ -284,11 +245,8 @@ int VexoPlusFile::RebuildSensorTable() {
 
 int VexoPlusFile::BuildTables() {
     if (const int code = RebuildSensorTable(); code != 0) return code;
-    wrapped_ = GetWrapCount() != 0 && IsWrapEnabled();
-    memorySize_ = GetMemorySize();
     dataStart_ = DataStart();
-    capacity_ = GetSampleCapacity();
-    SetTimeBaseForLaunch();
+    ReadMemoryLayout();
     return 0;
 }
 
@@ -303,34 +261,18 @@ void VexoPlusFile::ComputeSkippedSamples() {
 }
 
 int VexoPlusFile::ParseImage(std::vector<std::uint8_t>& bytes) {
-    const std::uint32_t size =
-        static_cast<std::uint32_t>(std::min<std::size_t>(bytes.size(), 1u << 31));
+    const std::uint32_t size = HeldSize(bytes);
     if (size > 7 && bytes[7] != kType) return kUnsupportedModel;
     if (size > 5 && bytes[5] <= 3) return kVersionNotSupported;
     if (size < kHeaderSize) return kDatafileCorrupt;
-    std::memcpy(header_.data(), bytes.data(), kHeaderSize);
     std::fill(header_.begin() + kHeaderSize, header_.end(), 0);
-    if (GetStoredChecksum() != static_cast<std::uint16_t>(ComputeChecksum()))
-        return kHeaderChecksum;
+    if (const int code = TakeHeader(bytes, kHeaderSize); code != 0) return code;
     if (const int code = BuildTables(); code != 0) return code;
-
-    // A wrapped memory is held whole; its records run round to the marker.
-    if (wrapped_ && size < memorySize_) return kDatafileCorrupt;
-    std::uint32_t marker = 0;
-    std::uint32_t last = 0;
     const auto isNull = [](std::uint32_t, std::uint8_t byte) { return byte == 0; };
-    if (const int code = FindEndMarker(bytes, dataStart_, std::min(size, memorySize_), wrapped_,
-                                       header_.data(), kHeaderCopySize, isNull, marker))
-        return code;
-    if (const int code = LastByteFromMarker(marker, wrapped_, size, memorySize_, last)) return code;
-    wrapIndex_ = marker;
-    TakeImage(bytes);
-    SetImageLength(last + 1);
-    ComputeSkippedSamples();
+    if (const int code = TakeMemory(bytes, dataStart_, isNull); code != 0) return code;
     // Sample times are interval × (i + skipped): in order unless the interval is 0.
     if (GetSampleCount() >= 2 && GetInterval() == 0) {
-        bytes.swap(GetImage());
-        SetImageLength(0);
+        GiveBackImage(bytes);
         return kDatafileCorrupt;
     }
     return kDeviceOk;

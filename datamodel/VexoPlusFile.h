@@ -6,16 +6,15 @@
 #include <array>
 #include <memory>
 
-#include "datamodel/LoggerFile.h"
+#include "datamodel/HeaderedLoggerFile.h"
 #include "datamodel/SensorTable.h"
 
 namespace pallix {
 
-class VexoPlusFile : public LoggerFile {
+class VexoPlusFile : public HeaderedLoggerFile {
   public:
     static constexpr std::uint16_t kType = 8;
     static constexpr std::uint32_t kHeaderSize = 244;
-    static constexpr std::uint32_t kHeaderCopySize = 256;
     static constexpr std::uint32_t kModelOffset = 9;
     static constexpr std::uint32_t kSelectSensorOffset = 50;
     static constexpr std::uint32_t kSensorDescriptionOffset = 51;
@@ -58,45 +57,34 @@ class VexoPlusFile : public LoggerFile {
                    float& max) const override;
     std::uint32_t GetSampleCount() const override;
     std::uint32_t GetSampleCapacity() const override;
-    std::uint32_t GetWrapIndex() const override { return wrapIndex_; }
-    CalTime GetLaunchTime() const override;
-    std::uint16_t GetWrapCount() const override;
     bool IsWrapEnabled() const override;
     std::string GetDescription() override;
     std::string GetModelName() override;
     int ParseImage(std::vector<std::uint8_t>& bytes) override;
-    std::uint32_t GetSerialNumber() const override;
-    std::uint16_t GetVersion() const override;
-    std::uint16_t GetLoggerType() const override;
     std::uint32_t GetMemorySize() const override;
+    // HeaderedLoggerFile
+    void ComputeSkippedSamples() override;
+    void PrepareLaunchAt(std::int16_t seconds, CalTime now) override;
 
     int GetChannelSlotCount() const { return kChannelSlots; }
     int GetPresentPortCount() const;
     // Bytes per sample record: one per logged port.
     int GetRecordLength() const;
-    bool IsWrapped() const { return wrapped_; }
-    void ComputeSkippedSamples();
-    std::uint64_t GetSkippedSamples() const { return skipped_; }
-    std::uint32_t ComputeChecksum() const;
     std::uint32_t GetCapacityFor(int recordLength) const;
     // The measurement evaluated on raw bytes the caller supplies (a live reading).
     float ConvertInputs(int measurement, const SlotBytes& inputs) const;
     // The same written with "%g"; empty for a missing reading.
     std::string FormatInputs(int measurement, const SlotBytes& inputs) const;
-    std::uint8_t GetInstrumentFlags() const { return header_[8]; }
     bool IsPortPresent(int port) const;
     std::uint8_t GetSelectSensorFlags() const { return header_[kSelectSensorOffset]; }
     bool HasSensorChoice(int port) const;
     std::span<const std::uint8_t> GetSensorDescription() const {
         return {&header_[kSensorDescriptionOffset], kSensorDescriptionSize};
     }
-    std::uint16_t GetStoredChecksum() const { return GetU16BE(&header_[kChecksumOffset]); }
-    std::uint16_t GetDeployment() const { return GetU16BE(&header_[kDeploymentOffset]); }
-    std::uint32_t GetRawLaunchTime() const { return GetU32BE(&header_[kLaunchTimeOffset]); }
-    CalTime SetLaunchTime(CalTime t);
+    using HeaderedLoggerFile::GetDeployment;
     // Start delay in half-seconds; the logger stores its complement in 24 bits.
-    std::uint32_t GetStartDelay() const;
-    std::uint32_t SetStartDelay(std::uint32_t halfSeconds);
+    using HeaderedLoggerFile::GetStartDelay;
+    using HeaderedLoggerFile::SetStartDelay;
     std::uint8_t GetEnabledOptions() const { return header_[kEnabledOptionsOffset]; }
     void SetEnabledOptions(std::uint8_t flags) { header_[kEnabledOptionsOffset] = flags; }
     bool IsPortLogged(int port) const;
@@ -107,15 +95,9 @@ class VexoPlusFile : public LoggerFile {
     // Interval in half-seconds; the logger stores it negated.
     std::uint16_t GetInterval() const;
     std::uint16_t SetInterval(std::uint16_t halfSeconds);
-    std::uint8_t GetStatusByte() const { return header_[kStatusByteOffset]; }
-    void SetStatusByte(std::uint8_t value) { header_[kStatusByteOffset] = value; }
+    using HeaderedLoggerFile::GetStatusByte;
+    using HeaderedLoggerFile::SetStatusByte;
     std::string SetDescription(const char* text);
-    void SetWrapCount(std::uint16_t count) { PutU16BE(count, &header_[kWrapCountOffset]); }
-    void UpdateChecksum();
-    // Fills the launch fields for a start seconds from now.
-    void PrepareLaunch(std::int16_t seconds) { PrepareLaunchAt(seconds, platform::TimeNow()); }
-    void PrepareLaunchAt(std::int16_t seconds, CalTime now);
-    void SetWrapIndex(std::uint32_t position) { wrapIndex_ = position; }
     // Rebuilds the sensor table and the cached sizes: 0, 28 or 29.
     int BuildTables();
 
@@ -156,22 +138,13 @@ class VexoPlusFile : public LoggerFile {
     // Sample i's record spread over the five slots (0 for slots not logged).
     SlotBytes GetSlotBytes(std::uint32_t i) const;
 
-    const std::uint8_t* GetHeader() const { return header_.data(); }
-    std::uint8_t* GetHeader() { return header_.data(); }
-
   private:
     int RebuildSensorTable();
     std::uint32_t DataStart() const;
     std::uint32_t RecordPosition(std::uint32_t i) const;
     float Evaluate(int measurement, const SlotBytes& slots) const;
 
-    std::array<std::uint8_t, kHeaderCopySize> header_{};
     std::uint32_t dataStart_ = kHeaderSize;
-    std::uint32_t wrapIndex_ = 0;
-    std::uint32_t memorySize_ = 0;
-    std::uint32_t capacity_ = 0;
-    bool wrapped_ = false;
-    std::uint64_t skipped_ = 0;
     std::unique_ptr<SensorTable> table_;
 };
 

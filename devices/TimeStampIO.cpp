@@ -1,7 +1,6 @@
 #include "devices/TimeStampIO.h"
 
-#include "datamodel/TimeStampEventFile.h"
-#include "datamodel/TimeStampStateFile.h"
+#include "datamodel/LoggerFamilies.h"
 
 namespace pallix {
 
@@ -29,9 +28,10 @@ int TimeStampIO::SendWithReply(std::uint8_t command) {
 }
 
 std::unique_ptr<LoggerFile> TimeStampIO::MakeImage(std::uint16_t type) const {
-    if (type == TimeStampFile::kStateType) return std::make_unique<TimeStampStateFile>();
-    if (type == TimeStampFile::kEventType) return std::make_unique<TimeStampEventFile>();
-    return nullptr;
+    // This link reads only the loggers whose images are time-stamp images.
+    std::unique_ptr<LoggerFile> image = MakeLoggerImage(type);
+    if (!dynamic_cast<TimeStampFile*>(image.get())) return nullptr;
+    return image;
 }
 
 int TimeStampIO::AcceptHeader() {
