@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 #include <new>
 
 #include "datamodel/ByteOrder.h"
@@ -105,12 +106,7 @@ int VexoFerrixIO::SendWithReply(std::uint8_t command) {
 
 int VexoFerrixIO::SendEchoed(std::uint8_t byte) { return SendAckEchoed(*port_, byte); }
 
-int VexoFerrixIO::Connect() {
-    const int code = WakeAndIdentify();
-    // Nothing more goes on the wire, but the port is free for the next try.
-    if (code != kDeviceOk) ReleasePort();
-    return code;
-}
+int VexoFerrixIO::Connect() { return ReleasePortOnFailure(WakeAndIdentify()); }
 
 int VexoFerrixIO::WakeAndIdentify() {
     IOPort& port = *port_;

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 #include "datamodel/OpticFerrixFile.h"
@@ -81,9 +80,6 @@ class VexoFerrixIO : public LoggerIO {
 
     // Bit 7 of the identification's flags: the device asks for its launch values afresh.
     bool GetResetFlag() const { return resetFlag_ != 0; }
-    // The calendar clock the launch and the clock comparison read; the system's unless set.
-    void SetNow(std::function<platform::CalTime()> now) { now_ = std::move(now); }
-    platform::CalTime Now() const { return now_ ? now_() : platform::TimeNow(); }
 
   protected:
     VexoFerrixFile* FerrixImage() const { return dynamic_cast<VexoFerrixFile*>(image_.get()); }
@@ -93,7 +89,6 @@ class VexoFerrixIO : public LoggerIO {
 
     FerrixBlocks blocks_;
     std::uint16_t resetFlag_ = 0;
-    std::function<platform::CalTime()> now_;
 };
 
 // The Optic Ferrix: it answers only after the user pressed its button, which makes it call
