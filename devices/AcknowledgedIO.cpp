@@ -1,6 +1,5 @@
 #include "devices/AcknowledgedIO.h"
 
-#include <array>
 #include <new>
 
 #include "devices/AcknowledgedDialogue.h"
@@ -38,15 +37,15 @@ int AcknowledgedIO::WakeAndIdentify() {
     ForgetBlock();
     if (const int code = OpenAckLine(port, portNumber_); code != kDeviceOk) return code;
 
-    if (const int code = SendWithReply(kWake); code != kDeviceOk) return code;
-    if (const int code = SendWithReply(kIdentify); code != kDeviceOk) return code;
-    std::array<std::uint8_t, 255> identity{};
-    const int n = ReadAckIdentity(port, identity);
-    if (n < 0) return kLoggerNotFound;
+    AckIdentity identity;
+    if (const int code = AskAckIdentity(
+            port, [this](std::uint8_t c) { return SendWithReply(c); }, identity);
+        code != kDeviceOk)
+        return code;
     // Too short to name a model and a type.
-    if (n < kLeastIdentity) return kInvalidByte;
-    modelCode_ = identity[0];
-    typeCode_ = identity[1];
+    if (identity.count < kLeastIdentity) return kInvalidByte;
+    modelCode_ = identity.bytes[0];
+    typeCode_ = identity.bytes[1];
 
     image_.reset();
     try {

@@ -103,7 +103,11 @@ int ClassicIO::SendEchoed(std::uint8_t byte) {
 
 int ClassicIO::EndLaunch() {
     port_->WriteByte(kFinishLaunch);
-    port_->SetTimeout(kFinishTimeout);
+    return AwaitLaunched(kFinishTimeout);
+}
+
+int ClassicIO::AwaitLaunched(std::uint32_t timeout) {
+    port_->SetTimeout(timeout);
     const int r = port_->ReadByte();
     const int hook = OnLaunchComplete();
     return r < 0 ? kNotLaunched : hook;

@@ -43,6 +43,9 @@ class ClassicIO : public BlockFileIO<BlockIO, StdLoggerFile> {
     bool IsEndMark(std::uint32_t p, std::uint8_t byte) const override;
     int RequestBlock(std::uint32_t p) override;
     int OpenHeaderWrite(std::uint8_t count) override;
+    // The logger's word that the launch is done, within timeout: the launch hook's code, or
+    // 2 when it does not come.
+    int AwaitLaunched(std::uint32_t timeout);
     void Pause();
 };
 

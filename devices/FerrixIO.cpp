@@ -113,15 +113,16 @@ int VexoFerrixIO::WakeAndIdentify() {
     blocks_ = {};
     if (const int code = OpenAckLine(port, portNumber_); code != kDeviceOk) return code;
 
-    if (const int code = SendWithReply(kWake); code != kDeviceOk) return code;
-    if (const int code = SendWithReply(kIdentify); code != kDeviceOk) return code;
     // A short reply leaves the bytes it does not have at 0; a one-byte reply is the type.
-    std::array<std::uint8_t, 255> identity{};
-    const int n = ReadAckIdentity(port, identity);
-    if (n < 0) return kLoggerNotFound;
+    AckIdentity reply;
+    if (const int code = AskAckIdentity(
+            port, [this](std::uint8_t c) { return SendWithReply(c); }, reply);
+        code != kDeviceOk)
+        return code;
+    const auto& identity = reply.bytes;
     if (ReadClose(port) != kDeviceOk) return kInvalidByte;
     modelCode_ = identity[0];
-    typeCode_ = n == 1 ? identity[0] : identity[1];
+    typeCode_ = reply.count == 1 ? identity[0] : identity[1];
     resetFlag_ = identity[kVexoFlags] & kResetBit;
 
     image_.reset();
@@ -335,13 +336,14 @@ int OpticFerrixIO::IdentifyDevice() {
     if (port.SetParams(9600, 8, 0, 2) != IOPort::kOk) return kPortError;
     port.SetTimeout(kReplyTimeout);
     if (!port.WaitQuiet(100, 200)) return kExtraBytes;
-    if (const int code = SendWithReply(kWake); code != kDeviceOk) return code;
-    if (const int code = SendWithReply(kIdentify); code != kDeviceOk) return code;
-    std::array<std::uint8_t, 255> identity{};
-    const int n = ReadAckIdentity(port, identity);
-    if (n < 0) return lost();
+    AckIdentity reply;
+    const int asked = AskAckIdentity(
+        port, [this](std::uint8_t c) { return SendWithReply(c); }, reply);
+    if (asked == kLoggerNotFound) return lost();
+    if (asked != kDeviceOk) return asked;
+    const auto& identity = reply.bytes;
     // Every field is needed: a reply of another length is no identification.
-    if (n != kIdentityBytes) return kInvalidByte;
+    if (reply.count != kIdentityBytes) return kInvalidByte;
     if (ReadClose(port) != kDeviceOk) return kInvalidByte;
 
     container_.reset();

@@ -105,10 +105,7 @@ int OpticIO::OpenHeaderWrite(std::uint8_t count) {
 
 int OpticIO::EndLaunch() {
     if (const int code = SendWithReply(kFinishLaunch); code != kDeviceOk) return code;
-    port_->SetTimeout(kLaunchTimeout);
-    const int r = port_->ReadByte();
-    const int hook = OnLaunchComplete();
-    return r < 0 ? kNotLaunched : hook;
+    return AwaitLaunched(kLaunchTimeout);
 }
 
 int OpticIO::Disconnect() {
