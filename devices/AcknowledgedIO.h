@@ -17,13 +17,8 @@ namespace pallix {
 
 class AcknowledgedIO : public BlockIO {
   public:
-    static constexpr std::uint8_t kWake = 'D';
-    static constexpr std::uint8_t kIdentify = 'A';
-    static constexpr std::uint8_t kBeginHeader = 'B';
     static constexpr std::uint8_t kStatus = 'C';
-    static constexpr std::uint8_t kFinishLaunch = 'F';
     static constexpr std::uint8_t kReadoutPassed = 'G';
-    static constexpr std::uint8_t kSleep = 'H';
 
     // What sets a family apart beyond its letters and its image.
     struct Family {

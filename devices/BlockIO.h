@@ -16,7 +16,13 @@ namespace pallix {
 
 class BlockIO : public LoggerIO {
   public:
+    // The letters every dialect gives the same meaning.
+    static constexpr std::uint8_t kWake = 'D';
+    static constexpr std::uint8_t kIdentify = 'A';
+    static constexpr std::uint8_t kBeginHeader = 'B';
     static constexpr std::uint8_t kNextBlock = 'E';
+    static constexpr std::uint8_t kFinishLaunch = 'F';
+    static constexpr std::uint8_t kSleep = 'H';
     static constexpr std::uint32_t kBlockSize = 256;
 
     // Wakes the logger and makes the image for it; after a failure the port is free.

@@ -10,9 +10,6 @@ namespace pallix {
 
 class ClassicIO : public BlockFileIO<BlockIO, StdLoggerFile> {
   public:
-    static constexpr std::uint8_t kBeginHeader = 'B';
-    static constexpr std::uint8_t kFinishLaunch = 'F';
-    static constexpr std::uint8_t kSleep = 'H';
     static constexpr std::uint8_t kLiveReading = 'C';
     // Header bytes 193 to 246 are what a launch writes.
     static constexpr std::uint32_t kFirstLaunchByte = 193;

@@ -10,8 +10,6 @@ namespace pallix {
 
 class OpticIO : public ClassicIO {
   public:
-    static constexpr std::uint8_t kWake = 'D';
-    static constexpr std::uint8_t kIdentify = 'A';
     static constexpr std::uint8_t kBeginLaunch = 'G';
     static constexpr std::uint8_t kEndPosition = 'N';
     // Closes every reply and every block.
