@@ -41,6 +41,7 @@ class BlockIO : public LoggerIO {
   protected:
     // What follows every block on the line, and when the last block's close is read.
     enum class BlockEnd {
+        // Nothing: the next block is asked for at once.
         kBare,
         // A closing 0xFF, read before the end mark in the last block is taken.
         kClosedThenMark,
