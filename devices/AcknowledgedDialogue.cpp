@@ -15,6 +15,7 @@ constexpr std::uint32_t kMostWaiting = 20;
 // Unanswered requests pile up a few records at most; this many bytes are too many.
 constexpr std::size_t kMostStatusBytes = 11;
 constexpr std::uint8_t kWake = 'D';
+constexpr std::uint8_t kIdentify = 'A';
 constexpr std::uint8_t kSwitchSpeed = 'I';
 constexpr std::uint8_t kLineTest = 'M';
 // Codes above the highest speed are tried too, and refused as not offered.
@@ -72,11 +73,17 @@ int OpenAckLine(IOPort& port, int number) {
     return port.WaitQuiet(100, 300) ? kDeviceOk : kExtraBytes;
 }
 
-int ReadAckIdentity(IOPort& port, std::array<std::uint8_t, 255>& identity) {
-    identity.fill(0);
+int AskAckIdentity(IOPort& port, const std::function<int(std::uint8_t)>& command,
+                   AckIdentity& identity) {
+    identity = AckIdentity{};
+    if (const int code = command(kWake); code != kDeviceOk) return code;
+    if (const int code = command(kIdentify); code != kDeviceOk) return code;
     const int n = port.ReadByte();
-    if (n < 0) return -1;
-    return ReadAckBytes(port, identity.data(), static_cast<std::size_t>(n)) ? n : -1;
+    if (n < 0) return kLoggerNotFound;
+    if (!ReadAckBytes(port, identity.bytes.data(), static_cast<std::size_t>(n)))
+        return kLoggerNotFound;
+    identity.count = n;
+    return kDeviceOk;
 }
 
 bool ReadAckBytes(IOPort& port, std::uint8_t* out, std::size_t count) {

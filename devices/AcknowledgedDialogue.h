@@ -59,9 +59,16 @@ int OpenAckLine(IOPort& port, int number);
 
 // Reads count bytes, each within the port's timeout; false when one is missing.
 bool ReadAckBytes(IOPort& port, std::uint8_t* out, std::size_t count);
-// The identity after an acknowledged "A": a count byte and that many bytes, those the
-// reply does not have left at 0. The count, or -1 when a byte is missing.
-int ReadAckIdentity(IOPort& port, std::array<std::uint8_t, 255>& identity);
+// The reply to an acknowledged "A": a count byte and that many bytes, those the reply does
+// not have left at 0.
+struct AckIdentity {
+    std::array<std::uint8_t, 255> bytes{};
+    int count = 0;
+};
+// Wakes the logger ("D") and asks what it is ("A") through the link's command sender: 0,
+// the sender's code, or 4 when a byte of the reply is missing.
+int AskAckIdentity(IOPort& port, const std::function<int(std::uint8_t)>& command,
+                   AckIdentity& identity);
 
 // Takes what a status request has left on the line, without waiting: size record bytes,
 // none of them 0, closed by 0xFF. 0 with the record; 6 when nothing is waiting yet; 14

@@ -15,7 +15,7 @@ namespace {
 
 constexpr std::uint8_t kClose = 0xFF;
 constexpr std::uint32_t kReplyTimeout = kAckReplyTimeout;
-constexpr std::uint32_t kBlockSize = VexoFerrixIO::kBlockSize;
+constexpr std::uint32_t kBlockSize = FerrixIO::kBlockSize;
 // A whole block with its sum and close takes this long at 1200 baud, with room to spare.
 constexpr std::uint32_t kBlockDrainMs = 3000;
 // Identification bytes of the Vexo Ferrix.
@@ -30,28 +30,6 @@ constexpr std::uint32_t kTypeByte = 7;
 constexpr std::uint32_t kFirstSample = StdLoggerFile::kHeaderSize;  // 247
 constexpr std::uint32_t kCallPollMs = 10;
 
-// Sets the device's clock to now plus mode seconds, counted from the logger epoch as
-// daylight time stands now, and commits it.
-template <class Link>
-int WriteClock(Link& link, platform::CalTime now, int mode) {
-    std::array<std::uint8_t, 4> clock{};
-    PutU32BE(static_cast<std::uint32_t>(now - GetLoggerEpochAt(now) + mode), clock.data());
-    if (const int code = link.SendWithReply(Link::kSetClock); code != kDeviceOk) return code;
-    for (const std::uint8_t byte : clock)
-        if (const int code = link.SendEchoed(byte); code != kDeviceOk) return code;
-    return link.SendWithReply(Link::kCommit);
-}
-
-// Asks for the next block of a readout in summed blocks.
-int AskForBlock(FerrixBlocks& blocks, const std::function<int()>& nextBlock) {
-    const int code = nextBlock();
-    if (code == kDeviceOk) {
-        blocks.sum = 0;
-        blocks.onWire = true;
-    }
-    return code;
-}
-
 int ReadClose(IOPort& port) { return port.ReadByte() == kClose ? kDeviceOk : kInvalidByte; }
 
 // Four bytes, most significant first: 0, or -1 when one is missing.
@@ -62,70 +40,108 @@ int ReadU32(IOPort& port, std::uint32_t& value) {
     return 0;
 }
 
-// One byte of a readout in summed blocks. When the current block is used up, its sum and
-// close are checked and the next block asked for; the last block's are never read here.
-int ReadBlockByte(IOPort& port, FerrixBlocks& blocks, const std::function<int()>& nextBlock,
-                  std::uint8_t& byte) {
-    if (blocks.countdown == 0) {
-        const int sum = port.ReadByte();
-        if (sum < 0) return kNoByteReturned;
-        if (sum != blocks.sum) return kBlockChecksum;
-        blocks.onWire = false;
-        if (ReadClose(port) != kDeviceOk) return kInvalidByte;
-        if (const int code = AskForBlock(blocks, nextBlock); code != kDeviceOk) return code;
-        blocks.countdown = kBlockSize;
-    }
-    const int r = port.ReadByte();
-    if (r < 0) return kNoByteReturned;
-    byte = static_cast<std::uint8_t>(r);
-    blocks.sum = static_cast<std::uint16_t>((blocks.sum + byte) % 256);
-    --blocks.countdown;
-    return kDeviceOk;
-}
-
-// A readout stopped inside a block leaves the rest of it on its way; it is let pass so
-// that the goodbye is heard and its answer read.
-void LetBlockPass(IOPort& port, FerrixBlocks& blocks) {
-    if (blocks.onWire) port.WaitQuiet(100, kBlockDrainMs);
-    blocks.onWire = false;
-}
-
 }  // namespace
 
-// ---- Vexo Ferrix ----
+// ---- Both ----
 
-VexoFerrixIO::VexoFerrixIO(std::unique_ptr<IOPort> port) : LoggerIO(std::move(port)) {}
+FerrixIO::~FerrixIO() = default;
 
-VexoFerrixIO::~VexoFerrixIO() = default;
-
-int VexoFerrixIO::SendWithReply(std::uint8_t command) {
+int FerrixIO::SendWithReply(std::uint8_t command) {
     return SendAckCommand(*port_, command,
                           command == kWake ? AckReply::kWake : AckReply::kComplement);
 }
 
-int VexoFerrixIO::SendEchoed(std::uint8_t byte) { return SendAckEchoed(*port_, byte); }
+int FerrixIO::SendEchoed(std::uint8_t byte) { return SendAckEchoed(*port_, byte); }
 
-int VexoFerrixIO::Connect() {
-    const int code = WakeAndIdentify();
-    // Nothing more goes on the wire, but the port is free for the next try.
-    if (code != kDeviceOk) ReleasePort();
+int FerrixIO::AskForBlock() {
+    const int code = SendWithReply(kNextBlock);
+    if (code == kDeviceOk) {
+        blocks_.sum = 0;
+        blocks_.onWire = true;
+    }
     return code;
 }
+
+int FerrixIO::ReadoutNext() {
+    LoggerFile* file = MemoryFile();
+    if (!file || file->GetImage().size() < bytesTotal_) return kOutOfMemory;
+    if (bytesLeft_ == 0) return kDeviceOk;
+    // When the current block is used up, its sum and close are checked and the next block
+    // asked for; the last block's are never read here.
+    IOPort& port = *port_;
+    if (blocks_.countdown == 0) {
+        const int sum = port.ReadByte();
+        if (sum < 0) return kNoByteReturned;
+        if (sum != blocks_.sum) return kBlockChecksum;
+        blocks_.onWire = false;
+        if (ReadClose(port) != kDeviceOk) return kInvalidByte;
+        if (const int code = AskForBlock(); code != kDeviceOk) return code;
+        blocks_.countdown = kBlockSize;
+    }
+    const int r = port.ReadByte();
+    if (r < 0) return kNoByteReturned;
+    const auto byte = static_cast<std::uint8_t>(r);
+    blocks_.sum = static_cast<std::uint16_t>((blocks_.sum + byte) % 256);
+    --blocks_.countdown;
+    const std::uint32_t p = bytesTotal_ - bytesLeft_;
+    file->GetImage()[p] = byte;
+    ByteRead(p);
+    --bytesLeft_;
+    return kDeviceOk;
+}
+
+int FerrixIO::EndReadout() {
+    // The rest of the last block, its sum and its close are let pass.
+    if (!port_->WaitQuiet(100, 1000)) return kExtraBytes;
+    blocks_.onWire = false;
+    const int code = ExtractStored();
+    if (code != kDeviceOk) Disconnect();
+    return code;
+}
+
+int FerrixIO::SetClockAndLeave(int mode) {
+    // Counted from the logger epoch as daylight time stands now.
+    const platform::CalTime now = Now();
+    std::array<std::uint8_t, 4> clock{};
+    PutU32BE(static_cast<std::uint32_t>(now - GetLoggerEpochAt(now) + mode), clock.data());
+    if (const int code = SendWithReply(kSetClock); code != kDeviceOk) return code;
+    for (const std::uint8_t byte : clock)
+        if (const int code = SendEchoed(byte); code != kDeviceOk) return code;
+    if (const int code = SendWithReply(kCommit); code != kDeviceOk) return code;
+    return Disconnect();
+}
+
+int FerrixIO::Disconnect() {
+    // A readout stopped inside a block leaves the rest of it on its way; it is let pass so
+    // that the goodbye is heard and its answer read.
+    if (blocks_.onWire) port_->WaitQuiet(100, kBlockDrainMs);
+    blocks_.onWire = false;
+    return SendWithReply(kGoodbye);
+}
+
+// ---- Vexo Ferrix ----
+
+VexoFerrixIO::VexoFerrixIO(std::unique_ptr<IOPort> port) : FerrixIO(std::move(port)) {}
+
+VexoFerrixIO::~VexoFerrixIO() = default;
+
+int VexoFerrixIO::Connect() { return ReleasePortOnFailure(WakeAndIdentify()); }
 
 int VexoFerrixIO::WakeAndIdentify() {
     IOPort& port = *port_;
     blocks_ = {};
     if (const int code = OpenAckLine(port, portNumber_); code != kDeviceOk) return code;
 
-    if (const int code = SendWithReply(kWake); code != kDeviceOk) return code;
-    if (const int code = SendWithReply(kIdentify); code != kDeviceOk) return code;
     // A short reply leaves the bytes it does not have at 0; a one-byte reply is the type.
-    std::array<std::uint8_t, 255> identity{};
-    const int n = ReadAckIdentity(port, identity);
-    if (n < 0) return kLoggerNotFound;
+    AckIdentity reply;
+    if (const int code = AskAckIdentity(
+            port, [this](std::uint8_t c) { return SendWithReply(c); }, reply);
+        code != kDeviceOk)
+        return code;
+    const auto& identity = reply.bytes;
     if (ReadClose(port) != kDeviceOk) return kInvalidByte;
     modelCode_ = identity[0];
-    typeCode_ = n == 1 ? identity[0] : identity[1];
+    typeCode_ = reply.count == 1 ? identity[0] : identity[1];
     resetFlag_ = identity[kVexoFlags] & kResetBit;
 
     image_.reset();
@@ -221,31 +237,12 @@ int VexoFerrixIO::BeginReadout() {
     if (bytesLeft_ == 0) return kDeviceOk;
     port_->SetTimeout(kReplyTimeout);
     // The read address still points behind the header.
-    return AskForBlock(blocks_, [this] { return SendWithReply(kNextBlock); });
+    return AskForBlock();
 }
 
-int VexoFerrixIO::ReadoutNext() {
+int VexoFerrixIO::ExtractStored() {
     VexoFerrixFile* image = FerrixImage();
-    if (!image || image->GetImage().size() < bytesTotal_) return kOutOfMemory;
-    if (bytesLeft_ == 0) return kDeviceOk;
-    std::uint8_t byte = 0;
-    if (const int code = ReadBlockByte(
-            *port_, blocks_, [this] { return SendWithReply(kNextBlock); }, byte);
-        code != kDeviceOk)
-        return code;
-    image->GetImage()[bytesTotal_ - bytesLeft_] = byte;
-    --bytesLeft_;
-    return kDeviceOk;
-}
-
-int VexoFerrixIO::EndReadout() {
-    // The last block's sum and close are let pass.
-    if (!port_->WaitQuiet(100, 1000)) return kExtraBytes;
-    blocks_.onWire = false;
-    VexoFerrixFile* image = FerrixImage();
-    const int code = image ? image->ExtractAll() : kOutOfMemory;
-    if (code != kDeviceOk) Disconnect();
-    return code;
+    return image ? image->ExtractAll() : kOutOfMemory;
 }
 
 int VexoFerrixIO::BeginLaunch(int mode) {
@@ -260,18 +257,12 @@ int VexoFerrixIO::BeginLaunch(int mode) {
         for (const std::uint8_t byte : value)
             if (const int code = SendEchoed(byte); code != kDeviceOk) return code;
     }
-    if (const int code = WriteClock(*this, Now(), mode); code != kDeviceOk) return code;
-    return Disconnect();
-}
-
-int VexoFerrixIO::Disconnect() {
-    LetBlockPass(*port_, blocks_);
-    return SendWithReply(kGoodbye);
+    return SetClockAndLeave(mode);
 }
 
 // ---- Optic Ferrix ----
 
-OpticFerrixIO::OpticFerrixIO(std::unique_ptr<IOPort> port) : OpticIO(std::move(port)) {
+OpticFerrixIO::OpticFerrixIO(std::unique_ptr<IOPort> port) : FerrixIO(std::move(port)) {
     typeCode_ = kType;
 }
 
@@ -339,13 +330,14 @@ int OpticFerrixIO::IdentifyDevice() {
     if (port.SetParams(9600, 8, 0, 2) != IOPort::kOk) return kPortError;
     port.SetTimeout(kReplyTimeout);
     if (!port.WaitQuiet(100, 200)) return kExtraBytes;
-    if (const int code = SendWithReply(kWake); code != kDeviceOk) return code;
-    if (const int code = SendWithReply(kIdentify); code != kDeviceOk) return code;
-    std::array<std::uint8_t, 255> identity{};
-    const int n = ReadAckIdentity(port, identity);
-    if (n < 0) return lost();
+    AckIdentity reply;
+    const int asked = AskAckIdentity(
+        port, [this](std::uint8_t c) { return SendWithReply(c); }, reply);
+    if (asked == kLoggerNotFound) return lost();
+    if (asked != kDeviceOk) return asked;
+    const auto& identity = reply.bytes;
     // Every field is needed: a reply of another length is no identification.
-    if (n != kIdentityBytes) return kInvalidByte;
+    if (reply.count != kIdentityBytes) return kInvalidByte;
     if (ReadClose(port) != kDeviceOk) return kInvalidByte;
 
     container_.reset();
@@ -390,31 +382,7 @@ int OpticFerrixIO::BeginReadout() {
     port_->SetTimeout(kReplyTimeout);
     // An empty device: no block is asked for, so none is left on its way.
     if (bytesLeft_ == 0) return kDeviceOk;
-    return AskForBlock(blocks_, [this] { return SendWithReply(kNextBlock); });
-}
-
-int OpticFerrixIO::ReadoutNext() {
-    if (!container_ || container_->GetImage().size() < bytesTotal_) return kOutOfMemory;
-    if (bytesLeft_ == 0) return kDeviceOk;
-    std::uint8_t byte = 0;
-    if (const int code = ReadBlockByte(
-            *port_, blocks_, [this] { return SendWithReply(kNextBlock); }, byte);
-        code != kDeviceOk)
-        return code;
-    const std::uint32_t p = bytesTotal_ - bytesLeft_;
-    container_->GetImage()[p] = byte;
-    container_->SetImageLength(p + 1);
-    --bytesLeft_;
-    return kDeviceOk;
-}
-
-int OpticFerrixIO::EndReadout() {
-    // The rest of the last block, its sum and its close are let pass.
-    if (!port_->WaitQuiet(100, 1000)) return kExtraBytes;
-    blocks_.onWire = false;
-    const int code = ExtractLoggers();
-    if (code != kDeviceOk) Disconnect();
-    return code;
+    return AskForBlock();
 }
 
 int OpticFerrixIO::ExtractLoggers() {
@@ -493,13 +461,7 @@ int OpticFerrixIO::ExtractLogger(std::uint32_t offset) {
 
 int OpticFerrixIO::BeginLaunch(int mode) {
     bytesTotal_ = bytesLeft_ = 0;
-    if (const int code = WriteClock(*this, Now(), mode); code != kDeviceOk) return code;
-    return Disconnect();
-}
-
-int OpticFerrixIO::Disconnect() {
-    LetBlockPass(*port_, blocks_);
-    return SendWithReply(kGoodbye);
+    return SetClockAndLeave(mode);
 }
 
 }  // namespace pallix

@@ -5,13 +5,11 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 #include "datamodel/OpticFerrixFile.h"
 #include "datamodel/VexoFerrixFile.h"
 #include "devices/LoggerIO.h"
-#include "devices/OpticIO.h"
 #include "platform/LocalTime.h"
 
 namespace pallix {
@@ -25,25 +23,64 @@ struct FerrixBlocks {
     bool onWire = false;
 };
 
-// The Vexo Ferrix (type codes 9 and 10): identified at 1200 baud, then moved to the fastest
-// speed both ends carry; its header with the directory of stored files, its launch values
-// and its memory are read into a VexoFerrixFile, which extracts the stored loggers' images.
-class VexoFerrixIO : public LoggerIO {
+// What the two links share: the senders, the readout in summed blocks, the launch that
+// sets the clock, and the goodbye.
+class FerrixIO : public LoggerIO {
   public:
     static constexpr std::uint8_t kWake = 'D';
     static constexpr std::uint8_t kIdentify = 'A';
-    static constexpr std::uint8_t kSwitchSpeed = 'I';
-    static constexpr std::uint8_t kLineTest = 'M';
     static constexpr std::uint8_t kStatus = 'O';
     static constexpr std::uint8_t kClock = 'C';
     static constexpr std::uint8_t kAddress = 'H';
     static constexpr std::uint8_t kNextBlock = 'E';
-    static constexpr std::uint8_t kSettings = 'Q';
-    static constexpr std::uint8_t kWriteSettings = 'P';
     static constexpr std::uint8_t kSetClock = 'B';
     static constexpr std::uint8_t kCommit = 'L';
     static constexpr std::uint8_t kGoodbye = 'F';
     static constexpr std::uint32_t kBlockSize = 256;
+
+    ~FerrixIO() override;
+
+    int LaunchNext() override { return kDeviceOk; }
+    int EndLaunch() override { return kDeviceOk; }
+    int ReadoutNext() override;
+    int ReadoutNextRaw() override { return ReadoutNext(); }
+    // Takes the memory apart; the device stays awake for the next step.
+    int EndReadout() override;
+    int Disconnect() override;
+
+    // A command letter, answered by its complement (0x00 for "D") and 0xFF.
+    virtual int SendWithReply(std::uint8_t command);
+    // A parameter byte, echoed and closed by 0xFF.
+    virtual int SendEchoed(std::uint8_t byte);
+
+  protected:
+    using LoggerIO::LoggerIO;
+
+    // The file the memory is read into; null without one.
+    virtual LoggerFile* MemoryFile() const = 0;
+    // A byte was read into position p.
+    virtual void ByteRead(std::uint32_t p) {}
+    // Takes the memory read apart into the stored loggers' images.
+    virtual int ExtractStored() = 0;
+
+    // Asks for the next block of the readout.
+    int AskForBlock();
+    // Sets the device's clock to now plus mode seconds, commits it and ends the
+    // conversation.
+    int SetClockAndLeave(int mode);
+
+    FerrixBlocks blocks_;
+};
+
+// The Vexo Ferrix (type codes 9 and 10): identified at 1200 baud, then moved to the fastest
+// speed both ends carry; its header with the directory of stored files, its launch values
+// and its memory are read into a VexoFerrixFile, which extracts the stored loggers' images.
+class VexoFerrixIO : public FerrixIO {
+  public:
+    static constexpr std::uint8_t kSwitchSpeed = 'I';
+    static constexpr std::uint8_t kLineTest = 'M';
+    static constexpr std::uint8_t kSettings = 'Q';
+    static constexpr std::uint8_t kWriteSettings = 'P';
     // The level a launch leaves the device's battery alarm at.
     static constexpr float kLaunchAlarmLevel = 30.0f;
 
@@ -54,17 +91,10 @@ class VexoFerrixIO : public LoggerIO {
     // Writes the launch values and the clock (now plus mode seconds), commits them and
     // ends the conversation.
     int BeginLaunch(int mode) override;
-    int LaunchNext() override { return kDeviceOk; }
-    int EndLaunch() override { return kDeviceOk; }
     int BeginReadout() override;
-    int ReadoutNext() override;
-    int ReadoutNextRaw() override { return ReadoutNext(); }
-    // Extracts the stored files; the device stays awake for the next step.
-    int EndReadout() override;
     // Wakes and identifies the device, agrees on a speed and reads its status and clock;
     // after a failure the port is free.
     int Connect() override;
-    int Disconnect() override;
     // Reads the header with the directory and the launch values.
     int GetHeaderBlock() override;
 
@@ -74,41 +104,29 @@ class VexoFerrixIO : public LoggerIO {
     // Tries the offered codes from the fastest down; 0 (at 1200 baud when none worked),
     // or 3 when the port cannot go back to 1200 baud.
     virtual int NegotiateSpeed(std::uint8_t mask);
-    // A command letter, answered by its complement (0x00 for "D") and 0xFF.
-    virtual int SendWithReply(std::uint8_t command);
-    // A parameter byte, echoed and closed by 0xFF.
-    virtual int SendEchoed(std::uint8_t byte);
 
     // Bit 7 of the identification's flags: the device asks for its launch values afresh.
     bool GetResetFlag() const { return resetFlag_ != 0; }
-    // The calendar clock the launch and the clock comparison read; the system's unless set.
-    void SetNow(std::function<platform::CalTime()> now) { now_ = std::move(now); }
-    platform::CalTime Now() const { return now_ ? now_() : platform::TimeNow(); }
 
   protected:
     VexoFerrixFile* FerrixImage() const { return dynamic_cast<VexoFerrixFile*>(image_.get()); }
+    // The image, whose length is what its header says there is to read.
+    LoggerFile* MemoryFile() const override { return FerrixImage(); }
+    int ExtractStored() override;
 
   private:
     int WakeAndIdentify();
 
-    FerrixBlocks blocks_;
     std::uint16_t resetFlag_ = 0;
-    std::function<platform::CalTime()> now_;
 };
 
 // The Optic Ferrix: it answers only after the user pressed its button, which makes it call
 // in with 0x55 at 1200 baud; the call is answered and the conversation goes on at 9600
 // baud. Its memory holds complete Lurkit memories one after another, each with its length
 // in header bytes 4 and 6; they are taken apart into the container's logger images.
-class OpticFerrixIO : public OpticIO {
+class OpticFerrixIO : public FerrixIO {
   public:
     static constexpr std::uint8_t kCall = 0x55;
-    static constexpr std::uint8_t kClock = 'C';
-    static constexpr std::uint8_t kStatus = 'O';
-    static constexpr std::uint8_t kAddress = 'H';
-    static constexpr std::uint8_t kSetClock = 'B';
-    static constexpr std::uint8_t kCommit = 'L';
-    static constexpr std::uint8_t kGoodbye = 'F';
     static constexpr std::uint16_t kType = 4;
     // The identification: model, type, three bytes, the data length, three bytes more.
     static constexpr int kIdentityBytes = 11;
@@ -123,16 +141,9 @@ class OpticFerrixIO : public OpticIO {
     int InsertFile(std::unique_ptr<LoggerFile> image) override;
     // Sets the clock to now plus mode seconds, commits it and ends the conversation.
     int BeginLaunch(int mode) override;
-    int LaunchNext() override { return kDeviceOk; }
-    int EndLaunch() override { return kDeviceOk; }
     int BeginReadout() override;
-    int ReadoutNext() override;
-    int ReadoutNextRaw() override { return ReadoutNext(); }
-    // Takes the memory apart into logger images; the device stays awake for the launch.
-    int EndReadout() override;
     // Opens the port and listens at 1200 baud: 4, the device has not called yet.
     int Connect() override;
-    int Disconnect() override;
     int GetHeaderBlock() override { return kDeviceOk; }
 
     // One poll for the device's call: 4 while it has not called; once it has, the call is
@@ -146,6 +157,12 @@ class OpticFerrixIO : public OpticIO {
 
     OpticFerrixFile* GetContainer() const { return container_.get(); }
 
+  protected:
+    // The container, which counts the bytes read.
+    LoggerFile* MemoryFile() const override { return container_.get(); }
+    void ByteRead(std::uint32_t p) override { container_->SetImageLength(p + 1); }
+    int ExtractStored() override { return ExtractLoggers(); }
+
   private:
     // Listens at 1200 baud for the call: 4, or the code of the step that failed.
     int ListenForCall();
@@ -153,7 +170,6 @@ class OpticFerrixIO : public OpticIO {
     std::uint32_t DataLength() const;
 
     std::unique_ptr<OpticFerrixFile> container_;
-    FerrixBlocks blocks_;
 };
 
 }  // namespace pallix

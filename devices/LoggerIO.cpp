@@ -29,6 +29,11 @@ void LoggerIO::ReleasePort() {
     if (port_->IsOpen()) port_->Close();
 }
 
+int LoggerIO::ReleasePortOnFailure(int code) {
+    if (code != kDeviceOk) ReleasePort();
+    return code;
+}
+
 double LoggerIO::GetPercentDone() const {
     if (bytesTotal_ == 0) return 100.0;
     return static_cast<double>(bytesTotal_ - bytesLeft_) * 100.0 / bytesTotal_;

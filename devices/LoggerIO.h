@@ -4,10 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "datamodel/LoggerFile.h"
 #include "devices/IOPort.h"
+#include "platform/LocalTime.h"
 
 namespace pallix {
 
@@ -51,7 +53,15 @@ class LoggerIO {
     void ReleasePort();
     LoggerFile* GetImage() const { return image_.get(); }
 
+    // The calendar clock a launch and a clock comparison read; the system's unless set.
+    void SetNow(std::function<platform::CalTime()> now) { now_ = std::move(now); }
+    platform::CalTime Now() const { return now_ ? now_() : platform::TimeNow(); }
+
   protected:
+    // After a failed connection nothing more goes on the wire, but the port is let go for
+    // the next try; code is handed back.
+    int ReleasePortOnFailure(int code);
+
     std::unique_ptr<IOPort> port_;
     std::unique_ptr<LoggerFile> image_;
     int portNumber_ = 0;
@@ -59,6 +69,9 @@ class LoggerIO {
     std::uint16_t typeCode_ = 0;
     std::uint32_t bytesLeft_ = 0;
     std::uint32_t bytesTotal_ = 0;
+
+  private:
+    std::function<platform::CalTime()> now_;
 };
 
 }  // namespace pallix

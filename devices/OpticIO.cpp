@@ -10,7 +10,6 @@ namespace pallix {
 
 namespace {
 
-constexpr std::uint32_t kLaunchTimeout = 1000;
 constexpr std::uint32_t kFirstSample = StdLoggerFile::kHeaderSize;  // 247
 // The identification reply holds the type code at byte 1, the data sum at byte 4 and the
 // end position at bytes 5 and 6.
@@ -21,11 +20,10 @@ constexpr int kMaxLiveBytes = 11;
 
 }  // namespace
 
-OpticIO::OpticIO(std::unique_ptr<IOPort> port) : ClassicIO(std::move(port)) {}
+OpticIO::OpticIO(std::unique_ptr<IOPort> port)
+    : ClassicIO(std::move(port), BlockEnd::kClosedThenMark) {}
 
 OpticIO::~OpticIO() = default;
-
-int OpticIO::ReadClosing() { return port_->ReadByte() == kClosing ? kDeviceOk : kInvalidByte; }
 
 int OpticIO::SendWithReply(std::uint8_t command) {
     return SendAckCommand(*port_, command,
@@ -38,13 +36,6 @@ int OpticIO::SendValue(std::uint8_t value) {
 }
 
 int OpticIO::SendEchoed(std::uint8_t byte) { return SendAckEchoed(*port_, byte); }
-
-int OpticIO::Connect() {
-    const int code = WakeAndIdentify();
-    // Nothing more goes on the wire, but the port is free for the next try.
-    if (code != kDeviceOk) ReleasePort();
-    return code;
-}
 
 int OpticIO::WakeAndIdentify() {
     IOPort& port = *port_;
@@ -81,72 +72,49 @@ int OpticIO::WakeAndIdentify() {
     } catch (const std::bad_alloc&) {
         return kOutOfMemory;
     }
-    return ReadClosing();
+    return port.ReadByte() == kClosing ? kDeviceOk : kInvalidByte;
 }
 
 int OpticIO::GetHeaderBlock() {
-    if (!StdImage()) return kOutOfMemory;
+    if (!HeaderCopy()) return kOutOfMemory;
     if (const int code = SendWithReply(kBeginLaunch); code != kDeviceOk) return code;
-    if (const int code = SendWithReply(kNextBlock); code != kDeviceOk) return code;
-    std::array<std::uint8_t, kBlockSize> block{};
-    if (const int code = ReadBlock(block.data()); code != kDeviceOk) return code;
-    if (const int code = ReadClosing(); code != kDeviceOk) return code;
-    return AcceptHeader(block.data());
+    if (const int code = RequestBlock(0); code != kDeviceOk) return code;
+    return ReadHeaderBlock();
 }
 
-int OpticIO::RequestBlock(std::uint32_t p) {
-    // The header block's closing byte went with the header; every later block's is read
-    // before the next one is asked for.
-    if (p != kBlockSize)
-        if (const int code = ReadClosing(); code != kDeviceOk) return code;
-    return SendWithReply(kNextBlock);
+int OpticIO::RequestBlock(std::uint32_t) { return SendWithReply(kNextBlock); }
+
+void OpticIO::TakeByte(std::uint32_t p, std::uint8_t byte) {
+    if (p >= kFirstSample) dataSum_ = (dataSum_ + byte) % 256;
 }
 
 int OpticIO::EndReadout() {
     const int code = ClassicIO::EndReadout();
     // A wrapped memory has overwritten what the logger summed; an unwrapped one must agree.
     // The data are kept either way.
-    const StdLoggerFile* image = StdImage();
+    const StdLoggerFile* image = FamilyImage();
     if (image && !image->IsWrapped() && dataSum_ != expectedSum_) return kDatafileChecksum;
     return code;
 }
 
-int OpticIO::BeginLaunch(int mode) {
-    StdLoggerFile* image = StdImage();
-    if (!image) return kOutOfMemory;
-    bytesTotal_ = bytesLeft_ = kLaunchBytes;
-    port_->WaitQuiet(50, 300);
-    image->PrepareLaunchAt(static_cast<std::int16_t>(mode), Now());
-    port_->SetTimeout(kLaunchTimeout);
+int OpticIO::OpenHeaderWrite(std::uint8_t count) {
     if (const int code = SendWithReply(kBeginLaunch); code != kDeviceOk) return code;
     if (const int code = SendWithReply(kBeginHeader); code != kDeviceOk) return code;
-    return SendValue(static_cast<std::uint8_t>(kLaunchBytes));
-}
-
-int OpticIO::LaunchNext() {
-    StdLoggerFile* image = StdImage();
-    if (!image) return kOutOfMemory;
-    if (bytesLeft_ == 0 || bytesLeft_ > kLaunchBytes) return kDeviceOk;
-    if (const int code = SendEchoed(image->GetHeader()[kFirstSample - bytesLeft_]);
-        code != kDeviceOk)
-        return code;
-    --bytesLeft_;
-    return kDeviceOk;
+    return SendValue(count);
 }
 
 int OpticIO::EndLaunch() {
     if (const int code = SendWithReply(kFinishLaunch); code != kDeviceOk) return code;
-    port_->SetTimeout(kLaunchTimeout);
-    const int r = port_->ReadByte();
-    const int hook = OnLaunchComplete();
-    return r < 0 ? kNotLaunched : hook;
+    return AwaitLaunched(kLaunchTimeout);
 }
 
 int OpticIO::Disconnect() {
-    DrainBlock();
+    // The rest of a block stopped inside is taken off the line; its close goes with the
+    // quiet pause.
+    TakeRestOfBlock();
     if (!port_->WaitQuiet(500, 1000)) return kExtraBytes;
     // Only a readout that met the end mark knows better than the logger where it is.
-    if (const StdLoggerFile* image = StdImage(); image && image->GetWrapIndex() != 0)
+    if (const StdLoggerFile* image = FamilyImage(); image && image->GetWrapIndex() != 0)
         endPosition_ = static_cast<std::uint16_t>(image->GetWrapIndex());
     if (const int code = SendWithReply(kEndPosition); code != kDeviceOk) return code;
     if (const int code = SendValue(static_cast<std::uint8_t>(endPosition_ >> 8)); code != kDeviceOk)

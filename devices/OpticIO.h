@@ -10,8 +10,6 @@ namespace pallix {
 
 class OpticIO : public ClassicIO {
   public:
-    static constexpr std::uint8_t kWake = 'D';
-    static constexpr std::uint8_t kIdentify = 'A';
     static constexpr std::uint8_t kBeginLaunch = 'G';
     static constexpr std::uint8_t kEndPosition = 'N';
     // Closes every reply and every block.
@@ -25,11 +23,8 @@ class OpticIO : public ClassicIO {
     explicit OpticIO(std::unique_ptr<IOPort> port = nullptr);
     ~OpticIO() override;
 
-    int BeginLaunch(int mode) override;
-    int LaunchNext() override;
     int EndLaunch() override;
     int EndReadout() override;
-    int Connect() override;
     int Disconnect() override;
     int GetHeaderBlock() override;
     int ReadLive(std::uint8_t& reading) override;
@@ -39,7 +34,7 @@ class OpticIO : public ClassicIO {
     // A value byte, acknowledged by its complement: 0, 8 echoed, 6 no reply, 9 otherwise.
     virtual int SendValue(std::uint8_t value);
     // A header byte, echoed: 0, 6 no reply, 1 another byte, 9 a wrong closing byte.
-    virtual int SendEchoed(std::uint8_t byte);
+    int SendEchoed(std::uint8_t byte) override;
 
     // What the logger reported when it was identified, and the sum read so far.
     std::uint16_t GetExpectedSum() const { return expectedSum_; }
@@ -47,15 +42,13 @@ class OpticIO : public ClassicIO {
     std::uint16_t GetEndPosition() const { return endPosition_; }
 
   protected:
+    int WakeAndIdentify() override;
     int RequestBlock(std::uint32_t p) override;
-    void TakeDataByte(std::uint8_t byte) override { dataSum_ = (dataSum_ + byte) % 256; }
-    int EndLastBlock() override { return ReadClosing(); }
+    // Sums the data bytes, from the first sample on.
+    void TakeByte(std::uint32_t p, std::uint8_t byte) override;
+    int OpenHeaderWrite(std::uint8_t count) override;
 
   private:
-    int WakeAndIdentify();
-    // 0 when the next byte is the closing 0xFF, 9 otherwise.
-    int ReadClosing();
-
     std::uint16_t expectedSum_ = 0;
     std::uint16_t dataSum_ = 0;
     std::uint16_t endPosition_ = 0;

@@ -96,23 +96,24 @@ bool VexoPlusIO::IsEndMark(std::uint32_t p, std::uint8_t byte) const {
     return byte == 0x00 && p >= SampleAreaStart(*FamilyImage());
 }
 
-void VexoPlusIO::TakeByte(std::uint8_t byte) {
+void VexoPlusIO::TakeByte(std::uint32_t, std::uint8_t byte) {
     // The header block's bytes count too, so the first sum checks the header.
     if (!fastLink_) return;
     blockSum_ = static_cast<std::uint16_t>(blockSum_ + byte);
     ++blockByteCount_;
 }
 
-int VexoPlusIO::CheckBlock() {
-    if (!fastLink_) return kDeviceOk;
-    if (const int code = SendWithReply(kBlockSum); code != kDeviceOk) return code;
-    // The sum's high byte, its low byte and a closing byte.
-    std::array<std::uint8_t, 3> reply{};
-    if (!ReadAckBytes(*port_, reply.data(), reply.size())) return kNoByteReturned;
-    if (((reply[0] << 8) | reply[1]) != blockSum_) return kBlockChecksum;
-    blockSum_ = 0;
-    blockByteCount_ = 0;
-    return kDeviceOk;
+int VexoPlusIO::RequestBlock(std::uint32_t p) {
+    if (fastLink_) {
+        if (const int code = SendWithReply(kBlockSum); code != kDeviceOk) return code;
+        // The sum's high byte, its low byte and a closing byte.
+        std::array<std::uint8_t, 3> reply{};
+        if (!ReadAckBytes(*port_, reply.data(), reply.size())) return kNoByteReturned;
+        if (((reply[0] << 8) | reply[1]) != blockSum_) return kBlockChecksum;
+        blockSum_ = 0;
+        blockByteCount_ = 0;
+    }
+    return AcknowledgedFileIO::RequestBlock(p);
 }
 
 bool VexoPlusIO::InTimeOrder(const VexoPlusFile& image) {

@@ -66,9 +66,10 @@ class VexoPlusIO : public AcknowledgedFileIO<VexoPlusFile> {
     int AcceptHeader() override;
     // A 0x00 in the sample area.
     bool IsEndMark(std::uint32_t p, std::uint8_t byte) const override;
-    // On a fast line the block just read must have the logger's sum.
-    int CheckBlock() override;
-    void TakeByte(std::uint8_t byte) override;
+    // On a fast line the block just read must have the logger's sum before the next one is
+    // asked for.
+    int RequestBlock(std::uint32_t p) override;
+    void TakeByte(std::uint32_t p, std::uint8_t byte) override;
 
     std::uint16_t blockSum_ = 0;
     std::uint16_t blockByteCount_ = 0;

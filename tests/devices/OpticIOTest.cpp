@@ -145,6 +145,7 @@ TEST(OpticLink, ClosingBytesAreCheckedAfterTheHeaderAndEveryLaterBlock) {
         OpticFaults faults;
         faults.badBlockClosing = block;
         OpticRig rig(memory, faults);
+        rig.logger.SetEndPosition(1234);
         ASSERT_EQ(rig.link->Connect(), kDeviceOk);
         if (block == 0) {
             EXPECT_EQ(rig.link->GetHeaderBlock(), kInvalidByte);
@@ -153,9 +154,12 @@ TEST(OpticLink, ClosingBytesAreCheckedAfterTheHeaderAndEveryLaterBlock) {
         ASSERT_EQ(rig.link->GetHeaderBlock(), kDeviceOk);
         EXPECT_EQ(RunTransfer(*rig.link, TransferKind::kReadout), kInvalidByte);
         // A block's closing byte is read just before the next block is asked for, the last
-        // one's with the last byte moved.
+        // one's with the last byte moved, before its end mark is taken: the logger is told
+        // back the end it reported.
         EXPECT_EQ(rig.Image().GetImageLength(), block == 3 ? 848u : (block + 1) * 256);
         EXPECT_EQ(rig.logger.CountHeard('E'), block + 1);
+        EXPECT_EQ(rig.link->Disconnect(), kDeviceOk);
+        EXPECT_EQ(rig.logger.EndPosition(), 1234u);
     }
 }
 

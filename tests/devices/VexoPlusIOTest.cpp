@@ -481,6 +481,12 @@ TEST(PlusLink, EveryFaultGivesItsCodeWithoutHanging) {
          [](M41Faults& f, PlusImage&) { f.blockWithoutClose = 2; }},
         {"last block not closed", Stage::kReadout, kInvalidByte,
          [](M41Faults& f, PlusImage&) { f.blockWithoutClose = 31; }},
+        // The end mark is taken before the close of the block it came in.
+        {"second end mark in the last byte", Stage::kReadout, kMultipleNulls,
+         [](M41Faults& f, PlusImage& m) {
+             m.Poke(8191, 0x00);
+             f.blockWithoutClose = 31;
+         }},
         {"logger stops mid-block", Stage::kReadout, kNoByteReturned,
          [](M41Faults& f, PlusImage&) { f.stopAt = 1000; }},
         {"sum never sent", Stage::kReadout, kInvalidByte,
