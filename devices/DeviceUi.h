@@ -20,11 +20,16 @@ struct FerrixLocatorThreadParam;
 // How a launch dialog ended.
 enum LaunchDlgResult : int { kLaunchDlgOk = 1, kLaunchDlgCancel = 2 };
 
+// The launch dialogs of the models; the dialogs layer has one of each.
+enum class LaunchDialogKind { kNone, kClassic, kLurkit, kState, kEvent, kMultichannel };
+
 // What a model's launch dialog is filled with and hands back: each model derives its own
-// record, so that one call serves every model's dialog.
+// record, so that one call serves every model's dialog, and the record names the dialog
+// it is shown in.
 class LaunchChoices {
   public:
     virtual ~LaunchChoices() = default;
+    virtual LaunchDialogKind GetLaunchDialog() const { return LaunchDialogKind::kNone; }
 };
 
 // What a message box with a caption of its own stands for.

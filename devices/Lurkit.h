@@ -10,7 +10,6 @@
 #include <string>
 
 #include "devices/DeviceUi.h"
-#include "devices/Interval.h"
 #include "devices/StdLogger.h"
 // LaunchDateTime, the wall-clock value every launch dialog's pickers hold.
 #include "devices/TimeStampLogger.h"
@@ -22,14 +21,11 @@ class LurkitFile;
 
 class CLurkit : public CStdLogger {
   public:
-    class CLurkitLaunchParameters : public CLaunchParameters {
+    class CLurkitLaunchParameters
+        : public LaunchParametersOf<CLurkitLaunchParameters, CStdLaunchParameters> {
       public:
-        // Another model's record throws std::bad_cast.
-        void Assign(const CLaunchParameters& other) override;
+        bool operator==(const CLurkitLaunchParameters&) const = default;
 
-        // In half-seconds.
-        double interval = 0;
-        std::int32_t wrapAround = 0;
         std::int32_t delayedStart = 0;
         // The delay runs from a trigger instead of to an absolute time.
         std::int32_t triggeredStart = 0;
@@ -50,18 +46,10 @@ class CLurkit : public CStdLogger {
     };
 
     // What the launch dialog is filled with and, after Start, hands back.
-    class CLurkitLaunchChoices : public LaunchChoices {
+    class CLurkitLaunchChoices : public CStdLaunchChoices {
       public:
-        std::string description;  // Windows-1252, as the logger keeps it
-        std::string modelName;
-        std::uint32_t serialNumber = 0;
-        // What the interval combo box offers; a stored interval is appended.
-        CStdIntervalArray intervals;
-        // In half-seconds.
-        double interval = 0;
-        int wrapAround = 0;
-        // Index of the conversion channel shown and stored; -1 for none.
-        int unitIndex = -1;
+        LaunchDialogKind GetLaunchDialog() const override { return LaunchDialogKind::kLurkit; }
+
         // As the dialog shows it: maximum and minimum exchanged on a descending unit.
         int sampleType = kSampleOff;
         // Raw alarm levels 1 to 255; high 255 and low 1 mean off.
@@ -102,8 +90,6 @@ class CLurkit : public CStdLogger {
     // Exchanges maximum and minimum when the unit's conversion table descends, where the
     // largest raw reading is the smallest value; the other values stay.
     static int SwapForDescending(const LurkitFile& image, int unitIndex, int sampleType);
-    // Writes the unit index as the header stores it; no unit at all (-1) stores 0.
-    static void WriteUnitIndex(LurkitFile& image, int unitIndex);
 
   private:
     std::function<platform::CalTime()> now_;

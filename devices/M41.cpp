@@ -69,23 +69,12 @@ class ArchiveTransferParam final : public CThreadParam {
 
 }  // namespace
 
-void CM41::CM41LaunchParameters::Assign(const CLaunchParameters& other) {
-    const auto& same = dynamic_cast<const CM41LaunchParameters&>(other);
-    description = same.description;
-    interval = same.interval;
-    wrapAround = same.wrapAround;
-    delayedStart = same.delayedStart;
-    startTime = same.startTime;
-}
-
 CM41::CM41() : CLogger(std::make_unique<CM41LaunchParameters>()) {}
 
 CM41::~CM41() = default;
 
 std::unique_ptr<CLogger::CLaunchParameters> CM41::CloneLaunchParameters() const {
-    auto copy = std::make_unique<CM41LaunchParameters>();
-    if (const CLaunchParameters* own = GetLaunchParameters()) copy->Assign(*own);
-    return copy;
+    return CM41LaunchParameters::CopyOf(GetLaunchParameters());
 }
 
 VexoPlusIO* CM41::PlusLink() const { return dynamic_cast<VexoPlusIO*>(GetIO()); }

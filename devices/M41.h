@@ -34,6 +34,8 @@ struct CM41Channel {
 // and the sensors chosen are written into the image by the dialog itself.
 class CM41LaunchChoices : public LaunchChoices {
   public:
+    LaunchDialogKind GetLaunchDialog() const override { return LaunchDialogKind::kMultichannel; }
+
     std::string description;  // Windows-1252, as the logger keeps it
     std::string modelName;
     std::uint32_t serialNumber = 0;
@@ -55,10 +57,9 @@ class CM41LaunchChoices : public LaunchChoices {
 class CM41 : public CLogger {
   public:
     // Kept between the launches of a multiple launch.
-    class CM41LaunchParameters : public CLaunchParameters {
+    class CM41LaunchParameters : public LaunchParametersOf<CM41LaunchParameters> {
       public:
-        // Another model's record throws std::bad_cast.
-        void Assign(const CLaunchParameters& other) override;
+        bool operator==(const CM41LaunchParameters&) const = default;
 
         // In half-seconds.
         double interval = 0;

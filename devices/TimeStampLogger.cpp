@@ -59,15 +59,6 @@ platform::CalTime CTimeStampLogger::ChosenStart(const LaunchDateTime& date,
                                  time.second);
 }
 
-void CTimeStampLogger::CTimeStampLaunchParameters::AssignShared(
-    const CTimeStampLaunchParameters& other) {
-    description = other.description;
-    wrapAround = other.wrapAround;
-    stealthMode = other.stealthMode;
-    delayedStart = other.delayedStart;
-    startTime = other.startTime;
-}
-
 void CTimeStampLogger::MakeSharedChoices(TimeStampFile& image,
                                          const CTimeStampLaunchParameters* parameters,
                                          bool useStored, CTimeStampLaunchChoices& choices) const {

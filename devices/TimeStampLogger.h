@@ -41,15 +41,13 @@ class CTimeStampLogger : public CLogger {
     // What the state and event loggers' launches share: kept between launches ...
     class CTimeStampLaunchParameters : public CLaunchParameters {
       public:
+        bool operator==(const CTimeStampLaunchParameters&) const = default;
+
         std::int32_t wrapAround = 0;
         std::int32_t stealthMode = 0;
         std::int32_t delayedStart = 0;
         // The chosen start; 0 when the launch was not delayed.
         platform::CalTime startTime = 0;
-
-      protected:
-        // The description and the fields above.
-        void AssignShared(const CTimeStampLaunchParameters& other);
     };
 
     // ... and shown by the dialogs and handed back.
