@@ -229,10 +229,4 @@ void CEventLaunchDlg::OnOK() {
     ConfirmAndClose();
 }
 
-int RunEventLaunchDialog(CLogger& device, LoggerFile& image, CEvent::CEventLaunchChoices& choices,
-                         const DeviceDlgServices& services) {
-    return RunLaunchDialogFor<CEventLaunchDlg, TimeStampEventFile>(device, image, choices,
-                                                                   services);
-}
-
 }  // namespace pallix

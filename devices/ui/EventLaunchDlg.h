@@ -24,6 +24,9 @@ class TimeStampEventFile;
 class CEventLaunchDlg : public CTimeStampLaunchDlg {
     Q_OBJECT
   public:
+    using Image = TimeStampEventFile;
+    using Choices = CEvent::CEventLaunchChoices;
+
     enum : int {
         kIdModelName = 10168,
         kIdSerialNumber = 10170,
@@ -106,10 +109,5 @@ class CEventLaunchDlg : public CTimeStampLaunchDlg {
     CDelayDateTimeCtrl* startTime_;
     CDelayDateTimeCtrl* lockoutTime_;
 };
-
-// Runs the dialog for the device and its image, filled from and written back to choices:
-// kLaunchDlgOk after Start.
-int RunEventLaunchDialog(CLogger& device, LoggerFile& image, CEvent::CEventLaunchChoices& choices,
-                         const DeviceDlgServices& services);
 
 }  // namespace pallix

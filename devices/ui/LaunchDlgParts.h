@@ -67,18 +67,19 @@ void ShowLaunchClock(QLabel* label, const DeviceDlgServices& services, platform:
 bool CheckLaunchDelay(QWidget* dialog, const DeviceDlgServices& services, platform::CalTime now,
                       const LaunchDateTime& date, const LaunchDateTime& time, QWidget* datePicker);
 
-// Runs the dialog for the device and an image of its family File, filled from choices and,
-// after Start, writing back to them: kLaunchDlgOk, or kLaunchDlgCancel (also for an image
-// of another family).
-template <class Dialog, class File, class Choices>
-int RunLaunchDialogFor(CLogger& device, LoggerFile& image, Choices& choices,
+// Runs the dialog for the device and an image of its family (Dialog::Image), filled from
+// the family's record (Dialog::Choices) and, after Start, writing back to it: kLaunchDlgOk,
+// or kLaunchDlgCancel (also for an image or a record of another family).
+template <class Dialog>
+int RunLaunchDialogFor(CLogger& device, LoggerFile& image, LaunchChoices& choices,
                        const DeviceDlgServices& services) {
-    auto* file = dynamic_cast<File*>(&image);
-    if (!file) return kLaunchDlgCancel;
+    auto* file = dynamic_cast<typename Dialog::Image*>(&image);
+    auto* own = dynamic_cast<typename Dialog::Choices*>(&choices);
+    if (!file || !own) return kLaunchDlgCancel;
     Dialog dialog(&device, file, nullptr, services);
-    dialog.SetChoices(choices);
+    dialog.SetChoices(*own);
     if (dialog.DoModal() != kLaunchDlgOk) return kLaunchDlgCancel;
-    dialog.GetChoices(choices);
+    dialog.GetChoices(*own);
     return kLaunchDlgOk;
 }
 

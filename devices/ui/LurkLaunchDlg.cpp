@@ -628,9 +628,4 @@ bool CLurkLaunchDlg::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-int RunLurkLaunchDialog(CLogger& device, LoggerFile& image, CLurkit::CLurkitLaunchChoices& choices,
-                        const DeviceDlgServices& services) {
-    return RunLaunchDialogFor<CLurkLaunchDlg, LurkitFile>(device, image, choices, services);
-}
-
 }  // namespace pallix

@@ -14,9 +14,9 @@
 
 #include "devices/Interval.h"
 #include "devices/Lurkit.h"
+#include "devices/ui/LiveRequests.h"
 #include "devices/ui/QtDeviceUi.h"
 #include "devices/ui/StdLaunchHead.h"
-#include "devices/ui/LiveRequests.h"
 #include "platform/LocalTime.h"
 #include "services/preferences/BiDirectionalMap.h"
 
@@ -39,6 +39,9 @@ class LurkitFile;
 class CLurkLaunchDlg : public QDialog {
     Q_OBJECT
   public:
+    using Image = LurkitFile;
+    using Choices = CLurkit::CLurkitLaunchChoices;
+
     enum : int {
         kIdModelName = 10117,
         kIdSerialNumber = 10118,
@@ -214,11 +217,5 @@ class CLurkLaunchDlg : public QDialog {
     QLabel* alarmLowText_;
     QList<QAbstractButton*> sampleButtons_;
 };
-
-// Runs the dialog for the device and its image, filled from choices and, after Start,
-// writing back to them: kLaunchDlgOk, or kLaunchDlgCancel (also for an image of another
-// family).
-int RunLurkLaunchDialog(CLogger& device, LoggerFile& image, CLurkit::CLurkitLaunchChoices& choices,
-                        const DeviceDlgServices& services);
 
 }  // namespace pallix

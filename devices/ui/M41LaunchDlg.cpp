@@ -598,9 +598,4 @@ void CM41LaunchDlg::done(int result) {
     QDialog::done(result);
 }
 
-int RunM41LaunchDialog(CLogger& device, LoggerFile& image, CM41LaunchChoices& choices,
-                       const DeviceDlgServices& services) {
-    return RunLaunchDialogFor<CM41LaunchDlg, VexoPlusFile>(device, image, choices, services);
-}
-
 }  // namespace pallix

@@ -82,6 +82,9 @@ class CChannelsDlg : public QDialog {
 class CM41LaunchDlg : public QDialog {
     Q_OBJECT
   public:
+    using Image = VexoPlusFile;
+    using Choices = CM41LaunchChoices;
+
     enum : int {
         kIdModelName = 11035,
         kIdSerialNumber = 11015,
@@ -227,11 +230,5 @@ class CM41LaunchDlg : public QDialog {
     QLabel* channelCaption_;
     QPushButton* channelsButton_;
 };
-
-// Runs the dialog for the device and its image, filled from choices and, after Start,
-// writing back to them: kLaunchDlgOk, or kLaunchDlgCancel (also for an image of another
-// family).
-int RunM41LaunchDialog(CLogger& device, LoggerFile& image, CM41LaunchChoices& choices,
-                       const DeviceDlgServices& services);
 
 }  // namespace pallix

@@ -193,10 +193,4 @@ void CStateLaunchDlg::OnOK() {
     ConfirmAndClose();
 }
 
-int RunStateLaunchDialog(CLogger& device, LoggerFile& image, CState::CStateLaunchChoices& choices,
-                         const DeviceDlgServices& services) {
-    return RunLaunchDialogFor<CStateLaunchDlg, TimeStampStateFile>(device, image, choices,
-                                                                   services);
-}
-
 }  // namespace pallix

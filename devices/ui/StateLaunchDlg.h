@@ -22,6 +22,9 @@ class TimeStampStateFile;
 class CStateLaunchDlg : public CTimeStampLaunchDlg {
     Q_OBJECT
   public:
+    using Image = TimeStampStateFile;
+    using Choices = CState::CStateLaunchChoices;
+
     enum : int {
         kIdModelName = 10152,
         kIdSerialNumber = 10153,
@@ -84,10 +87,5 @@ class CStateLaunchDlg : public CTimeStampLaunchDlg {
     CDelayDateTimeCtrl* startDate_;
     CDelayDateTimeCtrl* startTime_;
 };
-
-// Runs the dialog for the device and its image, filled from and written back to choices:
-// kLaunchDlgOk after Start.
-int RunStateLaunchDialog(CLogger& device, LoggerFile& image, CState::CStateLaunchChoices& choices,
-                         const DeviceDlgServices& services);
 
 }  // namespace pallix

@@ -13,9 +13,9 @@
 
 #include "devices/Interval.h"
 #include "devices/Vexo.h"
+#include "devices/ui/LiveRequests.h"
 #include "devices/ui/QtDeviceUi.h"
 #include "devices/ui/StdLaunchHead.h"
-#include "devices/ui/LiveRequests.h"
 
 class QCheckBox;
 class QComboBox;
@@ -31,6 +31,9 @@ class StdLoggerFile;
 class CVexoLaunchDlg : public QDialog {
     Q_OBJECT
   public:
+    using Image = StdLoggerFile;
+    using Choices = CVexo::CVexoLaunchChoices;
+
     enum : int {
         kIdModelName = 10106,
         kIdSerialNumber = 10107,
