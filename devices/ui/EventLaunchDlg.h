@@ -18,7 +18,6 @@ class QLineEdit;
 namespace pallix {
 
 class CDelayDateTimeCtrl;
-class LoggerFile;
 class TimeStampEventFile;
 
 class CEventLaunchDlg : public CTimeStampLaunchDlg {
@@ -68,10 +67,7 @@ class CEventLaunchDlg : public CTimeStampLaunchDlg {
 
     void OnInitDialog() override;
     bool UpdateData(bool saveAndValidate) override;
-    void OnOK() override;
-    // The start pickers work only while a delayed start is ticked, the lockout's only while
-    // the lockout is.
-    void OnDelayedStart();
+    // The lockout's picker works only while the lockout is ticked.
     void OnLockout();
 
     bool HasSeenEvent() const { return eventSeen_; }
@@ -94,19 +90,10 @@ class CEventLaunchDlg : public CTimeStampLaunchDlg {
     platform::CalTime lastEvent_ = 0;
     bool eventSeen_ = false;
 
-    QLabel* modelName_;
-    QLineEdit* serialNumber_;
-    QLineEdit* deployment_;
     QLabel* lastEventText_;
-    QLineEdit* description_;
     QLineEdit* eventName_;
     QLineEdit* eventValue_;
-    QCheckBox* wrap_;
-    QCheckBox* stealth_;
-    QCheckBox* delayedStart_;
     QCheckBox* lockout_;
-    CDelayDateTimeCtrl* startDate_;
-    CDelayDateTimeCtrl* startTime_;
     CDelayDateTimeCtrl* lockoutTime_;
 };
 

@@ -186,37 +186,18 @@ void CChannelsDlg::OnOK() {
 CM41LaunchDlg::CM41LaunchDlg(CLogger* device, VexoPlusFile* image, QWidget* parent,
                              DeviceDlgServices services)
     : QDialog(parent), device_(device), image_(image), services_(std::move(services)) {
-    setWindowTitle(QStringLiteral("Launch"));
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     m_StartDate = m_StartTime = LaunchDateTime::FromTime(Now());
 
-    auto* top = new QHBoxLayout(this);
-    top->setSizeConstraint(QLayout::SetFixedSize);
-    auto* grid = new QGridLayout;
-    top->addLayout(grid, 1);
-
-    modelName_ = Named(new QLabel(this), kIdModelName);
-    QFont bold = modelName_->font();
-    bold.setBold(true);
-    modelName_->setFont(bold);
-    grid->addWidget(modelName_, 0, 0, 1, 4);
-
-    auto readOnly = [this](int id) {
-        auto* edit = Named(new QLineEdit(this), id);
-        edit->setReadOnly(true);
-        return edit;
-    };
-    grid->addWidget(new QLabel(QStringLiteral("S/N:"), this), 1, 0);
-    serialNumber_ = readOnly(kIdSerialNumber);
-    grid->addWidget(serialNumber_, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Date:"), this), 1, 2);
-    dateTime_ = Named(new QLabel(QStringLiteral("00/00/00  00:00 AM"), this), kIdDateTime);
-    dateTime_->setMinimumWidth(
-        dateTime_->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000  00:00:00 AM")));
-    grid->addWidget(dateTime_, 1, 3);
-    grid->addWidget(new QLabel(QStringLiteral("Deployment:"), this), 2, 0);
-    deployment_ = readOnly(kIdDeployment);
-    grid->addWidget(deployment_, 2, 1);
+    const LaunchFrame frame = BuildLaunchFrame(*this);
+    QHBoxLayout* top = frame.top;
+    QGridLayout* grid = frame.grid;
+    const LaunchTitleRows title =
+        BuildLaunchTitleRows(*this, *grid, {kIdModelName, kIdSerialNumber, kIdDateTime}, QString(),
+                             QStringLiteral("00/00/00  00:00 AM"));
+    modelName_ = title.modelName;
+    serialNumber_ = title.serialNumber;
+    dateTime_ = title.dateTime;
+    deployment_ = AddReadOnlyField(*this, *grid, 2, QStringLiteral("Deployment:"), kIdDeployment);
 
     auto* descriptionLabel = new QLabel(QStringLiteral("&Description:"), this);
     grid->addWidget(descriptionLabel, 3, 0);

@@ -9,14 +9,11 @@
 #include "devices/State.h"
 #include "devices/ui/TimeStampLaunchDlg.h"
 
-class QCheckBox;
 class QLabel;
 class QLineEdit;
 
 namespace pallix {
 
-class CDelayDateTimeCtrl;
-class LoggerFile;
 class TimeStampStateFile;
 
 class CStateLaunchDlg : public CTimeStampLaunchDlg {
@@ -61,9 +58,6 @@ class CStateLaunchDlg : public CTimeStampLaunchDlg {
 
     void OnInitDialog() override;
     bool UpdateData(bool saveAndValidate) override;
-    void OnOK() override;
-    // The date and time pickers work only while a delayed start is ticked.
-    void OnDelayedStart();
 
     // The dialog's own data, beside what the launch dialogs share.
     std::string m_CloseText;
@@ -74,18 +68,9 @@ class CStateLaunchDlg : public CTimeStampLaunchDlg {
     void OnStatus(bool input, bool battery) override;
 
   private:
-    QLabel* modelName_;
-    QLineEdit* serialNumber_;
-    QLineEdit* deployment_;
     QLabel* currentState_;
-    QLineEdit* description_;
     QLineEdit* closeText_;
     QLineEdit* openText_;
-    QCheckBox* wrap_;
-    QCheckBox* stealth_;
-    QCheckBox* delayedStart_;
-    CDelayDateTimeCtrl* startDate_;
-    CDelayDateTimeCtrl* startTime_;
 };
 
 }  // namespace pallix

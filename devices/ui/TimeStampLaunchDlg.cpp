@@ -1,10 +1,11 @@
 #include "devices/ui/TimeStampLaunchDlg.h"
 
+#include <QCheckBox>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QValidator>
 
 #include "datamodel/TimeStampFile.h"
 #include "devices/DeviceUi.h"
@@ -14,6 +15,7 @@
 #include "devices/ui/LaunchDlgParts.h"
 #include "devices/ui/TriangleCtrl.h"
 #include "platform/qt/UiServices.h"
+#include "platform/qt/Windows1252.h"
 #include "services/DialogControls.h"
 
 namespace pallix {
@@ -21,8 +23,10 @@ namespace pallix {
 CTimeStampLaunchDlg::CTimeStampLaunchDlg(CLogger* device, TimeStampFile* image, QWidget* parent,
                                          DeviceDlgServices services)
     : QDialog(parent), device_(device), image_(image), services_(std::move(services)) {
-    setWindowTitle(QStringLiteral("Launch"));
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    m_StartDate = m_StartTime = LaunchDateTime::FromTime(Now());
+    const LaunchFrame frame = BuildLaunchFrame(*this);
+    top_ = frame.top;
+    grid_ = frame.grid;
     timer_.setInterval(kTimerPeriodMs);
     connect(&timer_, &QTimer::timeout, this, &CTimeStampLaunchDlg::OnTimer);
 }
@@ -41,17 +45,23 @@ platform::CalTime CTimeStampLaunchDlg::Now() const {
     return platform::TimeNow();
 }
 
-QLineEdit* CTimeStampLaunchDlg::MakeTextEdit(int id, int limit) {
-    auto* edit = Named(new QLineEdit(this), id);
-    edit->setValidator(new MaxLengthValidator(limit, edit));
-    edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QString(limit, QLatin1Char('n'))));
-    return edit;
+void CTimeStampLaunchDlg::BuildTitleRows(int modelNameId, int serialNumberId, int dateTimeId,
+                                         int deploymentId) {
+    const LaunchTitleRows title =
+        BuildLaunchTitleRows(*this, *grid_, {modelNameId, serialNumberId, dateTimeId},
+                             QStringLiteral("Distributor String"), QString());
+    modelName_ = title.modelName;
+    serialNumber_ = title.serialNumber;
+    dateTime_ = title.dateTime;
+    deployment_ = AddReadOnlyField(*this, *grid_, 2, QStringLiteral("Deployment:"), deploymentId);
 }
 
-QLineEdit* CTimeStampLaunchDlg::MakeReadOnlyEdit(int id) {
-    auto* edit = Named(new QLineEdit(this), id);
-    edit->setReadOnly(true);
-    return edit;
+void CTimeStampLaunchDlg::BuildDescriptionRow(int id, int maxDescription) {
+    description_ = BuildLaunchDescriptionRow(*this, *grid_, id, maxDescription);
+}
+
+QLineEdit* CTimeStampLaunchDlg::MakeTextEdit(int id, int limit) {
+    return MakeLaunchTextEdit(*this, id, limit);
 }
 
 CDelayDateTimeCtrl* CTimeStampLaunchDlg::MakeDatePicker(int id) {
@@ -62,40 +72,32 @@ CDelayDateTimeCtrl* CTimeStampLaunchDlg::MakeTimePicker(int id, bool force24Hour
     return Named(MakeLaunchTimePicker(this, services_, force24Hour), id);
 }
 
-void CTimeStampLaunchDlg::BuildAdvancedRow(QGridLayout& grid, int row, int triangleId,
-                                           int batteryId, int markId) {
-    auto* optionsLabel = new QLabel(QStringLiteral("&Advanced Options"), this);
-    MakeTriangle(triangleId);
-    optionsLabel->setBuddy(m_Triangle);
-    auto* options = new QHBoxLayout;
-    options->addWidget(optionsLabel);
-    options->addWidget(m_Triangle);
-    options->addStretch(1);
-    grid.addLayout(options, row, 0, 1, 2);
-    grid.addWidget(new QLabel(QStringLiteral("Battery:"), this), row, 2);
-    battery_ = Named(new QLabel(this), batteryId);
-    grid.addWidget(battery_, row, 3);
-    compactMark_ = MakeCompactMark(markId);
-    grid.addWidget(compactMark_, row + 1, 0, 1, 4);
-}
-
-CTriangleCtrl* CTimeStampLaunchDlg::MakeTriangle(int id) {
-    m_Triangle = Named(new CTriangleCtrl(this), id);
-    // These models have no options to fold away: the dialog always shows at full size.
-    m_Triangle->setEnabled(false);
-    m_Triangle->setVisible(false);
+void CTimeStampLaunchDlg::BuildAdvancedRow(int row, int triangleId, int batteryId, int markId) {
+    grid_->addLayout(BuildLaunchOptions(*this, triangleId, m_Triangle), row, 0, 1, 2);
     connect(m_Triangle, &QAbstractButton::clicked, this, &CTimeStampLaunchDlg::OnTriangle);
-    return m_Triangle;
+    grid_->addWidget(new QLabel(QStringLiteral("Battery:"), this), row, 2);
+    battery_ = Named(new QLabel(this), batteryId);
+    grid_->addWidget(battery_, row, 3);
+    compactMark_ = MakeCompactMark(*this, markId);
+    grid_->addWidget(compactMark_, row + 1, 0, 1, 4);
 }
 
-QWidget* CTimeStampLaunchDlg::MakeCompactMark(int id) {
-    // Marks where the folded dialog would end; shows nothing.
-    auto* mark = Named(new QWidget(this), id);
-    mark->setFixedHeight(0);
-    return mark;
+QGroupBox* CTimeStampLaunchDlg::MakeStartOptions(const StartOptionIds& ids,
+                                                 const QString& stealthText) {
+    auto* group = Named(new QGroupBox(this), ids.group);
+    wrap_ = Named(
+        new QCheckBox(QStringLiteral("&Wrap around when full (overwrite oldest data)"), group),
+        ids.wrap);
+    stealth_ = Named(new QCheckBox(stealthText, group), ids.stealth);
+    delayedStart_ =
+        Named(new QCheckBox(QStringLiteral("Dela&yed Start:"), group), ids.delayedStart);
+    startDate_ = MakeDatePicker(ids.startDate);
+    startTime_ = MakeTimePicker(ids.startTime, false);
+    connect(delayedStart_, &QCheckBox::clicked, this, &CTimeStampLaunchDlg::OnDelayedStart);
+    return group;
 }
 
-QLayout* CTimeStampLaunchDlg::MakeButtons() { return BuildLaunchButtons(*this); }
+void CTimeStampLaunchDlg::AddButtons() { top_->addLayout(BuildLaunchButtons(*this)); }
 
 void CTimeStampLaunchDlg::StoreRects(QWidget* compactMark) {
     layout()->activate();
@@ -149,6 +151,18 @@ void CTimeStampLaunchDlg::ConfirmAndClose() {
     if (services_.ConfirmLaunch(this)) CloseWithWaitCursor(*this, QDialog::Accepted);
 }
 
+void CTimeStampLaunchDlg::OnOK() {
+    if (!UpdateData(true)) return;
+    if (m_DelayedStart && !CheckDelayedStart(m_StartDate, m_StartTime, startDate_)) return;
+    ConfirmAndClose();
+}
+
+void CTimeStampLaunchDlg::OnDelayedStart() {
+    const bool on = delayedStart_->isChecked();
+    startDate_->setEnabled(on);
+    startTime_->setEnabled(on);
+}
+
 void CTimeStampLaunchDlg::OnTriangle() {
     const QRect& target = m_Triangle && m_Triangle->m_State ? fullRect_ : compactRect_;
     resize(target.size());
@@ -185,6 +199,35 @@ void CTimeStampLaunchDlg::GetSharedChoices(
     choices.delayedStart = m_DelayedStart;
     choices.startDate = m_StartDate;
     choices.startTime = m_StartTime;
+}
+
+void CTimeStampLaunchDlg::ShowSharedData() {
+    modelName_->setText(platform::FromWindows1252(m_ModelName));
+    serialNumber_->setText(QString::number(m_SerialNumber));
+    deployment_->setText(QString::number(m_Deployment));
+    description_->setText(platform::FromWindows1252(m_Description));
+    wrap_->setChecked(m_WrapAround != 0);
+    stealth_->setChecked(m_StealthMode != 0);
+    delayedStart_->setChecked(m_DelayedStart != 0);
+    startDate_->setDateTime(ToPicker(m_StartDate));
+    startTime_->setDateTime(ToPicker(m_StartTime));
+}
+
+bool CTimeStampLaunchDlg::TakeDescription(int maxDescription) {
+    if (!CheckLength(this, description_, maxDescription)) return false;
+    m_Description = platform::ToWindows1252(description_->text());
+    return true;
+}
+
+void CTimeStampLaunchDlg::TakeStartOptions() {
+    m_WrapAround = wrap_->isChecked() ? 1 : 0;
+    m_StealthMode = stealth_->isChecked() ? 1 : 0;
+    m_DelayedStart = delayedStart_->isChecked() ? 1 : 0;
+}
+
+void CTimeStampLaunchDlg::TakeStartPickers() {
+    m_StartDate = FromPicker(startDate_->dateTime());
+    m_StartTime = FromPicker(startTime_->dateTime());
 }
 
 }  // namespace pallix

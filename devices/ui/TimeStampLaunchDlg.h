@@ -1,8 +1,9 @@
-// What the state and event loggers' launch dialogs share: texts typed in the logger's code
-// page and limited in length, the computer's date and time and the logger's status polled
-// once a second, the delayed start's pickers with their check against now and 97 days on,
-// the disclosure triangle and the launch confirmation. The data exchange and the timer's
-// tick are public, so that they run without the window being shown.
+// What the state and event loggers' launch dialogs share: the model's name, serial number,
+// date, deployment and description on top; texts typed in the logger's code page and
+// limited in length; the computer's date and time and the logger's status polled once a
+// second; wrap-around, stealth mode and the delayed start's pickers with their check against
+// now and 97 days on; the disclosure triangle and the launch confirmation. The data exchange and
+// the timer's tick are public, so that they run without the window being shown.
 #pragma once
 
 #include <QDateTime>
@@ -19,8 +20,11 @@
 #include "platform/LocalTime.h"
 #include "services/DialogControls.h"
 
+class QCheckBox;
 class QDateTimeEdit;
 class QGridLayout;
+class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 
@@ -57,7 +61,10 @@ class CTimeStampLaunchDlg : public QDialog {
     void UpdateLiveStatus();
 
     // What the user does.
-    virtual void OnOK() = 0;
+    // Validates, checks a delayed start, and closes with Start when the user confirms.
+    void OnOK();
+    // The date and time pickers work only while a delayed start is ticked.
+    void OnDelayedStart();
     void OnTriangle();
     void OnCancel();
     void OnHelp();
@@ -91,26 +98,42 @@ class CTimeStampLaunchDlg : public QDialog {
     void SetSharedChoices(const CTimeStampLogger::CTimeStampLaunchChoices& choices);
     void GetSharedChoices(CTimeStampLogger::CTimeStampLaunchChoices& choices) const;
     // device and image are not owned; either may be null, and then there is no status.
+    // Sets up the frame; the dialog builds its rows and then adds the buttons.
     CTimeStampLaunchDlg(CLogger* device, TimeStampFile* image, QWidget* parent,
                         DeviceDlgServices services);
 
     // A successful poll's input state and battery.
     virtual void OnStatus(bool input, bool battery) = 0;
 
+    // The model's name, serial number and date in rows 0 and 1, the deployment in row 2.
+    void BuildTitleRows(int modelNameId, int serialNumberId, int dateTimeId, int deploymentId);
+    // The description across row 3.
+    void BuildDescriptionRow(int id, int maxDescription);
     // An edit that takes at most limit characters as the user types.
     QLineEdit* MakeTextEdit(int id, int limit);
-    QLineEdit* MakeReadOnlyEdit(int id);
     // The pickers, showing the user's date or time; force24Hour for a duration.
     CDelayDateTimeCtrl* MakeDatePicker(int id);
     CDelayDateTimeCtrl* MakeTimePicker(int id, bool force24Hour);
-    // The hidden and disabled disclosure triangle and the mark where the folded dialog
-    // would end; the buttons column.
-    CTriangleCtrl* MakeTriangle(int id);
-    QWidget* MakeCompactMark(int id);
     // The "Advanced Options" triangle and the battery in row, and below them the mark
     // where the folded dialog would end.
-    void BuildAdvancedRow(QGridLayout& grid, int row, int triangleId, int batteryId, int markId);
-    QLayout* MakeButtons();
+    void BuildAdvancedRow(int row, int triangleId, int batteryId, int markId);
+    // The options group and, in it, wrap-around, stealth mode and the delayed start with its
+    // pickers, for the dialog to lay out.
+    struct StartOptionIds {
+        int group;
+        int wrap;
+        int stealth;
+        int delayedStart;
+        int startDate;
+        int startTime;
+    };
+    QGroupBox* MakeStartOptions(const StartOptionIds& ids, const QString& stealthText);
+    void AddButtons();
+    // The shared data into the controls, and the steps of reading them back.
+    void ShowSharedData();
+    bool TakeDescription(int maxDescription);
+    void TakeStartOptions();
+    void TakeStartPickers();
     // The last steps of every initialisation: the date and time, the first status poll
     // and the timer.
     void StartLiveStatus();
@@ -135,10 +158,21 @@ class CTimeStampLaunchDlg : public QDialog {
     CLogger* device_;
     TimeStampFile* image_;
     DeviceDlgServices services_;
+    QGridLayout* grid_;
     CTriangleCtrl* m_Triangle = nullptr;
+    QLabel* modelName_ = nullptr;
+    QLineEdit* serialNumber_ = nullptr;
     QLabel* dateTime_ = nullptr;
+    QLineEdit* deployment_ = nullptr;
+    QLineEdit* description_ = nullptr;
+    QCheckBox* wrap_ = nullptr;
+    QCheckBox* stealth_ = nullptr;
+    QCheckBox* delayedStart_ = nullptr;
+    CDelayDateTimeCtrl* startDate_ = nullptr;
+    CDelayDateTimeCtrl* startTime_ = nullptr;
 
   private:
+    QHBoxLayout* top_;
     LiveRequests live_;
     QRect fullRect_;
     QRect compactRect_;
