@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "datamodel/LoggerDatafile.h"
 #include "datamodel/LoggerFile.h"
 #include "devices/LoggerIO.h"
+#include "platform/LocalTime.h"
 #include "platform/ThreadParam.h"
 
 namespace pallix {
@@ -63,6 +65,11 @@ class CDevice {
     // shown. Without a link nothing.
     virtual bool Disconnect(bool stop);
 
+    // The calendar clock a launch reads "now" from, and its dialog shows; the system's
+    // unless set.
+    void SetNow(std::function<platform::CalTime()> now) { now_ = std::move(now); }
+    platform::CalTime Now() const { return now_ ? now_() : platform::TimeNow(); }
+
     // What the device factory sets up.
     void SetIO(std::unique_ptr<LoggerIO> link) { link_ = std::move(link); }
     void SetName(std::string name) { name_ = std::move(name); }
@@ -83,6 +90,7 @@ class CDevice {
     int errorCode_ = 0;
     bool headerRead_ = false;
     std::string name_;
+    std::function<platform::CalTime()> now_;
 };
 
 // The readout worker: BeginReadout, ReadoutNext while bytes are left (Cancel honoured

@@ -32,10 +32,6 @@ class CFerrix : public CDevice {
     // place and its logger's serial number; the readout has shown them in a warning.
     const std::vector<std::string>& GetSkippedFiles() const { return skippedFiles_; }
 
-    // The calendar clock of the launch report; the system's unless set.
-    void SetNow(std::function<platform::CalTime()> now) { now_ = std::move(now); }
-    platform::CalTime Now() const { return now_ ? now_() : platform::TimeNow(); }
-
   protected:
     CFerrix();
 
@@ -60,7 +56,6 @@ class CFerrix : public CDevice {
     void WrapStoredFiles(FerrixFile& image);
 
     std::vector<std::string> skippedFiles_;
-    std::function<platform::CalTime()> now_;
 };
 
 // Types 9 and 10, found by the device factory.

@@ -79,6 +79,10 @@ class CLogger : public CDevice {
         RefuseLaunchImage();
         return nullptr;
     }
+    // What every launch dialog shows: model name and serial number from the image, and the
+    // stored description unless it is empty, the image's otherwise.
+    static void MakeTitleChoices(LoggerFile& image, const CLaunchParameters* parameters,
+                                 LaunchChoices& choices);
     // Closes the shell's "Connecting..." window and runs the model's launch dialog on the
     // choices; true when the user started the launch.
     bool AskLaunchChoices(LoggerFile& image, LaunchChoices& choices);

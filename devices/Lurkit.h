@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -75,11 +74,6 @@ class CLurkit : public CStdLogger {
     bool LaunchEx(bool useStoredParameters) override;
     std::unique_ptr<CLaunchParameters> CloneLaunchParameters() const override;
 
-    // The calendar clock the launch measures its start delay against and the dialog shows;
-    // the system's unless set.
-    void SetNow(std::function<platform::CalTime()> now) { now_ = std::move(now); }
-    platform::CalTime Now() const { return now_ ? now_() : platform::TimeNow(); }
-
     // The dialog's choices for this logger: the stored parameters where they apply, the
     // image's header for the rest.
     CLurkitLaunchChoices MakeChoices(LurkitFile& image, bool useStoredParameters);
@@ -90,9 +84,6 @@ class CLurkit : public CStdLogger {
     // Exchanges maximum and minimum when the unit's conversion table descends, where the
     // largest raw reading is the smallest value; the other values stay.
     static int SwapForDescending(const LurkitFile& image, int unitIndex, int sampleType);
-
-  private:
-    std::function<platform::CalTime()> now_;
 };
 
 }  // namespace pallix

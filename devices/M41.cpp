@@ -105,10 +105,7 @@ bool CM41::LaunchEx(bool useStoredParameters) {
 CM41LaunchChoices CM41::MakeChoices(VexoPlusFile& image, bool useStoredParameters) {
     CM41LaunchChoices choices;
     const auto* parameters = dynamic_cast<const CM41LaunchParameters*>(GetLaunchParameters());
-    choices.description = parameters && !parameters->description.empty() ? parameters->description
-                                                                         : image.GetDescription();
-    choices.modelName = image.GetModelName();
-    choices.serialNumber = image.GetSerialNumber();
+    MakeTitleChoices(image, parameters, choices);
     choices.deployment = std::uint32_t{image.GetDeployment()} + 1;
     choices.fastLink = fastLink_;
     choices.startDate = choices.startTime = LaunchDateTime::FromTime(Now());

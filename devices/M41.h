@@ -36,9 +36,6 @@ class CM41LaunchChoices : public LaunchChoices {
   public:
     LaunchDialogKind GetLaunchDialog() const override { return LaunchDialogKind::kMultichannel; }
 
-    std::string description;  // Windows-1252, as the logger keeps it
-    std::string modelName;
-    std::uint32_t serialNumber = 0;
     // The deployment the launch starts.
     std::uint32_t deployment = 0;
     // What the interval combo box offers; a stored interval is appended.
@@ -112,10 +109,6 @@ class CM41 : public CLogger {
     // Keeps the choices for a multiple launch and writes them into the image.
     void ApplyChoices(const CM41LaunchChoices& choices, VexoPlusFile& image);
 
-    // The calendar clock the launch reads "now" from; the system's unless set.
-    void SetNow(std::function<platform::CalTime()> now) { now_ = std::move(now); }
-    platform::CalTime Now() const { return now_ ? now_() : platform::TimeNow(); }
-
     // The archive worker for the progress dialog.
     static unsigned ArchiveReadoutProc(CThreadParam* param);
 
@@ -128,7 +121,6 @@ class CM41 : public CLogger {
     void PlaceArchive(int first, int i, std::unique_ptr<CLoggerDatafile> datafile);
 
     bool fastLink_ = false;
-    std::function<platform::CalTime()> now_;
 };
 
 }  // namespace pallix

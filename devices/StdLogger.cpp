@@ -17,10 +17,7 @@ CStdLogger::~CStdLogger() = default;
 
 bool CStdLogger::MakeStdChoices(StdLoggerFile& image, const CStdLaunchParameters* parameters,
                                 bool useStoredParameters, CStdLaunchChoices& choices) {
-    choices.description = parameters && !parameters->description.empty() ? parameters->description
-                                                                         : image.GetDescription();
-    choices.modelName = image.GetModelName();
-    choices.serialNumber = image.GetSerialNumber();
+    MakeTitleChoices(image, parameters, choices);
     choices.unitIndex = image.GetUnitChoice();
     // A stored interval under one half-second is what a multiple launch keeps when its
     // first dialog was cancelled: no choice at all, so the logger's own settings apply.

@@ -29,9 +29,6 @@ class CStdLogger : public CLogger {
     // ... and what their launch dialogs are filled with and, after Start, hand back.
     class CStdLaunchChoices : public LaunchChoices {
       public:
-        std::string description;  // Windows-1252, as the logger keeps it
-        std::string modelName;
-        std::uint32_t serialNumber = 0;
         // What the interval combo box offers; a stored interval is appended.
         CStdIntervalArray intervals;
         // In half-seconds.

@@ -42,15 +42,14 @@ bool ParseNumber(const QString& text, double& value) {
 
 CEventLaunchDlg::CEventLaunchDlg(CLogger* device, TimeStampEventFile* image, QWidget* parent,
                                  DeviceDlgServices services)
-    : CTimeStampLaunchDlg(device, image, parent, std::move(services)) {
+    : CTimeStampLaunchDlg(device, image, parent, std::move(services),
+                          {kIdModelName, kIdSerialNumber, kIdDateTime, kIdDeployment}) {
     m_LockoutTime = m_StartDate;
-
-    BuildTitleRows(kIdModelName, kIdSerialNumber, kIdDateTime, kIdDeployment);
     grid_->addWidget(new QLabel(QStringLiteral("Last Event At:"), this), 2, 2);
     lastEventText_ = Named(new QLabel(this), kIdLastEvent);
     lastEventText_->setMinimumWidth(dateTime_->minimumWidth());
     grid_->addWidget(lastEventText_, 2, 3);
-    BuildDescriptionRow(kIdDescription, kMaxDescription);
+    BuildDescriptionRow(kIdDescription);
 
     auto* nameLabel = new QLabel(QStringLiteral("Event &Name:"), this);
     grid_->addWidget(nameLabel, 4, 0);
@@ -104,19 +103,20 @@ void CEventLaunchDlg::GetChoices(CEvent::CEventLaunchChoices& choices) const {
     choices.lockoutTime = m_LockoutTime;
 }
 
-void CEventLaunchDlg::OnInitDialog() {
+bool CEventLaunchDlg::OnInitDialog() {
     UpdateData(false);
     // The lockout is a time of day between one second and nine hours.
     lockoutTime_->setDateTimeRange(ToPicker(LaunchDateTime::TimeOfDay(0, 0, 1)),
                                    ToPicker(LaunchDateTime::TimeOfDay(9, 0, 0)));
     lockoutTime_->setDateTime(ToPicker(m_LockoutTime));
-    StoreRects(compactMark_);
+    StoreRects();
     m_LastEventText = kWaiting;
     lastEventText_->setText(QString::fromLatin1(kWaiting));
     OnDelayedStart();
     OnLockout();
     if (eventSeen_) ShowLastEvent();
-    StartLiveStatus();
+    StartLive();
+    return true;
 }
 
 bool CEventLaunchDlg::UpdateData(bool saveAndValidate) {
@@ -131,7 +131,7 @@ bool CEventLaunchDlg::UpdateData(bool saveAndValidate) {
         return true;
     }
     // In the order of the exchange: the first value refused stops it.
-    if (!TakeDescription(kMaxDescription)) return false;
+    if (!TakeDescription()) return false;
     if (!CheckLength(this, eventName_, kMaxEventName)) return false;
     m_EventName = platform::ToWindows1252(eventName_->text());
     TakeStartOptions();

@@ -51,7 +51,6 @@ class CEventLaunchDlg : public CTimeStampLaunchDlg {
         kIdCompactMark = 13007,
     };
     static constexpr int kTimerId = 7354;
-    static constexpr int kMaxDescription = 40;
     static constexpr int kMaxEventName = 20;
     // The event value's range, that of a single-precision number.
     static constexpr double kLargestValue = 3.402823e38;
@@ -65,7 +64,7 @@ class CEventLaunchDlg : public CTimeStampLaunchDlg {
     void SetChoices(const CEvent::CEventLaunchChoices& choices);
     void GetChoices(CEvent::CEventLaunchChoices& choices) const;
 
-    void OnInitDialog() override;
+    bool OnInitDialog() override;
     bool UpdateData(bool saveAndValidate) override;
     // The lockout's picker works only while the lockout is ticked.
     void OnLockout();

@@ -3,7 +3,6 @@
 #include <QDialog>
 #include <QGridLayout>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,7 +11,6 @@
 #include <utility>
 
 #include "devices/ui/DelayIntervalCtrl.h"
-#include "devices/ui/TriangleCtrl.h"
 #include "platform/DateTimeFormat.h"
 #include "platform/qt/UiServices.h"
 #include "services/DialogControls.h"
@@ -61,35 +59,6 @@ CDelayDateTimeCtrl* MakePicker(QWidget* parent, const std::string& format) {
 
 }  // namespace
 
-LaunchFrame BuildLaunchFrame(QDialog& dialog) {
-    dialog.setWindowTitle(QStringLiteral("Launch"));
-    dialog.setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    LaunchFrame frame{};
-    frame.top = new QHBoxLayout(&dialog);
-    frame.top->setSizeConstraint(QLayout::SetFixedSize);
-    frame.grid = new QGridLayout;
-    frame.top->addLayout(frame.grid, 1);
-    return frame;
-}
-
-LaunchTitleRows BuildLaunchTitleRows(QDialog& dialog, QGridLayout& grid, const LaunchTitleIds& ids,
-                                     const QString& modelText, const QString& dateText) {
-    LaunchTitleRows rows{};
-    rows.modelName = Named(new QLabel(modelText, &dialog), ids.modelName);
-    QFont bold = rows.modelName->font();
-    bold.setBold(true);
-    rows.modelName->setFont(bold);
-    grid.addWidget(rows.modelName, 0, 0, 1, 4);
-
-    rows.serialNumber = AddReadOnlyField(dialog, grid, 1, QStringLiteral("S/N:"), ids.serialNumber);
-    grid.addWidget(new QLabel(QStringLiteral("Date:"), &dialog), 1, 2);
-    rows.dateTime = Named(new QLabel(dateText, &dialog), ids.dateTime);
-    rows.dateTime->setMinimumWidth(
-        rows.dateTime->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000  00:00:00 AM")));
-    grid.addWidget(rows.dateTime, 1, 3);
-    return rows;
-}
-
 QLineEdit* AddReadOnlyField(QDialog& dialog, QGridLayout& grid, int row, const QString& label,
                             int id) {
     grid.addWidget(new QLabel(label, &dialog), row, 0);
@@ -113,25 +82,6 @@ QLineEdit* BuildLaunchDescriptionRow(QDialog& dialog, QGridLayout& grid, int id,
     label->setBuddy(description);
     grid.addWidget(description, 3, 1, 1, 3);
     return description;
-}
-
-QHBoxLayout* BuildLaunchOptions(QDialog& dialog, int triangleId, CTriangleCtrl*& triangle) {
-    auto* label = new QLabel(QStringLiteral("&Advanced Options"), &dialog);
-    triangle = Named(new CTriangleCtrl(&dialog), triangleId);
-    label->setBuddy(triangle);
-    triangle->setEnabled(false);
-    triangle->setVisible(false);
-    auto* options = new QHBoxLayout;
-    options->addWidget(label);
-    options->addWidget(triangle);
-    options->addStretch(1);
-    return options;
-}
-
-QWidget* MakeCompactMark(QDialog& dialog, int id) {
-    auto* mark = Named(new QWidget(&dialog), id);
-    mark->setFixedHeight(0);
-    return mark;
 }
 
 QVBoxLayout* BuildLaunchButtons(QDialog& dialog, std::function<void()> start,

@@ -1,9 +1,7 @@
-// What the launch dialogs build alike: the frame of grid and buttons; the model's name, the
-// serial number and the computer's date and time on top; the description; the hidden
-// options triangle and the mark where a folded dialog would end; the Start, Cancel and Help
-// column; the delayed start's pickers in the user's formats, with their check against now
-// and 97 days on; the computer's date and time line; and the run of a dialog for an image of
-// its family.
+// What the launch dialogs build alike: read-only fields, texts limited in length and the
+// description row; the Start, Cancel and Help column; the delayed start's pickers in the
+// user's formats, with their check against now and 97 days on; the computer's date and time
+// line; and the run of a dialog for an image of its family.
 #pragma once
 
 #include <QDateTime>
@@ -18,7 +16,6 @@
 
 class QDialog;
 class QGridLayout;
-class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QVBoxLayout;
@@ -28,7 +25,6 @@ namespace pallix {
 
 class CDelayDateTimeCtrl;
 class CLogger;
-class CTriangleCtrl;
 class LoggerFile;
 
 // The latest start a delay can reach, in days from now.
@@ -40,29 +36,6 @@ inline constexpr char kInvalidLaunchDelay[] =
 // The buttons' ids, the same in every launch dialog.
 enum : int { kIdLaunchStart = 1, kIdLaunchCancel = 2, kIdLaunchHelp = 40017 };
 
-// "Launch", without the context help button and sized to fit: a grid, and right of it the
-// place of the buttons column, added last.
-struct LaunchFrame {
-    QHBoxLayout* top;
-    QGridLayout* grid;
-};
-LaunchFrame BuildLaunchFrame(QDialog& dialog);
-
-// The model's name in bold across row 0 of the grid; in row 1 the serial number and the
-// computer's date and time, wide enough for any. The labels start with the texts given.
-struct LaunchTitleIds {
-    int modelName;
-    int serialNumber;
-    int dateTime;
-};
-struct LaunchTitleRows {
-    QLabel* modelName;
-    QLineEdit* serialNumber;
-    QLabel* dateTime;
-};
-LaunchTitleRows BuildLaunchTitleRows(QDialog& dialog, QGridLayout& grid, const LaunchTitleIds& ids,
-                                     const QString& modelText, const QString& dateText);
-
 // A read-only field in column 1 of the row, its label in column 0.
 QLineEdit* AddReadOnlyField(QDialog& dialog, QGridLayout& grid, int row, const QString& label,
                             int id);
@@ -70,12 +43,6 @@ QLineEdit* AddReadOnlyField(QDialog& dialog, QGridLayout& grid, int row, const Q
 QLineEdit* MakeLaunchTextEdit(QDialog& dialog, int id, int limit);
 // The description across row 3.
 QLineEdit* BuildLaunchDescriptionRow(QDialog& dialog, QGridLayout& grid, int id, int limit);
-
-// "Advanced Options" and its triangle, which these models keep hidden and disabled: they
-// have no options to fold away.
-QHBoxLayout* BuildLaunchOptions(QDialog& dialog, int triangleId, CTriangleCtrl*& triangle);
-// Marks where the folded dialog would end; shows nothing.
-QWidget* MakeCompactMark(QDialog& dialog, int id);
 
 // Start (the default), Cancel and Help in a column that ends in a stretch.
 QVBoxLayout* BuildLaunchButtons(QDialog& dialog, std::function<void()> start,

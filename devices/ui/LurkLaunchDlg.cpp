@@ -95,7 +95,6 @@ CLurkLaunchDlg::CLurkLaunchDlg(CLogger* device, LurkitFile* image, QWidget* pare
     : CStdLaunchDlg(device, image, parent, std::move(services),
                     {kIdModelName, kIdSerialNumber, kIdDateTime, kIdReading, kIdDescription,
                      kIdInterval, kIdUnit, kIdTriangle, kIdCompactMark}) {
-    if (auto* lurkit = dynamic_cast<CLurkit*>(device)) SetNow([lurkit] { return lurkit->Now(); });
     m_StartDate = m_StartTime = m_TriggerDelayTime = LaunchDateTime::FromTime(Now());
     m_SampleTypeMap.SetAt(0, CLurkit::kSampleOff);
     m_SampleTypeMap.SetAt(1, CLurkit::kSampleAverage);
@@ -241,7 +240,7 @@ void CLurkLaunchDlg::GetChoices(Choices& choices) const {
     choices.triggerDelayDays = m_TriggerDelayDays;
 }
 
-void CLurkLaunchDlg::OnInitDialog() {
+bool CLurkLaunchDlg::OnInitDialog() {
     UpdateData(false);
     StoreRects();
 
@@ -264,19 +263,20 @@ void CLurkLaunchDlg::OnInitDialog() {
     QString label = QString::fromLatin1(kDelayLabel);
     label.replace(QStringLiteral("%c"), QString(QChar(formats.timeSeparator)));
     delayLabel_->setText(label);
-    StartLiveReading();
+    StartLive();
 
     ApplyFullDaysRule();
     OnTriggeredStart();
+    return true;
 }
 
 bool CLurkLaunchDlg::UpdateData(bool saveAndValidate) {
     CDataExchange dx(this, saveAndValidate);
     if (!saveAndValidate) {
-        ShowHead();
+        ShowTitle();
         DDX_Check(dx, wrap_, m_WrapAround);
-        DDX_CBIndex(dx, head_.interval, m_IntervalIndex);
-        DDX_CBIndex(dx, head_.unit, m_UnitIndex);
+        DDX_CBIndex(dx, interval_, m_IntervalIndex);
+        DDX_CBIndex(dx, unit_, m_UnitIndex);
         DDX_Check(dx, delayed_, m_DelayedStart);
         DDX_Check(dx, triggered_, m_TriggeredStart);
         alarmHigh_->setValue(m_AlarmHigh);
@@ -289,11 +289,11 @@ bool CLurkLaunchDlg::UpdateData(bool saveAndValidate) {
         return !dx.Failed();
     }
 
-    m_Description = platform::ToWindows1252(head_.description->text());
-    if (!CheckLength(this, head_.description, kMaxDescription)) return false;
+    m_Description = platform::ToWindows1252(description_->text());
+    if (!CheckLength(this, description_, kMaxDescription)) return false;
     DDX_Check(dx, wrap_, m_WrapAround);
-    DDX_CBIndex(dx, head_.interval, m_IntervalIndex);
-    DDX_CBIndex(dx, head_.unit, m_UnitIndex);
+    DDX_CBIndex(dx, interval_, m_IntervalIndex);
+    DDX_CBIndex(dx, unit_, m_UnitIndex);
     DDX_Check(dx, delayed_, m_DelayedStart);
     DDX_Check(dx, triggered_, m_TriggeredStart);
     m_AlarmHigh = alarmHigh_->value();
@@ -440,17 +440,17 @@ void CLurkLaunchDlg::OnHScroll(int id, int code, int position) {
 
 void CLurkLaunchDlg::OnSelChangeInterval() {
     TakeIntervalChoice();
-    m_IntervalIndex = head_.interval->currentIndex();
+    m_IntervalIndex = interval_->currentIndex();
     if (m_IntervalIndex >= 0 && m_IntervalIndex < m_Intervals.GetSize())
         m_Interval = m_Intervals.GetAt(m_IntervalIndex).GetHalfSeconds();
 }
 
 void CLurkLaunchDlg::OnSelChangeUnit() {
     UpdateData(true);
-    m_UnitIndex = head_.unit->currentIndex();
+    m_UnitIndex = unit_->currentIndex();
     // The logger's header takes the unit at once; a cancelled launch drops the image.
     if (image_) CLurkit::WriteUnitIndex(*image_, m_UnitIndex);
-    UpdateLiveReading();
+    PollLogger();
     ShowAlarmTexts();
 }
 

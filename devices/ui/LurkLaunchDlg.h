@@ -92,7 +92,7 @@ class CLurkLaunchDlg : public CStdLaunchDlg {
 
     // Fills the controls, applies the rules between them, shows the date, time and
     // reading, and starts the timer.
-    void OnInitDialog() override;
+    bool OnInitDialog() override;
     bool UpdateData(bool saveAndValidate) override;
     // "Off" at the ends of the bars, the level in the selected unit otherwise.
     void ShowAlarmTexts();

@@ -49,12 +49,12 @@ QLabel* SwitchLabel(bool closed, QWidget* parent) {
 
 CStateLaunchDlg::CStateLaunchDlg(CLogger* device, TimeStampStateFile* image, QWidget* parent,
                                  DeviceDlgServices services)
-    : CTimeStampLaunchDlg(device, image, parent, std::move(services)) {
-    BuildTitleRows(kIdModelName, kIdSerialNumber, kIdDateTime, kIdDeployment);
+    : CTimeStampLaunchDlg(device, image, parent, std::move(services),
+                          {kIdModelName, kIdSerialNumber, kIdDateTime, kIdDeployment}) {
     grid_->addWidget(new QLabel(QStringLiteral("Current State:"), this), 2, 2);
     currentState_ = Named(new QLabel(this), kIdCurrentState);
     grid_->addWidget(currentState_, 2, 3);
-    BuildDescriptionRow(kIdDescription, kMaxDescription);
+    BuildDescriptionRow(kIdDescription);
 
     // The closed state first, each beside the picture of its switch.
     auto stateRow = [&](int row, bool closed, const QString& text, QLineEdit*& edit, int id) {
@@ -104,11 +104,12 @@ void CStateLaunchDlg::GetChoices(CState::CStateLaunchChoices& choices) const {
     choices.openText = m_OpenText;
 }
 
-void CStateLaunchDlg::OnInitDialog() {
+bool CStateLaunchDlg::OnInitDialog() {
     UpdateData(false);
-    StoreRects(compactMark_);
+    StoreRects();
     OnDelayedStart();
-    StartLiveStatus();
+    StartLive();
+    return true;
 }
 
 bool CStateLaunchDlg::UpdateData(bool saveAndValidate) {
@@ -119,7 +120,7 @@ bool CStateLaunchDlg::UpdateData(bool saveAndValidate) {
         return true;
     }
     // In the order of the exchange: the first text refused stops it.
-    if (!TakeDescription(kMaxDescription)) return false;
+    if (!TakeDescription()) return false;
     TakeStartOptions();
     if (!CheckLength(this, closeText_, kMaxStateText)) return false;
     m_CloseText = platform::ToWindows1252(closeText_->text());

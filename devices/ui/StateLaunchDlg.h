@@ -45,7 +45,6 @@ class CStateLaunchDlg : public CTimeStampLaunchDlg {
         kIdCompactMark = 13008,
     };
     static constexpr int kTimerId = 7338;
-    static constexpr int kMaxDescription = 40;
     static constexpr int kMaxStateText = 20;
 
     // device and image are not owned; either may be null, and then there is no status.
@@ -56,7 +55,7 @@ class CStateLaunchDlg : public CTimeStampLaunchDlg {
     void SetChoices(const CState::CStateLaunchChoices& choices);
     void GetChoices(CState::CStateLaunchChoices& choices) const;
 
-    void OnInitDialog() override;
+    bool OnInitDialog() override;
     bool UpdateData(bool saveAndValidate) override;
 
     // The dialog's own data, beside what the launch dialogs share.

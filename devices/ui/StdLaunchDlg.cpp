@@ -28,153 +28,88 @@ std::string ChannelName(const StdLoggerFile& image, int channel) {
     return {label, strnlen(label, ChannelRecord::kLabelSize)};
 }
 
-// Each control is named by its id; the description stops typing at maxDescription.
-StdLaunchHead BuildStdLaunchHead(QDialog& dialog, QGridLayout& grid, const StdLaunchHeadIds& ids,
-                                 int maxDescription) {
-    StdLaunchHead head{};
-    const LaunchTitleRows title = BuildLaunchTitleRows(
-        dialog, grid, {ids.modelName, ids.serialNumber, ids.dateTime},
-        QStringLiteral("Distributor String"), QStringLiteral("00/00/00  00:00 AM"));
-    head.modelName = title.modelName;
-    head.serialNumber = title.serialNumber;
-    head.dateTime = title.dateTime;
-    head.serialNumber->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[0-9]*")), head.serialNumber));
-
-    head.reading = AddReadOnlyField(dialog, grid, 2, QStringLiteral("Reading:"), ids.reading);
-    head.description = BuildLaunchDescriptionRow(dialog, grid, ids.description, maxDescription);
-
-    const auto combo = [&](const char* text, int id, int row) {
-        auto* label = new QLabel(QString::fromLatin1(text), &dialog);
-        grid.addWidget(label, row, 0);
-        auto* box = Named(new QComboBox(&dialog), id);
-        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-        label->setBuddy(box);
-        grid.addWidget(box, row, 1, 1, 3);
-        return box;
-    };
-    head.interval = combo("&Interval (Duration):", ids.interval, 4);
-    head.unit = combo("&Measurement Unit:", ids.unit, 5);
-
-    grid.addLayout(BuildLaunchOptions(dialog, ids.triangle, head.triangle), 6, 0, 1, 4);
-    return head;
-}
-
 }  // namespace
 
 CStdLaunchDlg::CStdLaunchDlg(CLogger* device, StdLoggerFile* image, QWidget* parent,
-                             DeviceDlgServices services, const StdLaunchHeadIds& ids)
-    : QDialog(parent), device_(device), image_(image), services_(std::move(services)) {
-    const LaunchFrame frame = BuildLaunchFrame(*this);
-    top_ = frame.top;
-    grid_ = frame.grid;
-    head_ = BuildStdLaunchHead(*this, *grid_, ids, kMaxDescription);
-    compactMark_ = MakeCompactMark(*this, ids.compactMark);
-    grid_->addWidget(compactMark_, 7, 0, 1, 4);
+                             DeviceDlgServices services, const HeadIds& ids)
+    : CLaunchDlg(device, parent, std::move(services)), image_(image) {
+    BuildTitleRows({ids.modelName, ids.serialNumber, ids.dateTime},
+                   QStringLiteral("Distributor String"), QStringLiteral("00/00/00  00:00 AM"));
+    serialNumber_->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]*")), serialNumber_));
+    reading_ = AddReadOnlyField(*this, *grid_, 2, QStringLiteral("Reading:"), ids.reading);
+    description_ = BuildLaunchDescriptionRow(*this, *grid_, ids.description, kMaxDescription);
+
+    const auto combo = [&](const char* text, int id, int row) {
+        auto* label = new QLabel(QString::fromLatin1(text), this);
+        grid_->addWidget(label, row, 0);
+        auto* box = Named(new QComboBox(this), id);
+        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        label->setBuddy(box);
+        grid_->addWidget(box, row, 1, 1, 3);
+        return box;
+    };
+    interval_ = combo("&Interval (Duration):", ids.interval, 4);
+    unit_ = combo("&Measurement Unit:", ids.unit, 5);
+
+    grid_->addLayout(BuildOptions(ids.triangle), 6, 0, 1, 4);
+    AddCompactMark(7, ids.compactMark);
 
     // Only the user's choices: selecting an entry from here is not a change.
-    connect(head_.interval, &QComboBox::activated, this, &CStdLaunchDlg::OnSelChangeInterval);
-    connect(head_.unit, &QComboBox::activated, this, &CStdLaunchDlg::OnSelChangeUnit);
-    connect(head_.triangle, &QAbstractButton::clicked, this, &CStdLaunchDlg::OnTriangle);
-
-    timer_.setInterval(kTimerPeriodMs);
-    connect(&timer_, &QTimer::timeout, this, &CStdLaunchDlg::OnTimer);
+    connect(interval_, &QComboBox::activated, this, &CStdLaunchDlg::OnSelChangeInterval);
+    connect(unit_, &QComboBox::activated, this, &CStdLaunchDlg::OnSelChangeUnit);
 }
 
 CStdLaunchDlg::~CStdLaunchDlg() = default;
 
 void CStdLaunchDlg::SetStdChoices(const CStdLogger::CStdLaunchChoices& choices) {
+    SetTitleChoices(choices);
     m_Intervals = choices.intervals;
-    m_ModelName = choices.modelName;
-    m_SerialNumber = choices.serialNumber;
-    m_Description = choices.description;
     m_Interval = choices.interval;
     m_WrapAround = choices.wrapAround;
     m_UnitIndex = choices.unitIndex;
 }
 
 void CStdLaunchDlg::GetStdChoices(CStdLogger::CStdLaunchChoices& choices) const {
+    GetTitleChoices(choices);
     choices.intervals = m_Intervals;
-    choices.description = m_Description;
     choices.interval = m_Interval;
     choices.wrapAround = m_WrapAround;
     choices.unitIndex = m_UnitIndex;
 }
 
-void CStdLaunchDlg::ShowHead() {
-    head_.modelName->setText(platform::FromWindows1252(m_ModelName));
-    head_.serialNumber->setText(QString::number(m_SerialNumber));
-    head_.description->setText(platform::FromWindows1252(m_Description));
-}
-
-void CStdLaunchDlg::AddButtons() { top_->addLayout(BuildLaunchButtons(*this)); }
-
-int CStdLaunchDlg::DoModal() {
-    OnInitDialog();
-    const int result = platform::CurrentUi().ExecDialog(*this);
-    timer_.stop();
-    return result == QDialog::Accepted ? kLaunchDlgOk : kLaunchDlgCancel;
-}
-
-void CStdLaunchDlg::StoreRects() {
-    // The folded height ends at the mark; the options below it would be hidden.
-    layout()->activate();
-    adjustSize();
-    fullRect_ = geometry();
-    compactRect_ = fullRect_;
-    compactRect_.setHeight(compactMark_->geometry().bottom() + 1);
-}
-
-void CStdLaunchDlg::StartLiveReading() {
-    ShowDateTime();
-    UpdateLiveReading();
-    timer_.start();
-}
-
-void CStdLaunchDlg::OnTimer() {
-    ShowDateTime();
-    UpdateLiveReading();
-}
-
 std::uint32_t CStdLaunchDlg::Capacity() const { return image_ ? image_->GetSampleCapacity() : 0; }
 
 void CStdLaunchDlg::FillIntervalCombo() {
-    m_IntervalIndex =
-        pallix::FillIntervalCombo(*head_.interval, m_Intervals, m_Interval, Capacity());
+    m_IntervalIndex = pallix::FillIntervalCombo(*interval_, m_Intervals, m_Interval, Capacity());
 }
 
 void CStdLaunchDlg::FillUnitCombo() {
-    head_.unit->clear();
+    unit_->clear();
     if (image_)
         for (const std::string& name : UnitNames(*image_))
-            head_.unit->addItem(platform::FromWindows1252(name));
-    head_.unit->setCurrentIndex(m_UnitIndex);
+            unit_->addItem(platform::FromWindows1252(name));
+    unit_->setCurrentIndex(m_UnitIndex);
 }
-
-void CStdLaunchDlg::ShowDateTime() { ShowLaunchClock(head_.dateTime, services_, Now()); }
 
 int CStdLaunchDlg::ReadingChannel() const {
     return m_UnitIndex >= 0 && m_UnitIndex < kMaxChannels ? m_UnitIndex : 0;
 }
 
-void CStdLaunchDlg::UpdateLiveReading() {
+void CStdLaunchDlg::PollLogger() {
     if (!device_ || !image_) return;
     // Every logger of these families answers on the classic link or its optic dialect.
     auto* link = dynamic_cast<ClassicIO*>(device_->GetIO());
     if (!link) return;
     std::uint8_t raw = 0;
-    const int code = live_.Tick(
+    TickLive(
         [&] { return link->ReadLive(raw); },
         [&] {
             // "%s %s": the value, then the unit of the channel's name.
             const int channel = ReadingChannel();
-            head_.reading->setText(platform::FromWindows1252(
-                image_->FormatRaw(channel, raw) + ' ' + UnitOf(ChannelName(*image_, channel))));
+            reading_->setText(platform::FromWindows1252(image_->FormatRaw(channel, raw) + ' ' +
+                                                        UnitOf(ChannelName(*image_, channel))));
         });
-    if (code == kDeviceOk) return;
-    timer_.stop();
-    CurrentDeviceUi().ShowLoggerError(code);
-    done(QDialog::Rejected);
 }
 
 std::vector<std::string> CStdLaunchDlg::UnitNames(const StdLoggerFile& image) {
@@ -198,29 +133,9 @@ std::string CStdLaunchDlg::UnitOf(const std::string& name) {
 }
 
 void CStdLaunchDlg::TakeIntervalChoice() {
-    TakeCustomInterval(this, services_, *head_.interval, m_Intervals, m_Interval, m_IntervalIndex,
+    TakeCustomInterval(this, services_, *interval_, m_Intervals, m_Interval, m_IntervalIndex,
                        Capacity());
     UpdateData(true);
-}
-
-void CStdLaunchDlg::OnTriangle() {
-    const QRect& target = head_.triangle->m_State ? fullRect_ : compactRect_;
-    resize(target.size());
-}
-
-void CStdLaunchDlg::OnOK() {
-    if (!UpdateData(true) || !CheckChoices()) return;
-    if (services_.ConfirmLaunch(this)) CloseWithWaitCursor(*this, QDialog::Accepted);
-}
-
-void CStdLaunchDlg::OnCancel() { CloseWithWaitCursor(*this, QDialog::Rejected); }
-
-void CStdLaunchDlg::OnHelp() { services_.ShowHelp(); }
-
-void CStdLaunchDlg::done(int result) {
-    // Nothing talks to the logger once the dialog has ended.
-    timer_.stop();
-    QDialog::done(result);
 }
 
 }  // namespace pallix

@@ -8,56 +8,26 @@
 #include <QLineEdit>
 
 #include "datamodel/TimeStampFile.h"
-#include "devices/DeviceUi.h"
 #include "devices/Logger.h"
 #include "devices/TimeStampIO.h"
 #include "devices/ui/DelayIntervalCtrl.h"
-#include "devices/ui/LaunchDlgParts.h"
-#include "devices/ui/TriangleCtrl.h"
-#include "platform/qt/UiServices.h"
 #include "platform/qt/Windows1252.h"
-#include "services/DialogControls.h"
 
 namespace pallix {
 
 CTimeStampLaunchDlg::CTimeStampLaunchDlg(CLogger* device, TimeStampFile* image, QWidget* parent,
-                                         DeviceDlgServices services)
-    : QDialog(parent), device_(device), image_(image), services_(std::move(services)) {
+                                         DeviceDlgServices services, const TopIds& ids)
+    : CLaunchDlg(device, parent, std::move(services)), image_(image) {
     m_StartDate = m_StartTime = LaunchDateTime::FromTime(Now());
-    const LaunchFrame frame = BuildLaunchFrame(*this);
-    top_ = frame.top;
-    grid_ = frame.grid;
-    timer_.setInterval(kTimerPeriodMs);
-    connect(&timer_, &QTimer::timeout, this, &CTimeStampLaunchDlg::OnTimer);
+    BuildTitleRows({ids.modelName, ids.serialNumber, ids.dateTime},
+                   QStringLiteral("Distributor String"), QString());
+    deployment_ = AddReadOnlyField(*this, *grid_, 2, QStringLiteral("Deployment:"), ids.deployment);
 }
 
 CTimeStampLaunchDlg::~CTimeStampLaunchDlg() = default;
 
-int CTimeStampLaunchDlg::DoModal() {
-    OnInitDialog();
-    const int result = platform::CurrentUi().ExecDialog(*this);
-    timer_.stop();
-    return result == QDialog::Accepted ? kLaunchDlgOk : kLaunchDlgCancel;
-}
-
-platform::CalTime CTimeStampLaunchDlg::Now() const {
-    if (const auto* stamps = dynamic_cast<const CTimeStampLogger*>(device_)) return stamps->Now();
-    return platform::TimeNow();
-}
-
-void CTimeStampLaunchDlg::BuildTitleRows(int modelNameId, int serialNumberId, int dateTimeId,
-                                         int deploymentId) {
-    const LaunchTitleRows title =
-        BuildLaunchTitleRows(*this, *grid_, {modelNameId, serialNumberId, dateTimeId},
-                             QStringLiteral("Distributor String"), QString());
-    modelName_ = title.modelName;
-    serialNumber_ = title.serialNumber;
-    dateTime_ = title.dateTime;
-    deployment_ = AddReadOnlyField(*this, *grid_, 2, QStringLiteral("Deployment:"), deploymentId);
-}
-
-void CTimeStampLaunchDlg::BuildDescriptionRow(int id, int maxDescription) {
-    description_ = BuildLaunchDescriptionRow(*this, *grid_, id, maxDescription);
+void CTimeStampLaunchDlg::BuildDescriptionRow(int id) {
+    description_ = BuildLaunchDescriptionRow(*this, *grid_, id, kMaxDescription);
 }
 
 QLineEdit* CTimeStampLaunchDlg::MakeTextEdit(int id, int limit) {
@@ -73,13 +43,11 @@ CDelayDateTimeCtrl* CTimeStampLaunchDlg::MakeTimePicker(int id, bool force24Hour
 }
 
 void CTimeStampLaunchDlg::BuildAdvancedRow(int row, int triangleId, int batteryId, int markId) {
-    grid_->addLayout(BuildLaunchOptions(*this, triangleId, m_Triangle), row, 0, 1, 2);
-    connect(m_Triangle, &QAbstractButton::clicked, this, &CTimeStampLaunchDlg::OnTriangle);
+    grid_->addLayout(BuildOptions(triangleId), row, 0, 1, 2);
     grid_->addWidget(new QLabel(QStringLiteral("Battery:"), this), row, 2);
     battery_ = Named(new QLabel(this), batteryId);
     grid_->addWidget(battery_, row, 3);
-    compactMark_ = MakeCompactMark(*this, markId);
-    grid_->addWidget(compactMark_, row + 1, 0, 1, 4);
+    AddCompactMark(row + 1, markId);
 }
 
 QGroupBox* CTimeStampLaunchDlg::MakeStartOptions(const StartOptionIds& ids,
@@ -97,16 +65,6 @@ QGroupBox* CTimeStampLaunchDlg::MakeStartOptions(const StartOptionIds& ids,
     return group;
 }
 
-void CTimeStampLaunchDlg::AddButtons() { top_->addLayout(BuildLaunchButtons(*this)); }
-
-void CTimeStampLaunchDlg::StoreRects(QWidget* compactMark) {
-    layout()->activate();
-    adjustSize();
-    fullRect_ = geometry();
-    compactRect_ = fullRect_;
-    compactRect_.setHeight(compactMark->geometry().bottom() + 1);
-}
-
 QString CTimeStampLaunchDlg::FormatDate(const std::tm& tm) const {
     return FormatLaunchDate(services_, tm);
 }
@@ -115,46 +73,18 @@ QString CTimeStampLaunchDlg::FormatTime(const std::tm& tm) const {
     return FormatLaunchTime(services_, tm);
 }
 
-void CTimeStampLaunchDlg::StartLiveStatus() {
-    ShowDateTime();
-    UpdateLiveStatus();
-    timer_.start();
-}
-
-void CTimeStampLaunchDlg::OnTimer() {
-    ShowDateTime();
-    UpdateLiveStatus();
-}
-
-void CTimeStampLaunchDlg::ShowDateTime() { ShowLaunchClock(dateTime_, services_, Now()); }
-
-void CTimeStampLaunchDlg::UpdateLiveStatus() {
+void CTimeStampLaunchDlg::PollLogger() {
     if (!device_ || !image_) return;
     auto* link = dynamic_cast<TimeStampIO*>(device_->GetIO());
     if (!link) return;
     bool input = false;
     bool battery = false;
-    const int code = live_.Tick([&] { return link->GetStatus(input, battery); },
-                                [&] { OnStatus(input, battery); });
-    if (code == kDeviceOk) return;
-    timer_.stop();
-    CurrentDeviceUi().ShowLoggerError(code);
-    done(QDialog::Rejected);
+    TickLive([&] { return link->GetStatus(input, battery); }, [&] { OnStatus(input, battery); });
 }
 
-bool CTimeStampLaunchDlg::CheckDelayedStart(const LaunchDateTime& date, const LaunchDateTime& time,
-                                            QWidget* datePicker) {
-    return CheckLaunchDelay(this, services_, Now(), date, time, datePicker);
-}
-
-void CTimeStampLaunchDlg::ConfirmAndClose() {
-    if (services_.ConfirmLaunch(this)) CloseWithWaitCursor(*this, QDialog::Accepted);
-}
-
-void CTimeStampLaunchDlg::OnOK() {
-    if (!UpdateData(true)) return;
-    if (m_DelayedStart && !CheckDelayedStart(m_StartDate, m_StartTime, startDate_)) return;
-    ConfirmAndClose();
+bool CTimeStampLaunchDlg::CheckChoices() {
+    return !m_DelayedStart ||
+           CheckLaunchDelay(this, services_, Now(), m_StartDate, m_StartTime, startDate_);
 }
 
 void CTimeStampLaunchDlg::OnDelayedStart() {
@@ -163,26 +93,9 @@ void CTimeStampLaunchDlg::OnDelayedStart() {
     startTime_->setEnabled(on);
 }
 
-void CTimeStampLaunchDlg::OnTriangle() {
-    const QRect& target = m_Triangle && m_Triangle->m_State ? fullRect_ : compactRect_;
-    resize(target.size());
-}
-
-void CTimeStampLaunchDlg::OnCancel() { CloseWithWaitCursor(*this, QDialog::Rejected); }
-
-void CTimeStampLaunchDlg::OnHelp() { services_.ShowHelp(); }
-
-void CTimeStampLaunchDlg::done(int result) {
-    // Nothing talks to the logger once the dialog has ended.
-    timer_.stop();
-    QDialog::done(result);
-}
-
 void CTimeStampLaunchDlg::SetSharedChoices(
     const CTimeStampLogger::CTimeStampLaunchChoices& choices) {
-    m_ModelName = choices.modelName;
-    m_Description = choices.description;
-    m_SerialNumber = choices.serialNumber;
+    SetTitleChoices(choices);
     m_Deployment = choices.deployment;
     m_WrapAround = choices.wrapAround;
     m_StealthMode = choices.stealthMode;
@@ -193,7 +106,7 @@ void CTimeStampLaunchDlg::SetSharedChoices(
 
 void CTimeStampLaunchDlg::GetSharedChoices(
     CTimeStampLogger::CTimeStampLaunchChoices& choices) const {
-    choices.description = m_Description;
+    GetTitleChoices(choices);
     choices.wrapAround = m_WrapAround;
     choices.stealthMode = m_StealthMode;
     choices.delayedStart = m_DelayedStart;
@@ -202,10 +115,8 @@ void CTimeStampLaunchDlg::GetSharedChoices(
 }
 
 void CTimeStampLaunchDlg::ShowSharedData() {
-    modelName_->setText(platform::FromWindows1252(m_ModelName));
-    serialNumber_->setText(QString::number(m_SerialNumber));
+    ShowTitle();
     deployment_->setText(QString::number(m_Deployment));
-    description_->setText(platform::FromWindows1252(m_Description));
     wrap_->setChecked(m_WrapAround != 0);
     stealth_->setChecked(m_StealthMode != 0);
     delayedStart_->setChecked(m_DelayedStart != 0);
@@ -213,8 +124,8 @@ void CTimeStampLaunchDlg::ShowSharedData() {
     startTime_->setDateTime(ToPicker(m_StartTime));
 }
 
-bool CTimeStampLaunchDlg::TakeDescription(int maxDescription) {
-    if (!CheckLength(this, description_, maxDescription)) return false;
+bool CTimeStampLaunchDlg::TakeDescription() {
+    if (!CheckLength(this, description_, kMaxDescription)) return false;
     m_Description = platform::ToWindows1252(description_->text());
     return true;
 }

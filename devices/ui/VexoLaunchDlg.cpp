@@ -31,28 +31,29 @@ CVexoLaunchDlg::CVexoLaunchDlg(CLogger* device, StdLoggerFile* image, QWidget* p
 
 CVexoLaunchDlg::~CVexoLaunchDlg() = default;
 
-void CVexoLaunchDlg::OnInitDialog() {
+bool CVexoLaunchDlg::OnInitDialog() {
     UpdateData(false);
     FillIntervalCombo();
     FillUnitCombo();
     StoreRects();
-    StartLiveReading();
+    StartLive();
+    return true;
 }
 
 bool CVexoLaunchDlg::UpdateData(bool saveAndValidate) {
     if (!saveAndValidate) {
-        ShowHead();
+        ShowTitle();
         wrap_->setChecked(m_WrapAround != 0);
-        head_.interval->setCurrentIndex(m_IntervalIndex);
-        head_.unit->setCurrentIndex(m_UnitIndex);
+        interval_->setCurrentIndex(m_IntervalIndex);
+        unit_->setCurrentIndex(m_UnitIndex);
         return true;
     }
-    const QString description = head_.description->text();
+    const QString description = description_->text();
     m_Description = platform::ToWindows1252(description);
     m_WrapAround = wrap_->isChecked() ? 1 : 0;
-    m_IntervalIndex = head_.interval->currentIndex();
-    m_UnitIndex = head_.unit->currentIndex();
-    return CheckLength(this, head_.description, kMaxDescription);
+    m_IntervalIndex = interval_->currentIndex();
+    m_UnitIndex = unit_->currentIndex();
+    return CheckLength(this, description_, kMaxDescription);
 }
 
 void CVexoLaunchDlg::OnSelChangeInterval() {
@@ -62,7 +63,7 @@ void CVexoLaunchDlg::OnSelChangeInterval() {
 
 void CVexoLaunchDlg::OnSelChangeUnit() {
     UpdateData(true);
-    UpdateLiveReading();
+    PollLogger();
 }
 
 }  // namespace pallix

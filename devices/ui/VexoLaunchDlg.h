@@ -45,7 +45,7 @@ class CVexoLaunchDlg : public CStdLaunchDlg {
     void SetChoices(const Choices& choices) { SetStdChoices(choices); }
     void GetChoices(Choices& choices) const { GetStdChoices(choices); }
 
-    void OnInitDialog() override;
+    bool OnInitDialog() override;
     bool UpdateData(bool saveAndValidate) override;
     void OnSelChangeInterval() override;
     void OnSelChangeUnit() override;
