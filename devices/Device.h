@@ -17,6 +17,9 @@
 
 namespace pallix {
 
+// What a readout of the archives a logger keeps came to.
+enum class ArchiveReadout { kRead, kFailed, kUnreachable };
+
 class CDevice {
   public:
     // What the readout worker needs: the link to drive and where to leave its code.
@@ -50,6 +53,17 @@ class CDevice {
     virtual bool Launch() = 0;
     // Reads the device out into new data files.
     virtual bool Readout() = 0;
+
+    // Whether the next launch follows a readout of the device, for a device that heeds it;
+    // false when the device does not.
+    virtual bool SetLaunchFollowsReadout(bool follows) { return false; }
+
+    // Whether the device keeps the deployments before the one it logs; most keep none.
+    virtual bool KeepsArchives() const { return false; }
+    // Reads those archives into data files, newest first: kRead when the run ended or was
+    // cancelled (last error 16), kFailed with the code in the last error, kUnreachable when
+    // the connection cannot reach them or there are none.
+    virtual ArchiveReadout ReadArchives() { return ArchiveReadout::kUnreachable; }
 
     // Hands the held image back to the link.
     virtual bool InsertFile();

@@ -75,6 +75,10 @@ class CVexoFerrix : public CFerrix {
     std::int32_t GetBatteryFlag() const { return batteryFlag_; }
     // Set before the launch that follows a readout: the battery warning comes later then.
     void SetBatteryFlag(std::int32_t flag) { batteryFlag_ = flag; }
+    bool SetLaunchFollowsReadout(bool follows) override {
+        SetBatteryFlag(follows ? 1 : 0);
+        return true;
+    }
 
   private:
     std::int32_t batteryFlag_ = 0;

@@ -242,6 +242,11 @@ bool CM41::ReadoutArchive() {
     return true;
 }
 
+ArchiveReadout CM41::ReadArchives() {
+    if (ReadoutArchive()) return ArchiveReadout::kRead;
+    return HasFastLink() ? ArchiveReadout::kFailed : ArchiveReadout::kUnreachable;
+}
+
 unsigned CM41::ArchiveReadoutProc(CThreadParam* threadParam) {
     auto& param = static_cast<CReadoutArchiveThreadParam&>(*threadParam);
     VexoPlusIO& link = *param.link;

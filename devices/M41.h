@@ -102,6 +102,9 @@ class CM41 : public CLogger {
     // failed archive leaves an empty place. True when the worker ran to its end or was
     // cancelled (last error 16); false on a failure, and without a fast link.
     virtual bool ReadoutArchive();
+    bool KeepsArchives() const override { return true; }
+    // ReadoutArchive; without a fast link the archives cannot be reached.
+    ArchiveReadout ReadArchives() override;
 
     // The dialog's choices for this logger: the stored parameters where they apply, the
     // image's header for the rest.
