@@ -2,7 +2,6 @@
 
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
@@ -10,12 +9,9 @@
 
 #include "datamodel/StdLoggerFile.h"
 #include "devices/ClassicIO.h"
-#include "devices/DeviceErrors.h"
 #include "devices/Logger.h"
 #include "devices/ui/IntervalCombo.h"
 #include "devices/ui/LaunchDlgParts.h"
-#include "devices/ui/TriangleCtrl.h"
-#include "platform/qt/UiServices.h"
 #include "platform/qt/Windows1252.h"
 #include "services/DialogControls.h"
 

@@ -44,22 +44,22 @@ TEST(LaunchParameters, EveryModelsRecordIsCopiedWithAllItsFields) {
     lurkit.triggerDelayDays = 3;
     ExpectKeptWhole<CLurkit>(lurkit);
 
+    // What the state and event records share.
+    const auto fillStamps = [](CTimeStampLogger::CTimeStampLaunchParameters& record) {
+        record.description = "Dock door";
+        record.wrapAround = 1;
+        record.stealthMode = 1;
+        record.delayedStart = 1;
+        record.startTime = 1'700'000'000;
+    };
     CState::CStateLaunchParameters state;
-    state.description = "Dock door";
-    state.wrapAround = 1;
-    state.stealthMode = 1;
-    state.delayedStart = 1;
-    state.startTime = 1'700'000'000;
+    fillStamps(state);
     state.openText = "Open";
     state.closeText = "Shut";
     ExpectKeptWhole<CState>(state);
 
     CEvent::CEventLaunchParameters event;
-    event.description = "Rain gauge";
-    event.wrapAround = 1;
-    event.stealthMode = 1;
-    event.delayedStart = 1;
-    event.startTime = 1'700'000'000;
+    fillStamps(event);
     event.eventName = "Tip";
     event.eventValue = 0.01;
     event.lockout = 1;
