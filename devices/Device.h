@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,9 +12,13 @@
 #include "datamodel/LoggerDatafile.h"
 #include "datamodel/LoggerFile.h"
 #include "devices/LoggerIO.h"
+#include "platform/LocalTime.h"
 #include "platform/ThreadParam.h"
 
 namespace pallix {
+
+// What a readout of the archives a logger keeps came to.
+enum class ArchiveReadout { kRead, kFailed, kUnreachable };
 
 class CDevice {
   public:
@@ -49,6 +54,17 @@ class CDevice {
     // Reads the device out into new data files.
     virtual bool Readout() = 0;
 
+    // Whether the next launch follows a readout of the device, for a device that heeds it;
+    // false when the device does not.
+    virtual bool SetLaunchFollowsReadout(bool follows) { return false; }
+
+    // Whether the device keeps the deployments before the one it logs; most keep none.
+    virtual bool KeepsArchives() const { return false; }
+    // Reads those archives into data files, newest first: kRead when the run ended or was
+    // cancelled (last error 16), kFailed with the code in the last error, kUnreachable when
+    // the connection cannot reach them or there are none.
+    virtual ArchiveReadout ReadArchives() { return ArchiveReadout::kUnreachable; }
+
     // Hands the held image back to the link.
     virtual bool InsertFile();
     // Takes the link's image; true when one is held afterwards.
@@ -62,6 +78,11 @@ class CDevice {
     // With stop, the link's disconnect; then the port is freed and the unplug reminder
     // shown. Without a link nothing.
     virtual bool Disconnect(bool stop);
+
+    // The calendar clock a launch reads "now" from, and its dialog shows; the system's
+    // unless set.
+    void SetNow(std::function<platform::CalTime()> now) { now_ = std::move(now); }
+    platform::CalTime Now() const { return now_ ? now_() : platform::TimeNow(); }
 
     // What the device factory sets up.
     void SetIO(std::unique_ptr<LoggerIO> link) { link_ = std::move(link); }
@@ -83,6 +104,7 @@ class CDevice {
     int errorCode_ = 0;
     bool headerRead_ = false;
     std::string name_;
+    std::function<platform::CalTime()> now_;
 };
 
 // The readout worker: BeginReadout, ReadoutNext while bytes are left (Cancel honoured

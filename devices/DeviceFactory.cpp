@@ -1,55 +1,17 @@
 #include "devices/DeviceFactory.h"
 
-#include <array>
 #include <cstdio>
 #include <string>
 
-#include "devices/ClassicIO.h"
 #include "devices/DeviceUi.h"
-#include "devices/Event.h"
 #include "devices/Ferrix.h"
 #include "devices/FerrixIO.h"
 #include "devices/LoggerIDer.h"
-#include "devices/Lurkit.h"
-#include "devices/M41.h"
-#include "devices/OpticIO.h"
 #include "devices/PacketProbe.h"
-#include "devices/State.h"
-#include "devices/TimeStampIO.h"
-#include "devices/Vexo.h"
-#include "devices/VexoPlusIO.h"
 
 namespace pallix {
 
 namespace {
-
-template <class Device>
-std::unique_ptr<CDevice> Make() {
-    return std::make_unique<Device>();
-}
-
-template <class Link>
-std::unique_ptr<LoggerIO> MakeLink() {
-    return std::make_unique<Link>();
-}
-
-// A family gets its device maker, and its link maker where that is missing, once its
-// classes are built.
-constexpr std::array<DeviceKind, 11> kDeviceKinds{{
-    {1, Make<CVexo>, MakeLink<ClassicIO>, "Vexo"},
-    {2, Make<CLurkit>, MakeLink<ClassicIO>, "Lurkit"},
-    {3, Make<CLurkit>, MakeLink<OpticIO>, "Lurkit"},
-    // Found by the identification, but nothing the factory builds.
-    {4, nullptr, nullptr, nullptr},
-    {5, Make<CLurkit>, MakeLink<OpticIO>, "Lurkit"},
-    {6, Make<CState>, MakeLink<TimeStampIO>, "Vexo"},
-    {7, Make<CEvent>, MakeLink<TimeStampIO>, "Vexo"},
-    {8, Make<CM41>, MakeLink<VexoPlusIO>, "Vexo"},
-    {9, Make<CVexoFerrix>, MakeLink<VexoFerrixIO>, "Ferrix"},
-    {10, Make<CVexoFerrix>, MakeLink<VexoFerrixIO>, "Ferrix"},
-    // The tagged-protocol logger holds its packet link itself, on the device's port.
-    {kTaggedLoggerType, nullptr, nullptr, "Vexo"},
-}};
 
 // The packet-protocol probe first, then the byte-protocol identification; each leaves
 // its port closed.
@@ -68,14 +30,6 @@ std::string Format(const char* format, const std::string& name) {
 }
 
 }  // namespace
-
-std::span<const DeviceKind> AllDeviceKinds() { return kDeviceKinds; }
-
-const DeviceKind* FindDeviceKind(std::uint16_t type) {
-    for (const DeviceKind& kind : kDeviceKinds)
-        if (kind.type == type) return &kind;
-    return nullptr;
-}
 
 std::unique_ptr<CDevice> CreateDeviceOnPort(int port, int* error) {
     DeviceUi& ui = CurrentDeviceUi();

@@ -1,13 +1,13 @@
 // Finds out what answers on a COM port and builds the device of its family with the link
-// of its protocol. The search shows its progress and, after every failed probe, lets the
-// user try another port or give up, through the device dialogs in force.
+// of its protocol, as the table of the families says. The search shows its progress and, after
+// every failed probe, lets the user try another port or give up, through the device dialogs in
+// force.
 #pragma once
 
-#include <cstdint>
 #include <memory>
-#include <span>
 
 #include "devices/Device.h"
+#include "devices/DeviceKinds.h"
 #include "devices/Ferrix.h"
 #include "devices/FerrixLocator.h"
 
@@ -17,22 +17,6 @@ inline constexpr const char* kConnectingText = "Connecting...";  // string 12025
 inline constexpr const char* kDeviceFoundFormat = "%s Found";    // string 10000
 inline constexpr const char* kLookingForOpticFerrixFormat =
     "Looking for Optic Ferrix on Port: %d";  // string 11018
-
-// What the factory builds for a type code the identification answers. A family whose
-// device class is not built yet has no device maker: such a device is found but not
-// built, and no error is reported.
-struct DeviceKind {
-    std::uint16_t type = 0;
-    std::unique_ptr<CDevice> (*makeDevice)() = nullptr;
-    // Null where the device holds a link of its own (the packet protocol).
-    std::unique_ptr<LoggerIO> (*makeLink)() = nullptr;
-    const char* name = nullptr;
-};
-
-// Types 1 to 11 in order.
-std::span<const DeviceKind> AllDeviceKinds();
-// Null for a type code outside 1 to 11.
-const DeviceKind* FindDeviceKind(std::uint16_t type);
 
 // The device on COM<port>, owned by the caller, its name and port set; the port that
 // answered is the device's GetPort(). Null with error 0 when the device found has no

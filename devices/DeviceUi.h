@@ -5,6 +5,7 @@
 // one. Until someone installs one, workers run on the calling thread and nothing is shown.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -20,11 +21,21 @@ struct FerrixLocatorThreadParam;
 // How a launch dialog ended.
 enum LaunchDlgResult : int { kLaunchDlgOk = 1, kLaunchDlgCancel = 2 };
 
+// The launch dialogs of the models; the dialogs layer has one of each.
+enum class LaunchDialogKind { kNone, kClassic, kLurkit, kState, kEvent, kMultichannel };
+
 // What a model's launch dialog is filled with and hands back: each model derives its own
-// record, so that one call serves every model's dialog.
+// record, so that one call serves every model's dialog, and the record names the dialog
+// it is shown in. Every dialog shows the logger's model name, serial number and
+// description.
 class LaunchChoices {
   public:
     virtual ~LaunchChoices() = default;
+    virtual LaunchDialogKind GetLaunchDialog() const { return LaunchDialogKind::kNone; }
+
+    std::string description;  // Windows-1252, as the logger keeps it
+    std::string modelName;
+    std::uint32_t serialNumber = 0;
 };
 
 // What a message box with a caption of its own stands for.

@@ -15,15 +15,6 @@ constexpr std::uint32_t kLongestLockout = 0xFFFF;
 
 }  // namespace
 
-void CEvent::CEventLaunchParameters::Assign(const CLaunchParameters& other) {
-    const auto& same = dynamic_cast<const CEventLaunchParameters&>(other);
-    AssignShared(same);
-    eventName = same.eventName;
-    eventValue = same.eventValue;
-    lockout = same.lockout;
-    lockoutTime = same.lockoutTime;
-}
-
 CEvent::CEvent() : CTimeStampLogger(std::make_unique<CEventLaunchParameters>()) {}
 
 CEvent::~CEvent() = default;
@@ -89,9 +80,7 @@ void CEvent::ApplyChoices(const CEventLaunchChoices& choices, TimeStampEventFile
 }
 
 std::unique_ptr<CLogger::CLaunchParameters> CEvent::CloneLaunchParameters() const {
-    auto copy = std::make_unique<CEventLaunchParameters>();
-    if (const CLaunchParameters* own = GetLaunchParameters()) copy->Assign(*own);
-    return copy;
+    return CEventLaunchParameters::CopyOf(GetLaunchParameters());
 }
 
 }  // namespace pallix

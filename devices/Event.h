@@ -18,10 +18,10 @@ class TimeStampEventFile;
 
 class CEvent : public CTimeStampLogger {
   public:
-    class CEventLaunchParameters : public CTimeStampLaunchParameters {
+    class CEventLaunchParameters
+        : public LaunchParametersOf<CEventLaunchParameters, CTimeStampLaunchParameters> {
       public:
-        // Another model's record throws std::bad_cast.
-        void Assign(const CLaunchParameters& other) override;
+        bool operator==(const CEventLaunchParameters&) const = default;
 
         std::string eventName;
         double eventValue = 0;
@@ -33,6 +33,8 @@ class CEvent : public CTimeStampLogger {
     // What the launch dialog is filled with and, after Start, hands back.
     class CEventLaunchChoices : public CTimeStampLaunchChoices {
       public:
+        LaunchDialogKind GetLaunchDialog() const override { return LaunchDialogKind::kEvent; }
+
         std::string eventName;
         float eventValue = 0;
         int lockout = 0;

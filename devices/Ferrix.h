@@ -32,10 +32,6 @@ class CFerrix : public CDevice {
     // place and its logger's serial number; the readout has shown them in a warning.
     const std::vector<std::string>& GetSkippedFiles() const { return skippedFiles_; }
 
-    // The calendar clock of the launch report; the system's unless set.
-    void SetNow(std::function<platform::CalTime()> now) { now_ = std::move(now); }
-    platform::CalTime Now() const { return now_ ? now_() : platform::TimeNow(); }
-
   protected:
     CFerrix();
 
@@ -60,7 +56,6 @@ class CFerrix : public CDevice {
     void WrapStoredFiles(FerrixFile& image);
 
     std::vector<std::string> skippedFiles_;
-    std::function<platform::CalTime()> now_;
 };
 
 // Types 9 and 10, found by the device factory.
@@ -80,6 +75,10 @@ class CVexoFerrix : public CFerrix {
     std::int32_t GetBatteryFlag() const { return batteryFlag_; }
     // Set before the launch that follows a readout: the battery warning comes later then.
     void SetBatteryFlag(std::int32_t flag) { batteryFlag_ = flag; }
+    bool SetLaunchFollowsReadout(bool follows) override {
+        SetBatteryFlag(follows ? 1 : 0);
+        return true;
+    }
 
   private:
     std::int32_t batteryFlag_ = 0;

@@ -105,6 +105,14 @@ void CLogger::RefuseLaunchImage() {
     SetErrorCode(kUnsupportedModel);
 }
 
+void CLogger::MakeTitleChoices(LoggerFile& image, const CLaunchParameters* parameters,
+                               LaunchChoices& choices) {
+    choices.description = parameters && !parameters->description.empty() ? parameters->description
+                                                                         : image.GetDescription();
+    choices.modelName = image.GetModelName();
+    choices.serialNumber = image.GetSerialNumber();
+}
+
 bool CLogger::AskLaunchChoices(LoggerFile& image, LaunchChoices& choices) {
     DeviceUi& ui = CurrentDeviceUi();
     ui.CloseConnectProgressDlg();

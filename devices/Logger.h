@@ -24,7 +24,14 @@ class CLogger : public CDevice {
         // std::bad_cast.
         virtual void Assign(const CLaunchParameters& other) = 0;
 
+        bool operator==(const CLaunchParameters&) const = default;
+
         std::string description;
+
+      protected:
+        CLaunchParameters() = default;
+        CLaunchParameters(const CLaunchParameters&) = default;
+        CLaunchParameters& operator=(const CLaunchParameters&) = default;
     };
 
     // What the launch worker needs: the link, where to leave its code, and the launch mode
@@ -72,6 +79,10 @@ class CLogger : public CDevice {
         RefuseLaunchImage();
         return nullptr;
     }
+    // What every launch dialog shows: model name and serial number from the image, and the
+    // stored description unless it is empty, the image's otherwise.
+    static void MakeTitleChoices(LoggerFile& image, const CLaunchParameters* parameters,
+                                 LaunchChoices& choices);
     // Closes the shell's "Connecting..." window and runs the model's launch dialog on the
     // choices; true when the user started the launch.
     bool AskLaunchChoices(LoggerFile& image, LaunchChoices& choices);
@@ -109,5 +120,26 @@ class CLogger : public CDevice {
 // The launch worker: BeginLaunch, LaunchNext while bytes are left, EndLaunch. 1 on
 // success, 0 with the code in the parameter.
 unsigned LaunchProc(CThreadParam* param);
+
+// A model's launch record, Self, derived from Base: its Assign copies every field there is
+// through the copy assignment the compiler writes, so that a field added later is never
+// left behind.
+template <class Self, class Base = CLogger::CLaunchParameters>
+class LaunchParametersOf : public Base {
+  public:
+    // Another model's record throws std::bad_cast.
+    void Assign(const CLogger::CLaunchParameters& other) override {
+        static_cast<Self&>(*this) = dynamic_cast<const Self&>(other);
+    }
+    // A copy of a logger's own record, or the default record where it keeps none.
+    static std::unique_ptr<CLogger::CLaunchParameters> CopyOf(
+        const CLogger::CLaunchParameters* own) {
+        auto copy = std::make_unique<Self>();
+        if (own) copy->Assign(*own);
+        return copy;
+    }
+
+    bool operator==(const LaunchParametersOf&) const = default;
+};
 
 }  // namespace pallix

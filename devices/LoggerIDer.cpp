@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "devices/ClassicDialogue.h"
+#include "devices/DeviceKinds.h"
 #include "devices/LoggerIO.h"
 #include "devices/RS232Port.h"
 
@@ -122,12 +123,14 @@ int LoggerIDer::IdentifyAcknowledged(Identity& identity) {
     }
     identity.model = reply[0];
     identity.type = reply[1];
+    // What the flag byte holds is the family's to say.
     const std::uint8_t flagByte = reply[2];
-    if (identity.type == 8)
-        identity.channels =
-            static_cast<std::uint16_t>(std::popcount(static_cast<unsigned>(flagByte & 0x0F)));
-    if (identity.type >= 6 && identity.type <= 10)
-        identity.flags = static_cast<std::uint8_t>((flagByte >> 6) & 3);
+    if (const DeviceKind* kind = FindDeviceKind(identity.type)) {
+        if (kind->identifiesPorts)
+            identity.channels =
+                static_cast<std::uint16_t>(std::popcount(static_cast<unsigned>(flagByte & 0x0F)));
+        if (kind->identifiesFlags) identity.flags = static_cast<std::uint8_t>((flagByte >> 6) & 3);
+    }
     if (port_->ReadByte() != 0xFF) return Finish(kInvalidByte);
     if (!port_->WaitQuiet(100, 300)) return Finish(kExtraBytes);
     rememberedDialect.store(kAcknowledged);

@@ -22,7 +22,8 @@ class LoggerIDer {
         std::uint16_t type = 0;
         std::uint16_t model = 0;
         std::uint16_t channels = 1;
-        // Bit 1: flag byte bit 7; bit 0: flag byte bit 6 (types 6 to 10).
+        // Bit 1: flag byte bit 7; bit 0: flag byte bit 6 (the families whose identification
+        // says so).
         std::uint8_t flags = 0;
     };
 

@@ -1,7 +1,6 @@
 #include "devices/Lurkit.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "datamodel/ByteOrder.h"
 #include "datamodel/LurkitFile.h"
@@ -11,24 +10,10 @@ namespace pallix {
 
 namespace {
 
-// The interval field holds at most 65536 half-seconds (stored as 0xFF00).
-constexpr double kLargestInterval = 65536;
 // The start delay field holds 24 bits of half-seconds, a little over 97 days.
 constexpr std::uint32_t kLongestDelay = 0xFFFFFF;
 
 }  // namespace
-
-void CLurkit::CLurkitLaunchParameters::Assign(const CLaunchParameters& other) {
-    const auto& same = dynamic_cast<const CLurkitLaunchParameters&>(other);
-    description = same.description;
-    interval = same.interval;
-    wrapAround = same.wrapAround;
-    delayedStart = same.delayedStart;
-    triggeredStart = same.triggeredStart;
-    startTime = same.startTime;
-    triggerDelayTime = same.triggerDelayTime;
-    triggerDelayDays = same.triggerDelayDays;
-}
 
 CLurkit::CLurkit() : CStdLogger(std::make_unique<CLurkitLaunchParameters>()) {}
 
@@ -52,25 +37,13 @@ CLurkit::CLurkitLaunchChoices CLurkit::MakeChoices(LurkitFile& image, bool useSt
     choices.startDate = choices.startTime = choices.triggerDelayTime =
         LaunchDateTime::FromTime(Now());
     const auto* parameters = dynamic_cast<const CLurkitLaunchParameters*>(GetLaunchParameters());
-    choices.description = parameters && !parameters->description.empty() ? parameters->description
-                                                                         : image.GetDescription();
-    choices.modelName = image.GetModelName();
-    choices.serialNumber = image.GetSerialNumber();
-    // A stored interval under one half-second is what a multiple launch keeps when its
-    // first dialog was cancelled: no choice at all, so the logger's own settings apply.
-    if (parameters && useStoredParameters && parameters->interval >= 1) {
-        // Offered even when it is a standard one, so that a custom interval is there too.
-        choices.intervals.Add(CInterval(parameters->interval, 0, 0, 0, 0));
-        choices.interval = parameters->interval;
-        choices.wrapAround = parameters->wrapAround;
+    if (MakeStdChoices(image, parameters, useStoredParameters, choices)) {
         choices.delayedStart = parameters->delayedStart;
         choices.triggeredStart = parameters->triggeredStart;
         choices.triggerDelayDays = static_cast<unsigned>(std::max(parameters->triggerDelayDays, 0));
         choices.triggerDelayTime = parameters->triggerDelayTime;
         choices.startDate = choices.startTime = LaunchDateTime::FromTime(parameters->startTime);
     } else {
-        choices.interval = image.GetInterval();
-        choices.wrapAround = image.IsWrapEnabled() ? 1 : 0;
         choices.triggeredStart = image.IsTriggeredStart() ? 1 : 0;
         if (const platform::CalTime launched = image.GetLaunchTime(); launched >= 0)
             choices.startDate = choices.startTime = LaunchDateTime::FromTime(launched);
@@ -82,7 +55,6 @@ CLurkit::CLurkitLaunchChoices CLurkit::MakeChoices(LurkitFile& image, bool useSt
             delay != 0 ? LaunchDateTime::TimeOfDay(parts.hours, parts.minutes, parts.seconds)
                        : LaunchDateTime::TimeOfDay(0, 0, 0);
     }
-    choices.unitIndex = image.GetUnitChoice();
     choices.sampleType = SwapForDescending(image, choices.unitIndex, image.GetMultipleSampling());
     choices.alarmHigh = image.GetAlarmHigh();
     choices.alarmLow = image.GetAlarmLow();
@@ -99,10 +71,9 @@ void CLurkit::ApplyChoices(const CLurkitLaunchChoices& choices, LurkitFile& imag
         const LaunchDateTime& t = choices.startTime;
         start = MakeTimeYMDHMSAutoDst(d.year, d.month, d.day, t.hour, t.minute, t.second);
     }
-    if (auto* parameters = dynamic_cast<CLurkitLaunchParameters*>(GetLaunchParameters())) {
-        parameters->description = choices.description;
-        parameters->interval = choices.interval;
-        parameters->wrapAround = choices.wrapAround;
+    auto* parameters = dynamic_cast<CLurkitLaunchParameters*>(GetLaunchParameters());
+    KeepStdChoices(choices, parameters);
+    if (parameters) {
         parameters->triggeredStart = choices.triggeredStart;
         parameters->delayedStart = choices.delayedStart;
         parameters->startTime = start;
@@ -110,13 +81,7 @@ void CLurkit::ApplyChoices(const CLurkitLaunchChoices& choices, LurkitFile& imag
         parameters->triggerDelayTime = choices.triggerDelayTime;
     }
 
-    image.SetDescription(choices.description.c_str());
-    WriteUnitIndex(image, choices.unitIndex);
-    double halfSeconds = std::trunc(choices.interval);
-    if (!(halfSeconds >= 0)) halfSeconds = 0;
-    if (halfSeconds > kLargestInterval) halfSeconds = kLargestInterval;
-    image.SetInterval(static_cast<std::uint32_t>(halfSeconds));
-    image.SetWrapEnabled(choices.wrapAround != 0);
+    WriteStdChoices(choices, image);
     image.SetTriggeredStart(choices.triggeredStart != 0);
     image.SetMultipleSampling(
         static_cast<std::uint8_t>(SwapForDescending(image, choices.unitIndex, choices.sampleType)));
@@ -154,17 +119,8 @@ int CLurkit::SwapForDescending(const LurkitFile& image, int unitIndex, int sampl
     return sampleType;
 }
 
-void CLurkit::WriteUnitIndex(LurkitFile& image, int unitIndex) {
-    // Stored as index + 1 modulo 15.
-    const unsigned nibble = unitIndex < 0 ? 0u : static_cast<unsigned>(unitIndex + 1) % 15u;
-    image.SetLaunchFlags(
-        static_cast<std::uint8_t>((image.GetLaunchFlags() & 0x0Fu) | (nibble << 4)));
-}
-
 std::unique_ptr<CLogger::CLaunchParameters> CLurkit::CloneLaunchParameters() const {
-    auto copy = std::make_unique<CLurkitLaunchParameters>();
-    if (const CLaunchParameters* own = GetLaunchParameters()) copy->Assign(*own);
-    return copy;
+    return CLurkitLaunchParameters::CopyOf(GetLaunchParameters());
 }
 
 }  // namespace pallix

@@ -5,12 +5,10 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
 #include "devices/DeviceUi.h"
-#include "devices/Interval.h"
 #include "devices/StdLogger.h"
 // LaunchDateTime, the wall-clock value every launch dialog's pickers hold.
 #include "devices/TimeStampLogger.h"
@@ -22,14 +20,11 @@ class LurkitFile;
 
 class CLurkit : public CStdLogger {
   public:
-    class CLurkitLaunchParameters : public CLaunchParameters {
+    class CLurkitLaunchParameters
+        : public LaunchParametersOf<CLurkitLaunchParameters, CStdLaunchParameters> {
       public:
-        // Another model's record throws std::bad_cast.
-        void Assign(const CLaunchParameters& other) override;
+        bool operator==(const CLurkitLaunchParameters&) const = default;
 
-        // In half-seconds.
-        double interval = 0;
-        std::int32_t wrapAround = 0;
         std::int32_t delayedStart = 0;
         // The delay runs from a trigger instead of to an absolute time.
         std::int32_t triggeredStart = 0;
@@ -50,18 +45,10 @@ class CLurkit : public CStdLogger {
     };
 
     // What the launch dialog is filled with and, after Start, hands back.
-    class CLurkitLaunchChoices : public LaunchChoices {
+    class CLurkitLaunchChoices : public CStdLaunchChoices {
       public:
-        std::string description;  // Windows-1252, as the logger keeps it
-        std::string modelName;
-        std::uint32_t serialNumber = 0;
-        // What the interval combo box offers; a stored interval is appended.
-        CStdIntervalArray intervals;
-        // In half-seconds.
-        double interval = 0;
-        int wrapAround = 0;
-        // Index of the conversion channel shown and stored; -1 for none.
-        int unitIndex = -1;
+        LaunchDialogKind GetLaunchDialog() const override { return LaunchDialogKind::kLurkit; }
+
         // As the dialog shows it: maximum and minimum exchanged on a descending unit.
         int sampleType = kSampleOff;
         // Raw alarm levels 1 to 255; high 255 and low 1 mean off.
@@ -87,11 +74,6 @@ class CLurkit : public CStdLogger {
     bool LaunchEx(bool useStoredParameters) override;
     std::unique_ptr<CLaunchParameters> CloneLaunchParameters() const override;
 
-    // The calendar clock the launch measures its start delay against and the dialog shows;
-    // the system's unless set.
-    void SetNow(std::function<platform::CalTime()> now) { now_ = std::move(now); }
-    platform::CalTime Now() const { return now_ ? now_() : platform::TimeNow(); }
-
     // The dialog's choices for this logger: the stored parameters where they apply, the
     // image's header for the rest.
     CLurkitLaunchChoices MakeChoices(LurkitFile& image, bool useStoredParameters);
@@ -102,11 +84,6 @@ class CLurkit : public CStdLogger {
     // Exchanges maximum and minimum when the unit's conversion table descends, where the
     // largest raw reading is the smallest value; the other values stay.
     static int SwapForDescending(const LurkitFile& image, int unitIndex, int sampleType);
-    // Writes the unit index as the header stores it; no unit at all (-1) stores 0.
-    static void WriteUnitIndex(LurkitFile& image, int unitIndex);
-
-  private:
-    std::function<platform::CalTime()> now_;
 };
 
 }  // namespace pallix

@@ -69,23 +69,12 @@ class ArchiveTransferParam final : public CThreadParam {
 
 }  // namespace
 
-void CM41::CM41LaunchParameters::Assign(const CLaunchParameters& other) {
-    const auto& same = dynamic_cast<const CM41LaunchParameters&>(other);
-    description = same.description;
-    interval = same.interval;
-    wrapAround = same.wrapAround;
-    delayedStart = same.delayedStart;
-    startTime = same.startTime;
-}
-
 CM41::CM41() : CLogger(std::make_unique<CM41LaunchParameters>()) {}
 
 CM41::~CM41() = default;
 
 std::unique_ptr<CLogger::CLaunchParameters> CM41::CloneLaunchParameters() const {
-    auto copy = std::make_unique<CM41LaunchParameters>();
-    if (const CLaunchParameters* own = GetLaunchParameters()) copy->Assign(*own);
-    return copy;
+    return CM41LaunchParameters::CopyOf(GetLaunchParameters());
 }
 
 VexoPlusIO* CM41::PlusLink() const { return dynamic_cast<VexoPlusIO*>(GetIO()); }
@@ -116,10 +105,7 @@ bool CM41::LaunchEx(bool useStoredParameters) {
 CM41LaunchChoices CM41::MakeChoices(VexoPlusFile& image, bool useStoredParameters) {
     CM41LaunchChoices choices;
     const auto* parameters = dynamic_cast<const CM41LaunchParameters*>(GetLaunchParameters());
-    choices.description = parameters && !parameters->description.empty() ? parameters->description
-                                                                         : image.GetDescription();
-    choices.modelName = image.GetModelName();
-    choices.serialNumber = image.GetSerialNumber();
+    MakeTitleChoices(image, parameters, choices);
     choices.deployment = std::uint32_t{image.GetDeployment()} + 1;
     choices.fastLink = fastLink_;
     choices.startDate = choices.startTime = LaunchDateTime::FromTime(Now());
@@ -254,6 +240,11 @@ bool CM41::ReadoutArchive() {
     }
     Disconnect(true);
     return true;
+}
+
+ArchiveReadout CM41::ReadArchives() {
+    if (ReadoutArchive()) return ArchiveReadout::kRead;
+    return HasFastLink() ? ArchiveReadout::kFailed : ArchiveReadout::kUnreachable;
 }
 
 unsigned CM41::ArchiveReadoutProc(CThreadParam* threadParam) {

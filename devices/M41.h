@@ -34,9 +34,8 @@ struct CM41Channel {
 // and the sensors chosen are written into the image by the dialog itself.
 class CM41LaunchChoices : public LaunchChoices {
   public:
-    std::string description;  // Windows-1252, as the logger keeps it
-    std::string modelName;
-    std::uint32_t serialNumber = 0;
+    LaunchDialogKind GetLaunchDialog() const override { return LaunchDialogKind::kMultichannel; }
+
     // The deployment the launch starts.
     std::uint32_t deployment = 0;
     // What the interval combo box offers; a stored interval is appended.
@@ -55,10 +54,9 @@ class CM41LaunchChoices : public LaunchChoices {
 class CM41 : public CLogger {
   public:
     // Kept between the launches of a multiple launch.
-    class CM41LaunchParameters : public CLaunchParameters {
+    class CM41LaunchParameters : public LaunchParametersOf<CM41LaunchParameters> {
       public:
-        // Another model's record throws std::bad_cast.
-        void Assign(const CLaunchParameters& other) override;
+        bool operator==(const CM41LaunchParameters&) const = default;
 
         // In half-seconds.
         double interval = 0;
@@ -104,16 +102,15 @@ class CM41 : public CLogger {
     // failed archive leaves an empty place. True when the worker ran to its end or was
     // cancelled (last error 16); false on a failure, and without a fast link.
     virtual bool ReadoutArchive();
+    bool KeepsArchives() const override { return true; }
+    // ReadoutArchive; without a fast link the archives cannot be reached.
+    ArchiveReadout ReadArchives() override;
 
     // The dialog's choices for this logger: the stored parameters where they apply, the
     // image's header for the rest.
     CM41LaunchChoices MakeChoices(VexoPlusFile& image, bool useStoredParameters);
     // Keeps the choices for a multiple launch and writes them into the image.
     void ApplyChoices(const CM41LaunchChoices& choices, VexoPlusFile& image);
-
-    // The calendar clock the launch reads "now" from; the system's unless set.
-    void SetNow(std::function<platform::CalTime()> now) { now_ = std::move(now); }
-    platform::CalTime Now() const { return now_ ? now_() : platform::TimeNow(); }
 
     // The archive worker for the progress dialog.
     static unsigned ArchiveReadoutProc(CThreadParam* param);
@@ -127,7 +124,6 @@ class CM41 : public CLogger {
     void PlaceArchive(int first, int i, std::unique_ptr<CLoggerDatafile> datafile);
 
     bool fastLink_ = false;
-    std::function<platform::CalTime()> now_;
 };
 
 }  // namespace pallix

@@ -4,13 +4,6 @@
 
 namespace pallix {
 
-void CState::CStateLaunchParameters::Assign(const CLaunchParameters& other) {
-    const auto& same = dynamic_cast<const CStateLaunchParameters&>(other);
-    AssignShared(same);
-    openText = same.openText;
-    closeText = same.closeText;
-}
-
 CState::CState() : CTimeStampLogger(std::make_unique<CStateLaunchParameters>()) {}
 
 CState::~CState() = default;
@@ -49,9 +42,7 @@ void CState::ApplyChoices(const CStateLaunchChoices& choices, TimeStampStateFile
 }
 
 std::unique_ptr<CLogger::CLaunchParameters> CState::CloneLaunchParameters() const {
-    auto copy = std::make_unique<CStateLaunchParameters>();
-    if (const CLaunchParameters* own = GetLaunchParameters()) copy->Assign(*own);
-    return copy;
+    return CStateLaunchParameters::CopyOf(GetLaunchParameters());
 }
 
 }  // namespace pallix

@@ -17,10 +17,10 @@ class TimeStampStateFile;
 
 class CState : public CTimeStampLogger {
   public:
-    class CStateLaunchParameters : public CTimeStampLaunchParameters {
+    class CStateLaunchParameters
+        : public LaunchParametersOf<CStateLaunchParameters, CTimeStampLaunchParameters> {
       public:
-        // Another model's record throws std::bad_cast.
-        void Assign(const CLaunchParameters& other) override;
+        bool operator==(const CStateLaunchParameters&) const = default;
 
         std::string openText;
         std::string closeText;
@@ -29,6 +29,8 @@ class CState : public CTimeStampLogger {
     // What the launch dialog is filled with and, after Start, hands back.
     class CStateLaunchChoices : public CTimeStampLaunchChoices {
       public:
+        LaunchDialogKind GetLaunchDialog() const override { return LaunchDialogKind::kState; }
+
         std::string openText;   // state 0
         std::string closeText;  // state 1
     };

@@ -59,22 +59,10 @@ platform::CalTime CTimeStampLogger::ChosenStart(const LaunchDateTime& date,
                                  time.second);
 }
 
-void CTimeStampLogger::CTimeStampLaunchParameters::AssignShared(
-    const CTimeStampLaunchParameters& other) {
-    description = other.description;
-    wrapAround = other.wrapAround;
-    stealthMode = other.stealthMode;
-    delayedStart = other.delayedStart;
-    startTime = other.startTime;
-}
-
 void CTimeStampLogger::MakeSharedChoices(TimeStampFile& image,
                                          const CTimeStampLaunchParameters* parameters,
                                          bool useStored, CTimeStampLaunchChoices& choices) const {
-    choices.description = parameters && !parameters->description.empty() ? parameters->description
-                                                                         : image.GetDescription();
-    choices.modelName = image.GetModelName();
-    choices.serialNumber = image.GetSerialNumber();
+    MakeTitleChoices(image, parameters, choices);
     choices.deployment = std::uint32_t{image.GetDeployment()} + 1;
     choices.startDate = choices.startTime = LaunchDateTime::FromTime(Now());
     if (parameters && useStored) {

@@ -41,23 +41,18 @@ class CTimeStampLogger : public CLogger {
     // What the state and event loggers' launches share: kept between launches ...
     class CTimeStampLaunchParameters : public CLaunchParameters {
       public:
+        bool operator==(const CTimeStampLaunchParameters&) const = default;
+
         std::int32_t wrapAround = 0;
         std::int32_t stealthMode = 0;
         std::int32_t delayedStart = 0;
         // The chosen start; 0 when the launch was not delayed.
         platform::CalTime startTime = 0;
-
-      protected:
-        // The description and the fields above.
-        void AssignShared(const CTimeStampLaunchParameters& other);
     };
 
     // ... and shown by the dialogs and handed back.
     class CTimeStampLaunchChoices : public LaunchChoices {
       public:
-        std::string description;  // Windows-1252, as the logger keeps it
-        std::string modelName;
-        std::uint32_t serialNumber = 0;
         // The deployment the launch starts.
         std::uint32_t deployment = 0;
         int wrapAround = 0;
@@ -71,11 +66,6 @@ class CTimeStampLogger : public CLogger {
     ~CTimeStampLogger() override;
 
     bool Readout() override;
-
-    // The calendar clock the launch reads "now" from, and the launch dialogs show; the
-    // system's unless set.
-    void SetNow(std::function<platform::CalTime()> now) { now_ = std::move(now); }
-    platform::CalTime Now() const { return now_ ? now_() : platform::TimeNow(); }
 
     // The chosen start of a delayed launch: the date of one picker with the time of the
     // other, with daylight time as the C library decides it for that day.
@@ -107,8 +97,6 @@ class CTimeStampLogger : public CLogger {
     // "Offloading... [Battery Status: Good]" or "... Bad]"; "Offloading..." when the
     // logger did not answer. Leaves the line settled for the readout.
     std::string BatteryStatusLine();
-
-    std::function<platform::CalTime()> now_;
 };
 
 }  // namespace pallix

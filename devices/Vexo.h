@@ -3,12 +3,9 @@
 // kept: every launch takes it from the logger's own header.
 #pragma once
 
-#include <cstdint>
 #include <memory>
-#include <string>
 
 #include "devices/DeviceUi.h"
-#include "devices/Interval.h"
 #include "devices/StdLogger.h"
 
 namespace pallix {
@@ -17,30 +14,17 @@ class StdLoggerFile;
 
 class CVexo : public CStdLogger {
   public:
-    class CVexoLaunchParameters : public CLaunchParameters {
+    class CVexoLaunchParameters
+        : public LaunchParametersOf<CVexoLaunchParameters, CStdLaunchParameters> {
       public:
-        // Another model's record throws std::bad_cast.
-        void Assign(const CLaunchParameters& other) override;
-
-        std::int32_t wrapAround = 0;
-        // In half-seconds.
-        double interval = 0;
+        bool operator==(const CVexoLaunchParameters&) const = default;
     };
 
     // What the launch dialog is filled with and, after Start, hands back: description,
     // interval, wrap-around and unit index.
-    class CVexoLaunchChoices : public LaunchChoices {
+    class CVexoLaunchChoices : public CStdLaunchChoices {
       public:
-        std::string description;  // Windows-1252, as the logger keeps it
-        std::string modelName;
-        std::uint32_t serialNumber = 0;
-        // What the interval combo box offers; a stored interval is appended.
-        CStdIntervalArray intervals;
-        // In half-seconds.
-        double interval = 0;
-        int wrapAround = 0;
-        // Index of the conversion channel shown and stored; -1 for none.
-        int unitIndex = -1;
+        LaunchDialogKind GetLaunchDialog() const override { return LaunchDialogKind::kClassic; }
     };
 
     // What the classic link hands to the image's launch preparation: the logger starts
@@ -59,7 +43,9 @@ class CVexo : public CStdLogger {
     CVexoLaunchChoices MakeChoices(StdLoggerFile& image, bool useStoredParameters);
     // Writes the choices into the image in the launch's order: interval, unit, description,
     // wrap-around.
-    static void WriteChoices(const CVexoLaunchChoices& choices, StdLoggerFile& image);
+    static void WriteChoices(const CVexoLaunchChoices& choices, StdLoggerFile& image) {
+        WriteStdChoices(choices, image);
+    }
 };
 
 }  // namespace pallix

@@ -13,8 +13,6 @@
 #include "datamodel/MeasRegistry.h"
 #include "devices/Device.h"
 #include "devices/DeviceUi.h"
-#include "devices/Ferrix.h"
-#include "devices/M41.h"
 #include "devices/ui/ConnectProgressDlg.h"
 #include "devices/ui/M41ArchiveDlg.h"
 #include "devices/ui/QtDeviceUi.h"
@@ -348,11 +346,10 @@ void CPXApp::WithDevice(const std::function<void(CDevice&, WaitCursor&)>& operat
 
 void CPXApp::OnLoggerLaunch() {
     WithDevice([](CDevice& device, WaitCursor& wait) {
-        if (auto* vexoFerrix = dynamic_cast<CVexoFerrix*>(&device)) {
-            // Painting goes on; the user's input waits for the device.
+        // A launch of its own follows no readout. For a device that heeds that, painting
+        // goes on while the user's input waits for it.
+        if (device.SetLaunchFollowsReadout(false))
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-            vexoFerrix->SetBatteryFlag(0);
-        }
         if (device.Launch()) return;
         wait.Restore();
         CurrentDeviceUi().ShowLoggerError(device.GetErrorCode());
@@ -373,23 +370,22 @@ void CPXApp::OnGetStatus() {
 
 void CPXApp::OnReadArchives() {
     WithDevice([this](CDevice& device, WaitCursor& wait) {
-        auto* m41 = dynamic_cast<CM41*>(&device);
-        if (!m41) {
+        if (!device.KeepsArchives()) {
             wait.Restore();
             Message(QString::fromLatin1(kNotSupported));
             return;
         }
         CloseConnectProgressDlg();
-        if (!m41->ReadoutArchive()) {
+        const ArchiveReadout result = device.ReadArchives();
+        if (result != ArchiveReadout::kRead) {
             wait.Restore();
-            // Without the fast link the logger keeps no archives.
-            if (!m41->HasFastLink())
+            if (result == ArchiveReadout::kUnreachable)
                 Message(QString::fromLatin1(kNotSupported));
-            else if (m41->GetErrorCode() != kUserCancelled)
-                CurrentDeviceUi().ShowLoggerError(m41->GetErrorCode());
+            else if (device.GetErrorCode() != kUserCancelled)
+                CurrentDeviceUi().ShowLoggerError(device.GetErrorCode());
         }
-        if (m41->GetDatafileCount() > 0 && archives_) {
-            archives_->SetArchives(m41->GetDatafiles());
+        if (device.GetDatafileCount() > 0 && archives_) {
+            archives_->SetArchives(device.GetDatafiles());
             archives_->show();
         }
     });

@@ -18,12 +18,14 @@ class QLineEdit;
 namespace pallix {
 
 class CDelayDateTimeCtrl;
-class LoggerFile;
 class TimeStampEventFile;
 
 class CEventLaunchDlg : public CTimeStampLaunchDlg {
     Q_OBJECT
   public:
+    using Image = TimeStampEventFile;
+    using Choices = CEvent::CEventLaunchChoices;
+
     enum : int {
         kIdModelName = 10168,
         kIdSerialNumber = 10170,
@@ -49,7 +51,6 @@ class CEventLaunchDlg : public CTimeStampLaunchDlg {
         kIdCompactMark = 13007,
     };
     static constexpr int kTimerId = 7354;
-    static constexpr int kMaxDescription = 40;
     static constexpr int kMaxEventName = 20;
     // The event value's range, that of a single-precision number.
     static constexpr double kLargestValue = 3.402823e38;
@@ -63,12 +64,9 @@ class CEventLaunchDlg : public CTimeStampLaunchDlg {
     void SetChoices(const CEvent::CEventLaunchChoices& choices);
     void GetChoices(CEvent::CEventLaunchChoices& choices) const;
 
-    void OnInitDialog() override;
+    bool OnInitDialog() override;
     bool UpdateData(bool saveAndValidate) override;
-    void OnOK() override;
-    // The start pickers work only while a delayed start is ticked, the lockout's only while
-    // the lockout is.
-    void OnDelayedStart();
+    // The lockout's picker works only while the lockout is ticked.
     void OnLockout();
 
     bool HasSeenEvent() const { return eventSeen_; }
@@ -91,25 +89,11 @@ class CEventLaunchDlg : public CTimeStampLaunchDlg {
     platform::CalTime lastEvent_ = 0;
     bool eventSeen_ = false;
 
-    QLabel* modelName_;
-    QLineEdit* serialNumber_;
-    QLineEdit* deployment_;
     QLabel* lastEventText_;
-    QLineEdit* description_;
     QLineEdit* eventName_;
     QLineEdit* eventValue_;
-    QCheckBox* wrap_;
-    QCheckBox* stealth_;
-    QCheckBox* delayedStart_;
     QCheckBox* lockout_;
-    CDelayDateTimeCtrl* startDate_;
-    CDelayDateTimeCtrl* startTime_;
     CDelayDateTimeCtrl* lockoutTime_;
 };
-
-// Runs the dialog for the device and its image, filled from and written back to choices:
-// kLaunchDlgOk after Start.
-int RunEventLaunchDialog(CLogger& device, LoggerFile& image, CEvent::CEventLaunchChoices& choices,
-                         const DeviceDlgServices& services);
 
 }  // namespace pallix

@@ -1,8 +1,10 @@
 #include "devices/ui/LaunchDlgParts.h"
 
 #include <QDialog>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <string>
@@ -56,6 +58,31 @@ CDelayDateTimeCtrl* MakePicker(QWidget* parent, const std::string& format) {
 }
 
 }  // namespace
+
+QLineEdit* AddReadOnlyField(QDialog& dialog, QGridLayout& grid, int row, const QString& label,
+                            int id) {
+    grid.addWidget(new QLabel(label, &dialog), row, 0);
+    auto* field = Named(new QLineEdit(&dialog), id);
+    field->setReadOnly(true);
+    grid.addWidget(field, row, 1);
+    return field;
+}
+
+QLineEdit* MakeLaunchTextEdit(QDialog& dialog, int id, int limit) {
+    auto* edit = Named(new QLineEdit(&dialog), id);
+    edit->setValidator(new MaxLengthValidator(limit, edit));
+    edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QString(limit, QLatin1Char('n'))));
+    return edit;
+}
+
+QLineEdit* BuildLaunchDescriptionRow(QDialog& dialog, QGridLayout& grid, int id, int limit) {
+    auto* label = new QLabel(QStringLiteral("&Description:"), &dialog);
+    grid.addWidget(label, 3, 0);
+    QLineEdit* description = MakeLaunchTextEdit(dialog, id, limit);
+    label->setBuddy(description);
+    grid.addWidget(description, 3, 1, 1, 3);
+    return description;
+}
 
 QVBoxLayout* BuildLaunchButtons(QDialog& dialog, std::function<void()> start,
                                 std::function<void()> cancel, std::function<void()> help) {

@@ -1,6 +1,7 @@
-// What the launch dialogs build alike: the Start, Cancel and Help column; the delayed start's
-// pickers in the user's formats, with their check against now and 97 days on; the computer's
-// date and time line; and the run of a dialog for an image of its family.
+// What the launch dialogs build alike: read-only fields, texts limited in length and the
+// description row; the Start, Cancel and Help column; the delayed start's pickers in the
+// user's formats, with their check against now and 97 days on; the computer's date and time
+// line; and the run of a dialog for an image of its family.
 #pragma once
 
 #include <QDateTime>
@@ -14,7 +15,9 @@
 #include "platform/LocalTime.h"
 
 class QDialog;
+class QGridLayout;
 class QLabel;
+class QLineEdit;
 class QVBoxLayout;
 class QWidget;
 
@@ -32,6 +35,14 @@ inline constexpr char kInvalidLaunchDelay[] =
 
 // The buttons' ids, the same in every launch dialog.
 enum : int { kIdLaunchStart = 1, kIdLaunchCancel = 2, kIdLaunchHelp = 40017 };
+
+// A read-only field in column 1 of the row, its label in column 0.
+QLineEdit* AddReadOnlyField(QDialog& dialog, QGridLayout& grid, int row, const QString& label,
+                            int id);
+// An edit that takes at most limit characters as the user types, wide enough for them.
+QLineEdit* MakeLaunchTextEdit(QDialog& dialog, int id, int limit);
+// The description across row 3.
+QLineEdit* BuildLaunchDescriptionRow(QDialog& dialog, QGridLayout& grid, int id, int limit);
 
 // Start (the default), Cancel and Help in a column that ends in a stretch.
 QVBoxLayout* BuildLaunchButtons(QDialog& dialog, std::function<void()> start,
@@ -67,18 +78,19 @@ void ShowLaunchClock(QLabel* label, const DeviceDlgServices& services, platform:
 bool CheckLaunchDelay(QWidget* dialog, const DeviceDlgServices& services, platform::CalTime now,
                       const LaunchDateTime& date, const LaunchDateTime& time, QWidget* datePicker);
 
-// Runs the dialog for the device and an image of its family File, filled from choices and,
-// after Start, writing back to them: kLaunchDlgOk, or kLaunchDlgCancel (also for an image
-// of another family).
-template <class Dialog, class File, class Choices>
-int RunLaunchDialogFor(CLogger& device, LoggerFile& image, Choices& choices,
+// Runs the dialog for the device and an image of its family (Dialog::Image), filled from
+// the family's record (Dialog::Choices) and, after Start, writing back to it: kLaunchDlgOk,
+// or kLaunchDlgCancel (also for an image or a record of another family).
+template <class Dialog>
+int RunLaunchDialogFor(CLogger& device, LoggerFile& image, LaunchChoices& choices,
                        const DeviceDlgServices& services) {
-    auto* file = dynamic_cast<File*>(&image);
-    if (!file) return kLaunchDlgCancel;
+    auto* file = dynamic_cast<typename Dialog::Image*>(&image);
+    auto* own = dynamic_cast<typename Dialog::Choices*>(&choices);
+    if (!file || !own) return kLaunchDlgCancel;
     Dialog dialog(&device, file, nullptr, services);
-    dialog.SetChoices(choices);
+    dialog.SetChoices(*own);
     if (dialog.DoModal() != kLaunchDlgOk) return kLaunchDlgCancel;
-    dialog.GetChoices(choices);
+    dialog.GetChoices(*own);
     return kLaunchDlgOk;
 }
 

@@ -9,32 +9,18 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QValidator>
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <cstring>
 #include <utility>
 
-#include "datamodel/ByteOrder.h"
 #include "datamodel/LurkitFile.h"
-#include "devices/ClassicIO.h"
-#include "devices/DeviceErrors.h"
-#include "devices/DeviceUi.h"
-#include "devices/Logger.h"
-#include "devices/OpticIO.h"
 #include "devices/ui/DelayIntervalCtrl.h"
-#include "devices/ui/IntervalCombo.h"
-#include "devices/ui/LaunchDlgParts.h"
-#include "devices/ui/StdLaunchHead.h"
-#include "devices/ui/TriangleCtrl.h"
-#include "devices/ui/VexoLaunchDlg.h"
 #include "platform/DateTimeFormat.h"
 #include "platform/qt/UiServices.h"
 #include "platform/qt/Windows1252.h"
@@ -45,16 +31,9 @@ namespace pallix {
 
 namespace {
 
-// The classic link's loggers of the family; the others answer through the optic link.
-constexpr std::uint16_t kClassicLurkit = 2;
 constexpr platform::CalTime kLongestDelaySeconds = CLurkit::kMaxDelayDays * 86400;
 // Past this many digits the days field holds more than any allowed number.
 constexpr int kDaysDigits = 10;
-
-std::string ChannelName(const StdLoggerFile& image, int channel) {
-    const char* label = image.GetChannelInfo(channel).label;
-    return {label, strnlen(label, ChannelRecord::kLabelSize)};
-}
 
 // A format of the user's in the strftime notation ("%#m/%#d/%Y", "%#I:%M:%S %p") as the
 // display format of a date-time field. A delay counts hours on a 24-hour clock.
@@ -113,47 +92,29 @@ LaunchDateTime FromField(const CDelayDateTimeCtrl* field) {
 
 CLurkLaunchDlg::CLurkLaunchDlg(CLogger* device, LurkitFile* image, QWidget* parent,
                                DeviceDlgServices services)
-    : QDialog(parent), device_(device), image_(image), services_(std::move(services)) {
-    if (auto* lurkit = dynamic_cast<CLurkit*>(device)) now_ = [lurkit] { return lurkit->Now(); };
+    : CStdLaunchDlg(device, image, parent, std::move(services),
+                    {kIdModelName, kIdSerialNumber, kIdDateTime, kIdReading, kIdDescription,
+                     kIdInterval, kIdUnit, kIdTriangle, kIdCompactMark}) {
     m_StartDate = m_StartTime = m_TriggerDelayTime = LaunchDateTime::FromTime(Now());
     m_SampleTypeMap.SetAt(0, CLurkit::kSampleOff);
     m_SampleTypeMap.SetAt(1, CLurkit::kSampleAverage);
     m_SampleTypeMap.SetAt(2, CLurkit::kSampleMinimum);
     m_SampleTypeMap.SetAt(3, CLurkit::kSampleMaximum);
 
-    setWindowTitle(QStringLiteral("Launch"));
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-
-    auto* top = new QHBoxLayout(this);
-    top->setSizeConstraint(QLayout::SetFixedSize);
-    auto* grid = new QGridLayout;
-    top->addLayout(grid, 1);
-
-    head_ = BuildStdLaunchHead(*this, *grid,
-                               {kIdModelName, kIdSerialNumber, kIdDateTime, kIdReading,
-                                kIdDescription, kIdInterval, kIdUnit, kIdTriangle},
-                               kMaxDescription);
-
-    // Marks where the folded dialog would end; shows nothing.
-    compactMark_ = new QWidget(this);
-    Named(compactMark_, kIdCompactMark);
-    compactMark_->setFixedHeight(0);
-    grid->addWidget(compactMark_, 7, 0, 1, 4);
-
     wrap_ = new QCheckBox(QStringLiteral("&Wrap around when full (overwrite oldest data)"), this);
     Named(wrap_, kIdWrap);
-    grid->addWidget(wrap_, 8, 0, 1, 4);
+    grid_->addWidget(wrap_, 8, 0, 1, 4);
 
     // The start: a date and a time, or (triggered) days and a time of delay in their place.
     delayed_ = new QCheckBox(QStringLiteral("Dela&yed Start:"), this);
     Named(delayed_, kIdDelayed);
-    grid->addWidget(delayed_, 9, 0);
+    grid_->addWidget(delayed_, 9, 0);
     startDate_ = new CDelayDateTimeCtrl(this);
     Named(startDate_, kIdStartDate);
-    grid->addWidget(startDate_, 9, 1);
+    grid_->addWidget(startDate_, 9, 1);
     startTime_ = new CDelayDateTimeCtrl(this);
     Named(startTime_, kIdStartTime);
-    grid->addWidget(startTime_, 9, 2, 1, 2);
+    grid_->addWidget(startTime_, 9, 2, 1, 2);
     days_ = new QLineEdit(this);
     Named(days_, kIdDays);
     days_->setValidator(new QRegularExpressionValidator(
@@ -177,17 +138,17 @@ CLurkLaunchDlg::CLurkLaunchDlg(CLogger* device, LurkitFile* image, QWidget* pare
     daysBox->addWidget(days_);
     daysBox->addWidget(daysSpin_);
     daysBox->addStretch(1);
-    grid->addLayout(daysBox, 9, 1);
+    grid_->addLayout(daysBox, 9, 1);
     delayTime_ = new CDelayDateTimeCtrl(this);
     Named(delayTime_, kIdDelayTime);
-    grid->addWidget(delayTime_, 9, 2, 1, 2);
+    grid_->addWidget(delayTime_, 9, 2, 1, 2);
     delayLabel_ = new QLabel(QString::fromLatin1(kDelayLabel), this);
     Named(delayLabel_, kIdDelayLabel);
-    grid->addWidget(delayLabel_, 10, 1, 1, 3);
+    grid_->addWidget(delayLabel_, 10, 1, 1, 3);
 
     triggered_ = new QCheckBox(QStringLiteral("&Triggered Start"), this);
     Named(triggered_, kIdTriggered);
-    grid->addWidget(triggered_, 11, 0, 1, 4);
+    grid_->addWidget(triggered_, 11, 0, 1, 4);
 
     auto* alarms = new QGroupBox(QStringLiteral("A&larm (High and Low)"), this);
     auto* inAlarms = new QGridLayout(alarms);
@@ -231,7 +192,7 @@ CLurkLaunchDlg::CLurkLaunchDlg(CLogger* device, LurkitFile* image, QWidget* pare
             bar->setSliderPosition(bar->value());
         });
     }
-    grid->addWidget(alarms, 12, 0, 1, 2);
+    grid_->addWidget(alarms, 12, 0, 1, 2);
 
     auto* sampling = new QGroupBox(QStringLiteral("M&ultiple Sampling"), this);
     auto* inSampling = new QVBoxLayout(sampling);
@@ -242,34 +203,19 @@ CLurkLaunchDlg::CLurkLaunchDlg(CLogger* device, LurkitFile* image, QWidget* pare
         inSampling->addWidget(radio);
         sampleButtons_.append(radio);
     }
-    grid->addWidget(sampling, 12, 2, 1, 2);
+    grid_->addWidget(sampling, 12, 2, 1, 2);
 
-    top->addLayout(BuildLaunchButtons(*this));
+    AddButtons();
 
-    // Only the user's choices: selecting an entry from here is not a change.
-    connect(head_.interval, &QComboBox::activated, this, &CLurkLaunchDlg::OnSelChangeInterval);
-    connect(head_.unit, &QComboBox::activated, this, &CLurkLaunchDlg::OnSelChangeUnit);
-    connect(head_.triangle, &QAbstractButton::clicked, this, &CLurkLaunchDlg::OnTriangle);
     connect(delayed_, &QAbstractButton::clicked, this, &CLurkLaunchDlg::OnDelayedStart);
     connect(triggered_, &QAbstractButton::clicked, this, &CLurkLaunchDlg::OnTriggeredStart);
     days_->installEventFilter(this);
-
-    timer_.setInterval(kTimerPeriodMs);
-    connect(&timer_, &QTimer::timeout, this, &CLurkLaunchDlg::OnTimer);
 }
 
 CLurkLaunchDlg::~CLurkLaunchDlg() { days_->removeEventFilter(this); }
 
-platform::CalTime CLurkLaunchDlg::Now() const { return now_ ? now_() : platform::TimeNow(); }
-
-void CLurkLaunchDlg::SetChoices(const CLurkit::CLurkitLaunchChoices& choices) {
-    m_Intervals = choices.intervals;
-    m_ModelName = choices.modelName;
-    m_SerialNumber = choices.serialNumber;
-    m_Description = choices.description;
-    m_Interval = choices.interval;
-    m_WrapAround = choices.wrapAround;
-    m_UnitIndex = choices.unitIndex;
+void CLurkLaunchDlg::SetChoices(const Choices& choices) {
+    SetStdChoices(choices);
     m_SampleType = choices.sampleType;
     m_AlarmHigh = choices.alarmHigh;
     m_AlarmLow = choices.alarmLow;
@@ -281,12 +227,8 @@ void CLurkLaunchDlg::SetChoices(const CLurkit::CLurkitLaunchChoices& choices) {
     m_TriggerDelayDays = choices.triggerDelayDays;
 }
 
-void CLurkLaunchDlg::GetChoices(CLurkit::CLurkitLaunchChoices& choices) const {
-    choices.intervals = m_Intervals;
-    choices.description = m_Description;
-    choices.interval = m_Interval;
-    choices.wrapAround = m_WrapAround;
-    choices.unitIndex = m_UnitIndex;
+void CLurkLaunchDlg::GetChoices(Choices& choices) const {
+    GetStdChoices(choices);
     choices.sampleType = m_SampleType;
     choices.alarmHigh = m_AlarmHigh;
     choices.alarmLow = m_AlarmLow;
@@ -298,20 +240,9 @@ void CLurkLaunchDlg::GetChoices(CLurkit::CLurkitLaunchChoices& choices) const {
     choices.triggerDelayDays = m_TriggerDelayDays;
 }
 
-int CLurkLaunchDlg::DoModal() {
-    OnInitDialog();
-    const int result = platform::CurrentUi().ExecDialog(*this);
-    timer_.stop();
-    return result == QDialog::Accepted ? kLaunchDlgOk : kLaunchDlgCancel;
-}
-
-void CLurkLaunchDlg::OnInitDialog() {
+bool CLurkLaunchDlg::OnInitDialog() {
     UpdateData(false);
-    layout()->activate();
-    adjustSize();
-    fullRect_ = geometry();
-    compactRect_ = fullRect_;
-    compactRect_.setHeight(compactMark_->geometry().bottom() + 1);
+    StoreRects();
 
     const DateTimeFormats formats = services_.GetDateTimeFormats();
     startDate_->setDisplayFormat(FieldFormat(formats.date, false));
@@ -329,27 +260,23 @@ void CLurkLaunchDlg::OnInitDialog() {
     OnTriggeredStart();
     FillIntervalCombo();
     FillUnitCombo();
-    ShowDateTime();
-    UpdateLiveReading();
     QString label = QString::fromLatin1(kDelayLabel);
     label.replace(QStringLiteral("%c"), QString(QChar(formats.timeSeparator)));
     delayLabel_->setText(label);
-
-    timer_.start();
+    StartLive();
 
     ApplyFullDaysRule();
     OnTriggeredStart();
+    return true;
 }
 
 bool CLurkLaunchDlg::UpdateData(bool saveAndValidate) {
     CDataExchange dx(this, saveAndValidate);
     if (!saveAndValidate) {
-        head_.modelName->setText(platform::FromWindows1252(m_ModelName));
-        head_.serialNumber->setText(QString::number(m_SerialNumber));
-        head_.description->setText(platform::FromWindows1252(m_Description));
+        ShowTitle();
         DDX_Check(dx, wrap_, m_WrapAround);
-        DDX_CBIndex(dx, head_.interval, m_IntervalIndex);
-        DDX_CBIndex(dx, head_.unit, m_UnitIndex);
+        DDX_CBIndex(dx, interval_, m_IntervalIndex);
+        DDX_CBIndex(dx, unit_, m_UnitIndex);
         DDX_Check(dx, delayed_, m_DelayedStart);
         DDX_Check(dx, triggered_, m_TriggeredStart);
         alarmHigh_->setValue(m_AlarmHigh);
@@ -362,11 +289,11 @@ bool CLurkLaunchDlg::UpdateData(bool saveAndValidate) {
         return !dx.Failed();
     }
 
-    m_Description = platform::ToWindows1252(head_.description->text());
-    if (!CheckLength(this, head_.description, kMaxDescription)) return false;
+    m_Description = platform::ToWindows1252(description_->text());
+    if (!CheckLength(this, description_, kMaxDescription)) return false;
     DDX_Check(dx, wrap_, m_WrapAround);
-    DDX_CBIndex(dx, head_.interval, m_IntervalIndex);
-    DDX_CBIndex(dx, head_.unit, m_UnitIndex);
+    DDX_CBIndex(dx, interval_, m_IntervalIndex);
+    DDX_CBIndex(dx, unit_, m_UnitIndex);
     DDX_Check(dx, delayed_, m_DelayedStart);
     DDX_Check(dx, triggered_, m_TriggeredStart);
     m_AlarmHigh = alarmHigh_->value();
@@ -385,67 +312,11 @@ bool CLurkLaunchDlg::UpdateData(bool saveAndValidate) {
     return !dx.Failed();
 }
 
-void CLurkLaunchDlg::OnTimer() {
-    ShowDateTime();
-    UpdateLiveReading();
-}
-
-std::uint32_t CLurkLaunchDlg::Capacity() const { return image_ ? image_->GetSampleCapacity() : 0; }
-
-void CLurkLaunchDlg::FillIntervalCombo() {
-    m_IntervalIndex =
-        pallix::FillIntervalCombo(*head_.interval, m_Intervals, m_Interval, Capacity());
-}
-
-void CLurkLaunchDlg::FillUnitCombo() {
-    head_.unit->clear();
-    if (image_)
-        for (const std::string& name : CVexoLaunchDlg::UnitNames(*image_))
-            head_.unit->addItem(platform::FromWindows1252(name));
-    head_.unit->setCurrentIndex(m_UnitIndex);
-}
-
 std::string CLurkLaunchDlg::FormatDate(platform::CalTime t, bool time) const {
     const DateTimeFormats formats = services_.GetDateTimeFormats();
     std::tm local{};
     if (!platform::ToLocal(t, local)) return {};
     return platform::FormatDateTime(local, time ? formats.time : formats.date);
-}
-
-void CLurkLaunchDlg::ShowDateTime() {
-    const platform::CalTime now = Now();
-    head_.dateTime->setText(
-        QString::fromStdString(FormatDate(now, false) + "  " + FormatDate(now, true)));
-}
-
-int CLurkLaunchDlg::ReadingChannel() const {
-    return m_UnitIndex >= 0 && m_UnitIndex < kMaxChannels ? m_UnitIndex : 0;
-}
-
-void CLurkLaunchDlg::UpdateLiveReading() {
-    if (!device_ || !image_) return;
-    auto* link = dynamic_cast<ClassicIO*>(device_->GetIO());
-    if (!link) return;
-    // The classic Lurkit answers on the classic link; the optic ones through their own.
-    auto* optic = dynamic_cast<OpticIO*>(link);
-    if (link->GetLoggerType() != kClassicLurkit && !optic) return;
-    auto readLive = [&](std::uint8_t& raw) {
-        return link->GetLoggerType() == kClassicLurkit ? link->ClassicIO::ReadLive(raw)
-                                                       : optic->ReadLive(raw);
-    };
-    std::uint8_t raw = 0;
-    const int code = live_.Tick([&] { return readLive(raw); },
-                                [&] {
-                                    // "%s %s": the value, then the unit of the channel's name.
-                                    const int channel = ReadingChannel();
-                                    head_.reading->setText(platform::FromWindows1252(
-                                        image_->FormatRaw(channel, raw) + ' ' +
-                                        CVexoLaunchDlg::UnitOf(ChannelName(*image_, channel))));
-                                });
-    if (code == kDeviceOk) return;
-    timer_.stop();
-    CurrentDeviceUi().ShowLoggerError(code);
-    done(QDialog::Rejected);
 }
 
 void CLurkLaunchDlg::ShowAlarmTexts() {
@@ -568,30 +439,22 @@ void CLurkLaunchDlg::OnHScroll(int id, int code, int position) {
 }
 
 void CLurkLaunchDlg::OnSelChangeInterval() {
-    TakeCustomInterval(this, services_, *head_.interval, m_Intervals, m_Interval, m_IntervalIndex,
-                       Capacity());
-    UpdateData(true);
-    m_IntervalIndex = head_.interval->currentIndex();
+    TakeIntervalChoice();
+    m_IntervalIndex = interval_->currentIndex();
     if (m_IntervalIndex >= 0 && m_IntervalIndex < m_Intervals.GetSize())
         m_Interval = m_Intervals.GetAt(m_IntervalIndex).GetHalfSeconds();
 }
 
 void CLurkLaunchDlg::OnSelChangeUnit() {
     UpdateData(true);
-    m_UnitIndex = head_.unit->currentIndex();
+    m_UnitIndex = unit_->currentIndex();
     // The logger's header takes the unit at once; a cancelled launch drops the image.
     if (image_) CLurkit::WriteUnitIndex(*image_, m_UnitIndex);
-    UpdateLiveReading();
+    PollLogger();
     ShowAlarmTexts();
 }
 
-void CLurkLaunchDlg::OnTriangle() {
-    const QRect& target = head_.triangle->m_State ? fullRect_ : compactRect_;
-    resize(target.size());
-}
-
-void CLurkLaunchDlg::OnOK() {
-    if (!UpdateData(true)) return;
+bool CLurkLaunchDlg::CheckChoices() {
     if (m_DelayedStart && !m_TriggeredStart) {
         const platform::CalTime now = Now();
         const platform::CalTime latest = now + kLongestDelaySeconds;
@@ -607,30 +470,15 @@ void CLurkLaunchDlg::OnOK() {
                 this, QString::fromStdString(text), QGuiApplication::applicationDisplayName(),
                 platform::MessageButtons::Ok, platform::MessageIcon::Warning);
             startDate_->setFocus();
-            return;
+            return false;
         }
     }
-    if (services_.ConfirmLaunch(this)) CloseWithWaitCursor(*this, QDialog::Accepted);
-}
-
-void CLurkLaunchDlg::OnCancel() { CloseWithWaitCursor(*this, QDialog::Rejected); }
-
-void CLurkLaunchDlg::OnHelp() { services_.ShowHelp(); }
-
-void CLurkLaunchDlg::done(int result) {
-    // Nothing talks to the logger once the dialog has ended.
-    timer_.stop();
-    QDialog::done(result);
+    return true;
 }
 
 bool CLurkLaunchDlg::eventFilter(QObject* watched, QEvent* event) {
     if (watched == days_ && event->type() == QEvent::FocusOut) OnKillFocusDays();
     return QDialog::eventFilter(watched, event);
-}
-
-int RunLurkLaunchDialog(CLogger& device, LoggerFile& image, CLurkit::CLurkitLaunchChoices& choices,
-                        const DeviceDlgServices& services) {
-    return RunLaunchDialogFor<CLurkLaunchDlg, LurkitFile>(device, image, choices, services);
 }
 
 }  // namespace pallix

@@ -1,44 +1,37 @@
 // "Launch" for the Lurkit loggers: what the classic model's dialog offers (description,
 // interval, measurement unit, wrap-around, the date and the live reading refreshed every
 // second) and a delayed start at a date and time or after a trigger, multiple sampling and
-// the high and low alarms. The data exchange, the rules between the controls and the
-// timer's tick are public, so that they run without the window being shown.
+// the high and low alarms. The rules between the controls are public, so that they run
+// without the window being shown.
 #pragma once
 
-#include <QDialog>
-#include <QRect>
-#include <QTimer>
+#include <QList>
 #include <cstdint>
-#include <functional>
 #include <string>
 
-#include "devices/Interval.h"
 #include "devices/Lurkit.h"
-#include "devices/ui/QtDeviceUi.h"
-#include "devices/ui/StdLaunchHead.h"
-#include "devices/ui/LiveRequests.h"
+#include "devices/ui/StdLaunchDlg.h"
 #include "platform/LocalTime.h"
 #include "services/preferences/BiDirectionalMap.h"
 
 class QAbstractButton;
 class QCheckBox;
-class QComboBox;
 class QLabel;
 class QLineEdit;
 class QScrollBar;
-class QToolButton;
 
 namespace pallix {
 
 class CDelayDateTimeCtrl;
 class CLogger;
-class CTriangleCtrl;
-class LoggerFile;
 class LurkitFile;
 
-class CLurkLaunchDlg : public QDialog {
+class CLurkLaunchDlg : public CStdLaunchDlg {
     Q_OBJECT
   public:
+    using Image = LurkitFile;
+    using Choices = CLurkit::CLurkitLaunchChoices;
+
     enum : int {
         kIdModelName = 10117,
         kIdSerialNumber = 10118,
@@ -82,10 +75,6 @@ class CLurkLaunchDlg : public QDialog {
         kRight = 7,
     };
     static constexpr int kTimerId = 7322;
-    static constexpr int kTimerPeriodMs = 1000;
-    static constexpr int kMaxDescription = 40;
-    // A logger that has never answered is given this many failed readings.
-    static constexpr int kFailuresAllowed = LiveRequests::kFailuresAllowed;
     static constexpr int kAlarmLowest = 1;
     static constexpr int kAlarmHighest = 255;
     static constexpr const char* kInvalidDelay =
@@ -98,27 +87,13 @@ class CLurkLaunchDlg : public QDialog {
                    DeviceDlgServices services = {});
     ~CLurkLaunchDlg() override;
 
-    void SetChoices(const CLurkit::CLurkitLaunchChoices& choices);
-    void GetChoices(CLurkit::CLurkitLaunchChoices& choices) const;
-    // The calendar clock shown and checked against; the device's when it is a Lurkit,
-    // otherwise the system's, unless set.
-    void SetNow(std::function<platform::CalTime()> now) { now_ = std::move(now); }
-    platform::CalTime Now() const;
+    void SetChoices(const Choices& choices);
+    void GetChoices(Choices& choices) const;
 
-    // Prepares and runs the dialog: kLaunchDlgOk after Start, kLaunchDlgCancel otherwise.
-    int DoModal();
     // Fills the controls, applies the rules between them, shows the date, time and
     // reading, and starts the timer.
-    void OnInitDialog();
-    // Fills the controls from the members, or reads them back and validates; false (with
-    // the message shown) when a value is refused.
-    bool UpdateData(bool saveAndValidate);
-    // One tick of the one-second timer.
-    void OnTimer();
-    void FillIntervalCombo();
-    void FillUnitCombo();
-    void ShowDateTime();
-    void UpdateLiveReading();
+    bool OnInitDialog() override;
+    bool UpdateData(bool saveAndValidate) override;
     // "Off" at the ends of the bars, the level in the selected unit otherwise.
     void ShowAlarmTexts();
 
@@ -131,31 +106,12 @@ class CLurkLaunchDlg : public QDialog {
     void OnDaysSpin(int delta);
     // An alarm bar (kIdAlarmHigh or kIdAlarmLow) moved; position counts for the thumb codes.
     void OnHScroll(int id, int code, int position);
-    void OnSelChangeInterval();
-    void OnSelChangeUnit();
-    void OnTriangle();
-    void OnOK();
-    void OnCancel();
-    void OnHelp();
+    void OnSelChangeInterval() override;
+    void OnSelChangeUnit() override;
 
-    bool IsTimerRunning() const { return timer_.isActive(); }
-    bool IsPrimed() const { return live_.IsPrimed(); }
-    bool HasReadingSucceeded() const { return live_.HasSucceeded(); }
-    int GetFailureCount() const { return live_.GetFailureCount(); }
     int GetDaysSpinPos() const { return daysSpinPos_; }
-    QRect GetFullRect() const { return fullRect_; }
-    QRect GetCompactRect() const { return compactRect_; }
 
-    // The dialog's data, in the logger's Windows-1252 for texts.
-    CStdIntervalArray m_Intervals;
-    std::string m_ModelName;
-    std::uint32_t m_SerialNumber = 0;
-    std::string m_Description;
-    // In half-seconds.
-    double m_Interval = 0;
-    int m_WrapAround = 0;
-    int m_IntervalIndex = -1;
-    int m_UnitIndex = -1;
+    // The dialog's own data, beside what it shares with the classic model's.
     // Radio index to sample type.
     CBiDirectionalMap<int> m_SampleTypeMap;
     int m_SampleType = CLurkit::kSampleOff;
@@ -169,15 +125,11 @@ class CLurkLaunchDlg : public QDialog {
     unsigned m_TriggerDelayDays = 0;
 
   protected:
-    void reject() override { OnCancel(); }
-    void done(int result) override;
+    // An absolute start lies between now and 97 days on.
+    bool CheckChoices() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    std::uint32_t Capacity() const;
-    // The channel readings and alarm levels are shown in: the selected unit, or the first
-    // channel when no unit is selected.
-    int ReadingChannel() const;
     // With 97 days the delay time can only be 00:00:00; otherwise it may be set.
     void ApplyFullDaysRule();
     void ApplyDelayedStartRule();
@@ -186,19 +138,8 @@ class CLurkLaunchDlg : public QDialog {
     std::uint64_t ReadDaysField() const;
     std::string FormatDate(platform::CalTime t, bool time) const;
 
-    CLogger* device_;
-    LurkitFile* image_;
-    DeviceDlgServices services_;
-    std::function<platform::CalTime()> now_;
-    LiveRequests live_;
     int daysSpinPos_ = 0;
-    QRect fullRect_;
-    QRect compactRect_;
-    QTimer timer_;
 
-    // The upper part the launch dialogs share.
-    StdLaunchHead head_{};
-    QWidget* compactMark_;
     QCheckBox* wrap_;
     QCheckBox* delayed_;
     QCheckBox* triggered_;
@@ -214,11 +155,5 @@ class CLurkLaunchDlg : public QDialog {
     QLabel* alarmLowText_;
     QList<QAbstractButton*> sampleButtons_;
 };
-
-// Runs the dialog for the device and its image, filled from choices and, after Start,
-// writing back to them: kLaunchDlgOk, or kLaunchDlgCancel (also for an image of another
-// family).
-int RunLurkLaunchDialog(CLogger& device, LoggerFile& image, CLurkit::CLurkitLaunchChoices& choices,
-                        const DeviceDlgServices& services);
 
 }  // namespace pallix

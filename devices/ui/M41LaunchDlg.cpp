@@ -185,52 +185,26 @@ void CChannelsDlg::OnOK() {
 
 CM41LaunchDlg::CM41LaunchDlg(CLogger* device, VexoPlusFile* image, QWidget* parent,
                              DeviceDlgServices services)
-    : QDialog(parent), device_(device), image_(image), services_(std::move(services)) {
-    setWindowTitle(QStringLiteral("Launch"));
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    : CLaunchDlg(device, parent, std::move(services)), image_(image) {
     m_StartDate = m_StartTime = LaunchDateTime::FromTime(Now());
 
-    auto* top = new QHBoxLayout(this);
-    top->setSizeConstraint(QLayout::SetFixedSize);
-    auto* grid = new QGridLayout;
-    top->addLayout(grid, 1);
-
-    modelName_ = Named(new QLabel(this), kIdModelName);
-    QFont bold = modelName_->font();
-    bold.setBold(true);
-    modelName_->setFont(bold);
-    grid->addWidget(modelName_, 0, 0, 1, 4);
-
-    auto readOnly = [this](int id) {
-        auto* edit = Named(new QLineEdit(this), id);
-        edit->setReadOnly(true);
-        return edit;
-    };
-    grid->addWidget(new QLabel(QStringLiteral("S/N:"), this), 1, 0);
-    serialNumber_ = readOnly(kIdSerialNumber);
-    grid->addWidget(serialNumber_, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Date:"), this), 1, 2);
-    dateTime_ = Named(new QLabel(QStringLiteral("00/00/00  00:00 AM"), this), kIdDateTime);
-    dateTime_->setMinimumWidth(
-        dateTime_->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000  00:00:00 AM")));
-    grid->addWidget(dateTime_, 1, 3);
-    grid->addWidget(new QLabel(QStringLiteral("Deployment:"), this), 2, 0);
-    deployment_ = readOnly(kIdDeployment);
-    grid->addWidget(deployment_, 2, 1);
+    BuildTitleRows({kIdModelName, kIdSerialNumber, kIdDateTime}, QString(),
+                   QStringLiteral("00/00/00  00:00 AM"));
+    deployment_ = AddReadOnlyField(*this, *grid_, 2, QStringLiteral("Deployment:"), kIdDeployment);
 
     auto* descriptionLabel = new QLabel(QStringLiteral("&Description:"), this);
-    grid->addWidget(descriptionLabel, 3, 0);
+    grid_->addWidget(descriptionLabel, 3, 0);
     description_ = Named(new QLineEdit(this), kIdDescription);
     description_->setValidator(new MaxLengthValidator(kMaxDescription, description_));
     descriptionLabel->setBuddy(description_);
-    grid->addWidget(description_, 3, 1, 1, 3);
+    grid_->addWidget(description_, 3, 1, 1, 3);
 
     auto* intervalLabel = new QLabel(QStringLiteral("&Interval (Duration):"), this);
-    grid->addWidget(intervalLabel, 4, 0);
+    grid_->addWidget(intervalLabel, 4, 0);
     interval_ = Named(new QComboBox(this), kIdInterval);
     interval_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     intervalLabel->setBuddy(interval_);
-    grid->addWidget(interval_, 4, 1, 1, 3);
+    grid_->addWidget(interval_, 4, 1, 1, 3);
 
     list_ = Named(new CListBoxCtrl(this), kIdMeasurements);
     list_->SetSmallImage(style()->standardIcon(QStyle::SP_FileDialogContentsView));
@@ -249,7 +223,7 @@ CM41LaunchDlg::CM41LaunchDlg(CLogger* device, VexoPlusFile* image, QWidget* pare
                            list_->verticalScrollBar()->sizeHint().width());
     list_->setMinimumHeight(list_->fontMetrics().height() * 9);
     list_->viewport()->installEventFilter(this);
-    grid->addWidget(list_, 5, 0, 1, 4);
+    grid_->addWidget(list_, 5, 0, 1, 4);
 
     auto* battery = new QHBoxLayout;
     battery->addWidget(new QLabel(QStringLiteral("Battery:"), this));
@@ -259,8 +233,8 @@ CM41LaunchDlg::CM41LaunchDlg(CLogger* device, VexoPlusFile* image, QWidget* pare
     battery->addWidget(gauge_);
     battery->addWidget(new QLabel(QStringLiteral("Good"), this));
     battery->addStretch(1);
-    grid->addLayout(battery, 6, 0, 1, 4);
-    grid->addWidget(
+    grid_->addLayout(battery, 6, 0, 1, 4);
+    grid_->addWidget(
         new QLabel(
             QStringLiteral("(*) Next to channel identifier denotes a selectable sensor channel."),
             this),
@@ -293,27 +267,22 @@ CM41LaunchDlg::CM41LaunchDlg(CLogger* device, VexoPlusFile* image, QWidget* pare
         Named(new QPushButton(QStringLiteral("&Enable/Disable Channels..."), group), kIdChannels);
     channelRow->addWidget(channelsButton_);
     inGroup->addLayout(channelRow);
-    grid->addWidget(group, 8, 0, 1, 4);
+    grid_->addWidget(group, 8, 0, 1, 4);
 
-    top->addLayout(BuildLaunchButtons(*this));
+    AddButtons();
 
     connect(delayedStart_, &QCheckBox::clicked, this, &CM41LaunchDlg::OnDelayedStart);
     // Only the user's choices: selecting an entry from here is not a change.
     connect(interval_, &QComboBox::activated, this, &CM41LaunchDlg::OnSelChangeInterval);
     connect(channelsButton_, &QPushButton::clicked, this, &CM41LaunchDlg::OnChannels);
-
-    timer_.setInterval(kTimerPeriodMs);
-    connect(&timer_, &QTimer::timeout, this, &CM41LaunchDlg::OnTimer);
 }
 
 CM41LaunchDlg::~CM41LaunchDlg() = default;
 
 void CM41LaunchDlg::SetChoices(const CM41LaunchChoices& choices) {
+    SetTitleChoices(choices);
     m_Intervals = choices.intervals;
-    m_ModelName = choices.modelName;
-    m_SerialNumber = choices.serialNumber;
     m_Deployment = choices.deployment;
-    m_Description = choices.description;
     m_Interval = choices.interval;
     m_WrapAround = choices.wrapAround;
     m_DelayedStart = choices.delayedStart;
@@ -323,20 +292,13 @@ void CM41LaunchDlg::SetChoices(const CM41LaunchChoices& choices) {
 }
 
 void CM41LaunchDlg::GetChoices(CM41LaunchChoices& choices) const {
+    GetTitleChoices(choices);
     choices.intervals = m_Intervals;
-    choices.description = m_Description;
     choices.interval = m_Interval;
     choices.wrapAround = m_WrapAround;
     choices.delayedStart = m_DelayedStart;
     choices.startDate = m_StartDate;
     choices.startTime = m_StartTime;
-}
-
-int CM41LaunchDlg::DoModal() {
-    if (!OnInitDialog()) return kLaunchDlgCancel;
-    const int result = platform::CurrentUi().ExecDialog(*this);
-    timer_.stop();
-    return result == QDialog::Accepted ? kLaunchDlgOk : kLaunchDlgCancel;
 }
 
 bool CM41LaunchDlg::OnInitDialog() {
@@ -363,18 +325,16 @@ bool CM41LaunchDlg::OnInitDialog() {
     // logger answer twice, which the link takes for a failure.
     FillMeasurementRows();
     ShowDateTime();
-    PollReadings();
-    if (ended_) return false;
+    PollLogger();
+    if (HasEnded()) return false;
     timer_.start();
     return true;
 }
 
 bool CM41LaunchDlg::UpdateData(bool saveAndValidate) {
     if (!saveAndValidate) {
-        modelName_->setText(platform::FromWindows1252(m_ModelName));
-        serialNumber_->setText(QString::number(m_SerialNumber));
+        ShowTitle();
         deployment_->setText(QString::number(m_Deployment));
-        description_->setText(platform::FromWindows1252(m_Description));
         wrap_->setChecked(m_WrapAround != 0);
         delayedStart_->setChecked(m_DelayedStart != 0);
         interval_->setCurrentIndex(m_IntervalIndex);
@@ -391,19 +351,7 @@ bool CM41LaunchDlg::UpdateData(bool saveAndValidate) {
     return CheckLength(this, description_, kMaxDescription);
 }
 
-platform::CalTime CM41LaunchDlg::Now() const {
-    if (const auto* m41 = dynamic_cast<const CM41*>(device_)) return m41->Now();
-    return platform::TimeNow();
-}
-
 std::uint32_t CM41LaunchDlg::Capacity() const { return image_ ? image_->GetSampleCapacity() : 0; }
-
-void CM41LaunchDlg::OnTimer() {
-    ShowDateTime();
-    PollReadings();
-}
-
-void CM41LaunchDlg::ShowDateTime() { ShowLaunchClock(dateTime_, services_, Now()); }
 
 void CM41LaunchDlg::LoadChannels() {
     m_Channels.assign(image_ ? static_cast<std::size_t>(image_->GetPresentPortCount()) : 0, {});
@@ -458,7 +406,7 @@ bool CM41LaunchDlg::IsListed(int measurement) const {
 
 void CM41LaunchDlg::FillMeasurementList() {
     FillMeasurementRows();
-    PollReadings();
+    PollLogger();
 }
 
 void CM41LaunchDlg::FillMeasurementRows() {
@@ -481,33 +429,28 @@ void CM41LaunchDlg::FillMeasurementRows() {
     list_->setUpdatesEnabled(true);
 }
 
-void CM41LaunchDlg::PollReadings() {
+void CM41LaunchDlg::PollLogger() {
     if (!image_ || !device_) return;
     auto* link = dynamic_cast<VexoPlusIO*>(device_->GetIO());
     if (!link) return;
     VexoPlusFile::SlotBytes inputs{};
-    const int code = live_.Tick(
-        [&] { return link->GetStatus(inputs); },
-        [&] {
-            // The last measurement is the internal channel's.
-            const int last = image_->GetMeasurementCount() - 2;
-            for (int row = 0; row < list_->GetItemCount(); ++row) {
-                const auto m = static_cast<int>(list_->GetItemData(row));
-                if (m > last) continue;
-                list_->SetItemText(row, kColReading,
-                                   QString::fromStdString(image_->FormatInputs(m, inputs)));
-            }
-            if (m_BatteryMeasurement == kNoMeasurement) return;
-            const float level = image_->ConvertInputs(m_BatteryMeasurement, inputs);
-            if (std::isnan(level)) return;
-            // Far outside the gauge either way; kept where an int holds it.
-            const double held = std::clamp<double>(level, -1000, 1000);
-            gauge_->SetPos(static_cast<int>(std::trunc(held)));
-        });
-    if (code == kDeviceOk) return;
-    timer_.stop();
-    CurrentDeviceUi().ShowLoggerError(code);
-    done(QDialog::Rejected);
+    TickLive([&] { return link->GetStatus(inputs); },
+             [&] {
+                 // The last measurement is the internal channel's.
+                 const int last = image_->GetMeasurementCount() - 2;
+                 for (int row = 0; row < list_->GetItemCount(); ++row) {
+                     const auto m = static_cast<int>(list_->GetItemData(row));
+                     if (m > last) continue;
+                     list_->SetItemText(row, kColReading,
+                                        QString::fromStdString(image_->FormatInputs(m, inputs)));
+                 }
+                 if (m_BatteryMeasurement == kNoMeasurement) return;
+                 const float level = image_->ConvertInputs(m_BatteryMeasurement, inputs);
+                 if (std::isnan(level)) return;
+                 // Far outside the gauge either way; kept where an int holds it.
+                 const double held = std::clamp<double>(level, -1000, 1000);
+                 gauge_->SetPos(static_cast<int>(std::trunc(held)));
+             });
 }
 
 void CM41LaunchDlg::OnDelayedStart() {
@@ -543,7 +486,7 @@ void CM41LaunchDlg::OnChannels() {
         // The durations follow the record length.
         FillIntervalCombo();
     }
-    if (!ended_) timer_.start();
+    if (!HasEnded()) timer_.start();
 }
 
 void CM41LaunchDlg::OnListClick() { list_->DeselectAll(); }
@@ -571,36 +514,17 @@ bool CM41LaunchDlg::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void CM41LaunchDlg::OnOK() {
-    if (!UpdateData(true)) return;
+bool CM41LaunchDlg::CheckChoices() {
     if (m_DelayedStart &&
         !CheckLaunchDelay(this, services_, Now(), m_StartDate, m_StartTime, startDate_))
-        return;
+        return false;
     if (list_->GetItemCount() == 0) {
         Message(this, kEnableOneChannel, platform::MessageButtons::Ok,
                 platform::MessageIcon::Warning);
-        return;
+        return false;
     }
-    if (services_.Ask(kChannelsKey, Latin1(kChannelsHint),
-                      Latin1(DeviceDlgServices::kContinueQuestion), this) != platform::kIdOk)
-        return;
-    if (services_.ConfirmLaunch(this)) CloseWithWaitCursor(*this, QDialog::Accepted);
-}
-
-void CM41LaunchDlg::OnCancel() { CloseWithWaitCursor(*this, QDialog::Rejected); }
-
-void CM41LaunchDlg::OnHelp() { services_.ShowHelp(); }
-
-void CM41LaunchDlg::done(int result) {
-    // Nothing talks to the logger once the dialog has ended.
-    timer_.stop();
-    ended_ = true;
-    QDialog::done(result);
-}
-
-int RunM41LaunchDialog(CLogger& device, LoggerFile& image, CM41LaunchChoices& choices,
-                       const DeviceDlgServices& services) {
-    return RunLaunchDialogFor<CM41LaunchDlg, VexoPlusFile>(device, image, choices, services);
+    return services_.Ask(kChannelsKey, Latin1(kChannelsHint),
+                         Latin1(DeviceDlgServices::kContinueQuestion), this) == platform::kIdOk;
 }
 
 }  // namespace pallix

@@ -17,8 +17,7 @@
 #include "datamodel/VexoPlusFile.h"
 #include "devices/Interval.h"
 #include "devices/M41.h"
-#include "devices/ui/LiveRequests.h"
-#include "devices/ui/QtDeviceUi.h"
+#include "devices/ui/LaunchDlg.h"
 
 class QCheckBox;
 class QComboBox;
@@ -79,9 +78,12 @@ class CChannelsDlg : public QDialog {
     QLabel* maxPoints_;
 };
 
-class CM41LaunchDlg : public QDialog {
+class CM41LaunchDlg : public CLaunchDlg {
     Q_OBJECT
   public:
+    using Image = VexoPlusFile;
+    using Choices = CM41LaunchChoices;
+
     enum : int {
         kIdModelName = 11035,
         kIdSerialNumber = 11015,
@@ -105,9 +107,6 @@ class CM41LaunchDlg : public QDialog {
     // The columns of the measurement list.
     enum : int { kColMeasurement = 0, kColChannels = 1, kColUnit = 2, kColReading = 3 };
     static constexpr int kTimerId = 7242;
-    static constexpr int kTimerPeriodMs = 1000;
-    static constexpr int kMaxDescription = 40;
-    static constexpr int kFailuresAllowed = LiveRequests::kFailuresAllowed;
     static constexpr std::uint16_t kNoMeasurement = 0xFFFF;
 
     static constexpr const char* kChannelsKey = "M41EnblDisblChan";
@@ -129,20 +128,13 @@ class CM41LaunchDlg : public QDialog {
     void SetChoices(const CM41LaunchChoices& choices);
     void GetChoices(CM41LaunchChoices& choices) const;
 
-    // Prepares and runs the dialog: kLaunchDlgOk after Start, kLaunchDlgCancel otherwise.
-    int DoModal();
     // Fills the controls and the lists, polls once and starts the timer; false when the
     // dialog ended already (no image).
-    bool OnInitDialog();
-    // Fills the controls from the members, or reads them back and validates; false (with
-    // the validation message shown) when a value is refused.
-    bool UpdateData(bool saveAndValidate);
-    // One tick of the one-second timer: the date and time, then the readings.
-    void OnTimer();
-    void ShowDateTime();
+    bool OnInitDialog() override;
+    bool UpdateData(bool saveAndValidate) override;
     // Asks the logger for its inputs and shows each listed measurement's value and the
-    // battery; ends the dialog when the logger stops answering.
-    void PollReadings();
+    // battery.
+    void PollLogger() override;
     // The channel list from the image's present ports.
     void LoadChannels();
     // The positions of the logged entries: "1, 2, 4".
@@ -157,9 +149,6 @@ class CM41LaunchDlg : public QDialog {
     void OnChannels();
     void OnListClick();
     void OnListDblClick();
-    void OnOK();
-    void OnCancel();
-    void OnHelp();
 
     // The "Channels" text of a measurement: the position of each port it reads, "*" in
     // front of a port with a sensor choice.
@@ -168,19 +157,12 @@ class CM41LaunchDlg : public QDialog {
     // whose entry in the channel list is off.
     bool IsListed(int measurement) const;
 
-    bool IsTimerRunning() const { return timer_.isActive(); }
-    bool IsPrimed() const { return live_.IsPrimed(); }
-    bool HasReadingSucceeded() const { return live_.HasSucceeded(); }
-    int GetFailureCount() const { return live_.GetFailureCount(); }
     CListBoxCtrl* GetMeasurementList() const { return list_; }
     CGaugeCtrl* GetGauge() const { return gauge_; }
 
-    // The dialog's data, in the logger's Windows-1252 for texts.
+    // The dialog's own data, beside the title's.
     CStdIntervalArray m_Intervals;
-    std::string m_ModelName;
-    std::uint32_t m_SerialNumber = 0;
     std::uint32_t m_Deployment = 0;
-    std::string m_Description;
     int m_WrapAround = 0;
     int m_DelayedStart = 0;
     int m_IntervalIndex = -1;
@@ -194,28 +176,19 @@ class CM41LaunchDlg : public QDialog {
     std::uint16_t m_BatteryMeasurement = kNoMeasurement;
 
   protected:
-    void reject() override { OnCancel(); }
-    void done(int result) override;
+    // A delayed start between now and 97 days on, a measurement in the list, and the hint
+    // about the channels answered; false with the message shown.
+    bool CheckChoices() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     // The rows alone, without the poll.
     void FillMeasurementRows();
-    platform::CalTime Now() const;
     std::uint32_t Capacity() const;
 
-    CLogger* device_;
     VexoPlusFile* image_;
-    DeviceDlgServices services_;
-    LiveRequests live_;
-    QTimer timer_;
-    bool ended_ = false;
 
-    QLabel* modelName_;
-    QLineEdit* serialNumber_;
-    QLabel* dateTime_;
     QLineEdit* deployment_;
-    QLineEdit* description_;
     QComboBox* interval_;
     CListBoxCtrl* list_;
     CGaugeCtrl* gauge_;
@@ -227,11 +200,5 @@ class CM41LaunchDlg : public QDialog {
     QLabel* channelCaption_;
     QPushButton* channelsButton_;
 };
-
-// Runs the dialog for the device and its image, filled from choices and, after Start,
-// writing back to them: kLaunchDlgOk, or kLaunchDlgCancel (also for an image of another
-// family).
-int RunM41LaunchDialog(CLogger& device, LoggerFile& image, CM41LaunchChoices& choices,
-                       const DeviceDlgServices& services);
 
 }  // namespace pallix

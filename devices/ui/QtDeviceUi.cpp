@@ -6,18 +6,11 @@
 #include <QGuiApplication>
 #include <thread>
 
-#include "datamodel/StdLoggerFile.h"
-#include "devices/Vexo.h"
 #include "devices/ui/ConnectOpticFerrixDlg.h"
 #include "devices/ui/ConnectProgressDlg.h"
 #include "devices/ui/ConnectRetryDlg.h"
-#include "devices/ui/EventLaunchDlg.h"
-#include "devices/ui/LaunchDlgParts.h"
+#include "devices/ui/LaunchDialogs.h"
 #include "devices/ui/LoggerErrorDlg.h"
-#include "devices/ui/LurkLaunchDlg.h"
-#include "devices/ui/M41LaunchDlg.h"
-#include "devices/ui/StateLaunchDlg.h"
-#include "devices/ui/VexoLaunchDlg.h"
 #include "platform/DateTimeFormat.h"
 #include "platform/qt/LocaleInfo.h"
 #include "platform/qt/UiServices.h"
@@ -178,18 +171,8 @@ void DeviceDlgServices::ShowHelp() const {
 }
 
 int QtDeviceUi::RunLaunchDialog(CLogger& device, LoggerFile& image, LaunchChoices& choices) {
-    if (auto* state = dynamic_cast<CState::CStateLaunchChoices*>(&choices))
-        return RunStateLaunchDialog(device, image, *state, dialogServices_);
-    if (auto* event = dynamic_cast<CEvent::CEventLaunchChoices*>(&choices))
-        return RunEventLaunchDialog(device, image, *event, dialogServices_);
-    if (auto* lurkit = dynamic_cast<CLurkit::CLurkitLaunchChoices*>(&choices))
-        return RunLurkLaunchDialog(device, image, *lurkit, dialogServices_);
-    if (auto* m41 = dynamic_cast<CM41LaunchChoices*>(&choices))
-        return RunM41LaunchDialog(device, image, *m41, dialogServices_);
-    auto* classic = dynamic_cast<CVexo::CVexoLaunchChoices*>(&choices);
-    if (!classic) return kLaunchDlgCancel;
-    return RunLaunchDialogFor<CVexoLaunchDlg, StdLoggerFile>(device, image, *classic,
-                                                             dialogServices_);
+    const LaunchDialogRunner run = FindLaunchDialog(choices.GetLaunchDialog());
+    return run ? run(device, image, choices, dialogServices_) : kLaunchDlgCancel;
 }
 
 }  // namespace pallix

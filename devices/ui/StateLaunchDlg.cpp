@@ -49,41 +49,12 @@ QLabel* SwitchLabel(bool closed, QWidget* parent) {
 
 CStateLaunchDlg::CStateLaunchDlg(CLogger* device, TimeStampStateFile* image, QWidget* parent,
                                  DeviceDlgServices services)
-    : CTimeStampLaunchDlg(device, image, parent, std::move(services)) {
-    m_StartDate = m_StartTime = LaunchDateTime::FromTime(Now());
-
-    auto* top = new QHBoxLayout(this);
-    top->setSizeConstraint(QLayout::SetFixedSize);
-    auto* grid = new QGridLayout;
-    top->addLayout(grid, 1);
-
-    modelName_ = Named(new QLabel(QStringLiteral("Distributor String"), this), kIdModelName);
-    QFont bold = modelName_->font();
-    bold.setBold(true);
-    modelName_->setFont(bold);
-    grid->addWidget(modelName_, 0, 0, 1, 4);
-
-    grid->addWidget(new QLabel(QStringLiteral("S/N:"), this), 1, 0);
-    serialNumber_ = MakeReadOnlyEdit(kIdSerialNumber);
-    grid->addWidget(serialNumber_, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Date:"), this), 1, 2);
-    dateTime_ = Named(new QLabel(this), kIdDateTime);
-    dateTime_->setMinimumWidth(
-        dateTime_->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000  00:00:00 AM")));
-    grid->addWidget(dateTime_, 1, 3);
-
-    grid->addWidget(new QLabel(QStringLiteral("Deployment:"), this), 2, 0);
-    deployment_ = MakeReadOnlyEdit(kIdDeployment);
-    grid->addWidget(deployment_, 2, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Current State:"), this), 2, 2);
+    : CTimeStampLaunchDlg(device, image, parent, std::move(services),
+                          {kIdModelName, kIdSerialNumber, kIdDateTime, kIdDeployment}) {
+    grid_->addWidget(new QLabel(QStringLiteral("Current State:"), this), 2, 2);
     currentState_ = Named(new QLabel(this), kIdCurrentState);
-    grid->addWidget(currentState_, 2, 3);
-
-    auto* descriptionLabel = new QLabel(QStringLiteral("&Description:"), this);
-    grid->addWidget(descriptionLabel, 3, 0);
-    description_ = MakeTextEdit(kIdDescription, kMaxDescription);
-    descriptionLabel->setBuddy(description_);
-    grid->addWidget(description_, 3, 1, 1, 3);
+    grid_->addWidget(currentState_, 2, 3);
+    BuildDescriptionRow(kIdDescription);
 
     // The closed state first, each beside the picture of its switch.
     auto stateRow = [&](int row, bool closed, const QString& text, QLineEdit*& edit, int id) {
@@ -92,37 +63,31 @@ CStateLaunchDlg::CStateLaunchDlg(CLogger* device, TimeStampStateFile* image, QWi
         named->addWidget(SwitchLabel(closed, this));
         named->addWidget(label);
         named->addStretch(1);
-        grid->addLayout(named, row, 0);
+        grid_->addLayout(named, row, 0);
         edit = MakeTextEdit(id, kMaxStateText);
         label->setBuddy(edit);
-        grid->addWidget(edit, row, 1, 1, 2);
+        grid_->addWidget(edit, row, 1, 1, 2);
     };
     stateRow(4, true, QStringLiteral("&Close Text (1):"), closeText_, kIdCloseText);
     stateRow(5, false, QStringLiteral("&Open Text (0):"), openText_, kIdOpenText);
 
-    BuildAdvancedRow(*grid, 6, kIdTriangle, kIdBattery, kIdCompactMark);
+    BuildAdvancedRow(6, kIdTriangle, kIdBattery, kIdCompactMark);
 
-    auto* group = Named(new QGroupBox(this), kIdOptionsGroup);
+    QGroupBox* group = MakeStartOptions(
+        {kIdOptionsGroup, kIdWrap, kIdStealth, kIdDelayedStart, kIdStartDate, kIdStartTime},
+        QStringLiteral("Stealth &Mode"));
     auto* inGroup = new QVBoxLayout(group);
-    wrap_ = Named(
-        new QCheckBox(QStringLiteral("&Wrap around when full (overwrite oldest data)"), group),
-        kIdWrap);
     inGroup->addWidget(wrap_);
-    stealth_ = Named(new QCheckBox(QStringLiteral("Stealth &Mode"), group), kIdStealth);
     inGroup->addWidget(stealth_);
     auto* delayed = new QHBoxLayout;
-    delayedStart_ = Named(new QCheckBox(QStringLiteral("Dela&yed Start:"), group), kIdDelayedStart);
     delayed->addWidget(delayedStart_);
-    startDate_ = MakeDatePicker(kIdStartDate);
-    startTime_ = MakeTimePicker(kIdStartTime, false);
     delayed->addWidget(startDate_);
     delayed->addWidget(startTime_);
     delayed->addStretch(1);
     inGroup->addLayout(delayed);
-    grid->addWidget(group, 8, 0, 1, 4);
+    grid_->addWidget(group, 8, 0, 1, 4);
 
-    top->addLayout(MakeButtons());
-    connect(delayedStart_, &QCheckBox::clicked, this, &CStateLaunchDlg::OnDelayedStart);
+    AddButtons();
 }
 
 CStateLaunchDlg::~CStateLaunchDlg() = default;
@@ -139,64 +104,35 @@ void CStateLaunchDlg::GetChoices(CState::CStateLaunchChoices& choices) const {
     choices.openText = m_OpenText;
 }
 
-void CStateLaunchDlg::OnInitDialog() {
+bool CStateLaunchDlg::OnInitDialog() {
     UpdateData(false);
-    StoreRects(compactMark_);
+    StoreRects();
     OnDelayedStart();
-    StartLiveStatus();
+    StartLive();
+    return true;
 }
 
 bool CStateLaunchDlg::UpdateData(bool saveAndValidate) {
     if (!saveAndValidate) {
-        modelName_->setText(platform::FromWindows1252(m_ModelName));
-        description_->setText(platform::FromWindows1252(m_Description));
-        serialNumber_->setText(QString::number(m_SerialNumber));
-        wrap_->setChecked(m_WrapAround != 0);
-        stealth_->setChecked(m_StealthMode != 0);
-        delayedStart_->setChecked(m_DelayedStart != 0);
+        ShowSharedData();
         closeText_->setText(platform::FromWindows1252(m_CloseText));
         openText_->setText(platform::FromWindows1252(m_OpenText));
-        deployment_->setText(QString::number(m_Deployment));
-        startDate_->setDateTime(ToPicker(m_StartDate));
-        startTime_->setDateTime(ToPicker(m_StartTime));
         return true;
     }
     // In the order of the exchange: the first text refused stops it.
-    if (!CheckLength(this, description_, kMaxDescription)) return false;
-    m_Description = platform::ToWindows1252(description_->text());
-    m_WrapAround = wrap_->isChecked() ? 1 : 0;
-    m_StealthMode = stealth_->isChecked() ? 1 : 0;
-    m_DelayedStart = delayedStart_->isChecked() ? 1 : 0;
+    if (!TakeDescription()) return false;
+    TakeStartOptions();
     if (!CheckLength(this, closeText_, kMaxStateText)) return false;
     m_CloseText = platform::ToWindows1252(closeText_->text());
     if (!CheckLength(this, openText_, kMaxStateText)) return false;
     m_OpenText = platform::ToWindows1252(openText_->text());
-    m_StartDate = FromPicker(startDate_->dateTime());
-    m_StartTime = FromPicker(startTime_->dateTime());
+    TakeStartPickers();
     return true;
-}
-
-void CStateLaunchDlg::OnDelayedStart() {
-    const bool on = delayedStart_->isChecked();
-    startDate_->setEnabled(on);
-    startTime_->setEnabled(on);
 }
 
 void CStateLaunchDlg::OnStatus(bool input, bool battery) {
     currentState_->setText(input ? closeText_->text() : openText_->text());
     battery_->setText(QString::fromLatin1(battery ? kGood : kBad));
-}
-
-void CStateLaunchDlg::OnOK() {
-    if (!UpdateData(true)) return;
-    if (m_DelayedStart && !CheckDelayedStart(m_StartDate, m_StartTime, startDate_)) return;
-    ConfirmAndClose();
-}
-
-int RunStateLaunchDialog(CLogger& device, LoggerFile& image, CState::CStateLaunchChoices& choices,
-                         const DeviceDlgServices& services) {
-    return RunLaunchDialogFor<CStateLaunchDlg, TimeStampStateFile>(device, image, choices,
-                                                                   services);
 }
 
 }  // namespace pallix

@@ -9,19 +9,19 @@
 #include "devices/State.h"
 #include "devices/ui/TimeStampLaunchDlg.h"
 
-class QCheckBox;
 class QLabel;
 class QLineEdit;
 
 namespace pallix {
 
-class CDelayDateTimeCtrl;
-class LoggerFile;
 class TimeStampStateFile;
 
 class CStateLaunchDlg : public CTimeStampLaunchDlg {
     Q_OBJECT
   public:
+    using Image = TimeStampStateFile;
+    using Choices = CState::CStateLaunchChoices;
+
     enum : int {
         kIdModelName = 10152,
         kIdSerialNumber = 10153,
@@ -45,7 +45,6 @@ class CStateLaunchDlg : public CTimeStampLaunchDlg {
         kIdCompactMark = 13008,
     };
     static constexpr int kTimerId = 7338;
-    static constexpr int kMaxDescription = 40;
     static constexpr int kMaxStateText = 20;
 
     // device and image are not owned; either may be null, and then there is no status.
@@ -56,11 +55,8 @@ class CStateLaunchDlg : public CTimeStampLaunchDlg {
     void SetChoices(const CState::CStateLaunchChoices& choices);
     void GetChoices(CState::CStateLaunchChoices& choices) const;
 
-    void OnInitDialog() override;
+    bool OnInitDialog() override;
     bool UpdateData(bool saveAndValidate) override;
-    void OnOK() override;
-    // The date and time pickers work only while a delayed start is ticked.
-    void OnDelayedStart();
 
     // The dialog's own data, beside what the launch dialogs share.
     std::string m_CloseText;
@@ -71,23 +67,9 @@ class CStateLaunchDlg : public CTimeStampLaunchDlg {
     void OnStatus(bool input, bool battery) override;
 
   private:
-    QLabel* modelName_;
-    QLineEdit* serialNumber_;
-    QLineEdit* deployment_;
     QLabel* currentState_;
-    QLineEdit* description_;
     QLineEdit* closeText_;
     QLineEdit* openText_;
-    QCheckBox* wrap_;
-    QCheckBox* stealth_;
-    QCheckBox* delayedStart_;
-    CDelayDateTimeCtrl* startDate_;
-    CDelayDateTimeCtrl* startTime_;
 };
-
-// Runs the dialog for the device and its image, filled from and written back to choices:
-// kLaunchDlgOk after Start.
-int RunStateLaunchDialog(CLogger& device, LoggerFile& image, CState::CStateLaunchChoices& choices,
-                         const DeviceDlgServices& services);
 
 }  // namespace pallix

@@ -1,57 +1,37 @@
 #include "devices/ui/TimeStampLaunchDlg.h"
 
+#include <QCheckBox>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QValidator>
 
 #include "datamodel/TimeStampFile.h"
-#include "devices/DeviceUi.h"
 #include "devices/Logger.h"
 #include "devices/TimeStampIO.h"
 #include "devices/ui/DelayIntervalCtrl.h"
-#include "devices/ui/LaunchDlgParts.h"
-#include "devices/ui/TriangleCtrl.h"
-#include "platform/qt/UiServices.h"
-#include "services/DialogControls.h"
+#include "platform/qt/Windows1252.h"
 
 namespace pallix {
 
 CTimeStampLaunchDlg::CTimeStampLaunchDlg(CLogger* device, TimeStampFile* image, QWidget* parent,
-                                         DeviceDlgServices services)
-    : QDialog(parent), device_(device), image_(image), services_(std::move(services)) {
-    setWindowTitle(QStringLiteral("Launch"));
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    timer_.setInterval(kTimerPeriodMs);
-    connect(&timer_, &QTimer::timeout, this, &CTimeStampLaunchDlg::OnTimer);
+                                         DeviceDlgServices services, const TopIds& ids)
+    : CLaunchDlg(device, parent, std::move(services)), image_(image) {
+    m_StartDate = m_StartTime = LaunchDateTime::FromTime(Now());
+    BuildTitleRows({ids.modelName, ids.serialNumber, ids.dateTime},
+                   QStringLiteral("Distributor String"), QString());
+    deployment_ = AddReadOnlyField(*this, *grid_, 2, QStringLiteral("Deployment:"), ids.deployment);
 }
 
 CTimeStampLaunchDlg::~CTimeStampLaunchDlg() = default;
 
-int CTimeStampLaunchDlg::DoModal() {
-    OnInitDialog();
-    const int result = platform::CurrentUi().ExecDialog(*this);
-    timer_.stop();
-    return result == QDialog::Accepted ? kLaunchDlgOk : kLaunchDlgCancel;
-}
-
-platform::CalTime CTimeStampLaunchDlg::Now() const {
-    if (const auto* stamps = dynamic_cast<const CTimeStampLogger*>(device_)) return stamps->Now();
-    return platform::TimeNow();
+void CTimeStampLaunchDlg::BuildDescriptionRow(int id) {
+    description_ = BuildLaunchDescriptionRow(*this, *grid_, id, kMaxDescription);
 }
 
 QLineEdit* CTimeStampLaunchDlg::MakeTextEdit(int id, int limit) {
-    auto* edit = Named(new QLineEdit(this), id);
-    edit->setValidator(new MaxLengthValidator(limit, edit));
-    edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QString(limit, QLatin1Char('n'))));
-    return edit;
-}
-
-QLineEdit* CTimeStampLaunchDlg::MakeReadOnlyEdit(int id) {
-    auto* edit = Named(new QLineEdit(this), id);
-    edit->setReadOnly(true);
-    return edit;
+    return MakeLaunchTextEdit(*this, id, limit);
 }
 
 CDelayDateTimeCtrl* CTimeStampLaunchDlg::MakeDatePicker(int id) {
@@ -62,47 +42,27 @@ CDelayDateTimeCtrl* CTimeStampLaunchDlg::MakeTimePicker(int id, bool force24Hour
     return Named(MakeLaunchTimePicker(this, services_, force24Hour), id);
 }
 
-void CTimeStampLaunchDlg::BuildAdvancedRow(QGridLayout& grid, int row, int triangleId,
-                                           int batteryId, int markId) {
-    auto* optionsLabel = new QLabel(QStringLiteral("&Advanced Options"), this);
-    MakeTriangle(triangleId);
-    optionsLabel->setBuddy(m_Triangle);
-    auto* options = new QHBoxLayout;
-    options->addWidget(optionsLabel);
-    options->addWidget(m_Triangle);
-    options->addStretch(1);
-    grid.addLayout(options, row, 0, 1, 2);
-    grid.addWidget(new QLabel(QStringLiteral("Battery:"), this), row, 2);
+void CTimeStampLaunchDlg::BuildAdvancedRow(int row, int triangleId, int batteryId, int markId) {
+    grid_->addLayout(BuildOptions(triangleId), row, 0, 1, 2);
+    grid_->addWidget(new QLabel(QStringLiteral("Battery:"), this), row, 2);
     battery_ = Named(new QLabel(this), batteryId);
-    grid.addWidget(battery_, row, 3);
-    compactMark_ = MakeCompactMark(markId);
-    grid.addWidget(compactMark_, row + 1, 0, 1, 4);
+    grid_->addWidget(battery_, row, 3);
+    AddCompactMark(row + 1, markId);
 }
 
-CTriangleCtrl* CTimeStampLaunchDlg::MakeTriangle(int id) {
-    m_Triangle = Named(new CTriangleCtrl(this), id);
-    // These models have no options to fold away: the dialog always shows at full size.
-    m_Triangle->setEnabled(false);
-    m_Triangle->setVisible(false);
-    connect(m_Triangle, &QAbstractButton::clicked, this, &CTimeStampLaunchDlg::OnTriangle);
-    return m_Triangle;
-}
-
-QWidget* CTimeStampLaunchDlg::MakeCompactMark(int id) {
-    // Marks where the folded dialog would end; shows nothing.
-    auto* mark = Named(new QWidget(this), id);
-    mark->setFixedHeight(0);
-    return mark;
-}
-
-QLayout* CTimeStampLaunchDlg::MakeButtons() { return BuildLaunchButtons(*this); }
-
-void CTimeStampLaunchDlg::StoreRects(QWidget* compactMark) {
-    layout()->activate();
-    adjustSize();
-    fullRect_ = geometry();
-    compactRect_ = fullRect_;
-    compactRect_.setHeight(compactMark->geometry().bottom() + 1);
+QGroupBox* CTimeStampLaunchDlg::MakeStartOptions(const StartOptionIds& ids,
+                                                 const QString& stealthText) {
+    auto* group = Named(new QGroupBox(this), ids.group);
+    wrap_ = Named(
+        new QCheckBox(QStringLiteral("&Wrap around when full (overwrite oldest data)"), group),
+        ids.wrap);
+    stealth_ = Named(new QCheckBox(stealthText, group), ids.stealth);
+    delayedStart_ =
+        Named(new QCheckBox(QStringLiteral("Dela&yed Start:"), group), ids.delayedStart);
+    startDate_ = MakeDatePicker(ids.startDate);
+    startTime_ = MakeTimePicker(ids.startTime, false);
+    connect(delayedStart_, &QCheckBox::clicked, this, &CTimeStampLaunchDlg::OnDelayedStart);
+    return group;
 }
 
 QString CTimeStampLaunchDlg::FormatDate(const std::tm& tm) const {
@@ -113,62 +73,29 @@ QString CTimeStampLaunchDlg::FormatTime(const std::tm& tm) const {
     return FormatLaunchTime(services_, tm);
 }
 
-void CTimeStampLaunchDlg::StartLiveStatus() {
-    ShowDateTime();
-    UpdateLiveStatus();
-    timer_.start();
-}
-
-void CTimeStampLaunchDlg::OnTimer() {
-    ShowDateTime();
-    UpdateLiveStatus();
-}
-
-void CTimeStampLaunchDlg::ShowDateTime() { ShowLaunchClock(dateTime_, services_, Now()); }
-
-void CTimeStampLaunchDlg::UpdateLiveStatus() {
+void CTimeStampLaunchDlg::PollLogger() {
     if (!device_ || !image_) return;
     auto* link = dynamic_cast<TimeStampIO*>(device_->GetIO());
     if (!link) return;
     bool input = false;
     bool battery = false;
-    const int code = live_.Tick([&] { return link->GetStatus(input, battery); },
-                                [&] { OnStatus(input, battery); });
-    if (code == kDeviceOk) return;
-    timer_.stop();
-    CurrentDeviceUi().ShowLoggerError(code);
-    done(QDialog::Rejected);
+    TickLive([&] { return link->GetStatus(input, battery); }, [&] { OnStatus(input, battery); });
 }
 
-bool CTimeStampLaunchDlg::CheckDelayedStart(const LaunchDateTime& date, const LaunchDateTime& time,
-                                            QWidget* datePicker) {
-    return CheckLaunchDelay(this, services_, Now(), date, time, datePicker);
+bool CTimeStampLaunchDlg::CheckChoices() {
+    return !m_DelayedStart ||
+           CheckLaunchDelay(this, services_, Now(), m_StartDate, m_StartTime, startDate_);
 }
 
-void CTimeStampLaunchDlg::ConfirmAndClose() {
-    if (services_.ConfirmLaunch(this)) CloseWithWaitCursor(*this, QDialog::Accepted);
-}
-
-void CTimeStampLaunchDlg::OnTriangle() {
-    const QRect& target = m_Triangle && m_Triangle->m_State ? fullRect_ : compactRect_;
-    resize(target.size());
-}
-
-void CTimeStampLaunchDlg::OnCancel() { CloseWithWaitCursor(*this, QDialog::Rejected); }
-
-void CTimeStampLaunchDlg::OnHelp() { services_.ShowHelp(); }
-
-void CTimeStampLaunchDlg::done(int result) {
-    // Nothing talks to the logger once the dialog has ended.
-    timer_.stop();
-    QDialog::done(result);
+void CTimeStampLaunchDlg::OnDelayedStart() {
+    const bool on = delayedStart_->isChecked();
+    startDate_->setEnabled(on);
+    startTime_->setEnabled(on);
 }
 
 void CTimeStampLaunchDlg::SetSharedChoices(
     const CTimeStampLogger::CTimeStampLaunchChoices& choices) {
-    m_ModelName = choices.modelName;
-    m_Description = choices.description;
-    m_SerialNumber = choices.serialNumber;
+    SetTitleChoices(choices);
     m_Deployment = choices.deployment;
     m_WrapAround = choices.wrapAround;
     m_StealthMode = choices.stealthMode;
@@ -179,12 +106,39 @@ void CTimeStampLaunchDlg::SetSharedChoices(
 
 void CTimeStampLaunchDlg::GetSharedChoices(
     CTimeStampLogger::CTimeStampLaunchChoices& choices) const {
-    choices.description = m_Description;
+    GetTitleChoices(choices);
     choices.wrapAround = m_WrapAround;
     choices.stealthMode = m_StealthMode;
     choices.delayedStart = m_DelayedStart;
     choices.startDate = m_StartDate;
     choices.startTime = m_StartTime;
+}
+
+void CTimeStampLaunchDlg::ShowSharedData() {
+    ShowTitle();
+    deployment_->setText(QString::number(m_Deployment));
+    wrap_->setChecked(m_WrapAround != 0);
+    stealth_->setChecked(m_StealthMode != 0);
+    delayedStart_->setChecked(m_DelayedStart != 0);
+    startDate_->setDateTime(ToPicker(m_StartDate));
+    startTime_->setDateTime(ToPicker(m_StartTime));
+}
+
+bool CTimeStampLaunchDlg::TakeDescription() {
+    if (!CheckLength(this, description_, kMaxDescription)) return false;
+    m_Description = platform::ToWindows1252(description_->text());
+    return true;
+}
+
+void CTimeStampLaunchDlg::TakeStartOptions() {
+    m_WrapAround = wrap_->isChecked() ? 1 : 0;
+    m_StealthMode = stealth_->isChecked() ? 1 : 0;
+    m_DelayedStart = delayedStart_->isChecked() ? 1 : 0;
+}
+
+void CTimeStampLaunchDlg::TakeStartPickers() {
+    m_StartDate = FromPicker(startDate_->dateTime());
+    m_StartTime = FromPicker(startTime_->dateTime());
 }
 
 }  // namespace pallix

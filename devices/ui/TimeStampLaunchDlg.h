@@ -1,26 +1,21 @@
-// What the state and event loggers' launch dialogs share: texts typed in the logger's code
-// page and limited in length, the computer's date and time and the logger's status polled
-// once a second, the delayed start's pickers with their check against now and 97 days on,
-// the disclosure triangle and the launch confirmation. The data exchange and the timer's
-// tick are public, so that they run without the window being shown.
+// What the state and event loggers' launch dialogs share: the deployment beside the title,
+// the description, texts typed in the logger's code page and limited in length, the logger's
+// status polled once a second with the battery shown, wrap-around, stealth mode and the
+// delayed start's pickers with their check against now and 97 days on.
 #pragma once
 
 #include <QDateTime>
-#include <QDialog>
-#include <QRect>
-#include <QTimer>
 #include <ctime>
 #include <string>
 
 #include "devices/TimeStampLogger.h"
+#include "devices/ui/LaunchDlg.h"
 #include "devices/ui/LaunchDlgParts.h"
-#include "devices/ui/LiveRequests.h"
-#include "devices/ui/QtDeviceUi.h"
 #include "platform/LocalTime.h"
 #include "services/DialogControls.h"
 
-class QDateTimeEdit;
-class QGridLayout;
+class QCheckBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 
@@ -28,15 +23,11 @@ namespace pallix {
 
 class CDelayDateTimeCtrl;
 class CLogger;
-class CTriangleCtrl;
 class TimeStampFile;
 
-class CTimeStampLaunchDlg : public QDialog {
+class CTimeStampLaunchDlg : public CLaunchDlg {
     Q_OBJECT
   public:
-    static constexpr int kTimerPeriodMs = 1000;
-    // A logger that has never answered is given this many failed polls.
-    static constexpr int kFailuresAllowed = LiveRequests::kFailuresAllowed;
     static constexpr int kLatestStartDays = kLatestLaunchStartDays;
     static constexpr const char* kGood = "Good";  // string 12052
     static constexpr const char* kBad = "Bad";    // string 12053
@@ -44,41 +35,20 @@ class CTimeStampLaunchDlg : public QDialog {
 
     ~CTimeStampLaunchDlg() override;
 
-    // Prepares and runs the dialog: kLaunchDlgOk after Start, kLaunchDlgCancel otherwise.
-    int DoModal();
-    // Fills the controls, shows the date, time and status, and starts the timer.
-    virtual void OnInitDialog() = 0;
-    // Fills the controls from the members, or reads them back and validates; false (with
-    // the validation message shown) when a value is refused.
-    virtual bool UpdateData(bool saveAndValidate) = 0;
-    // One tick of the one-second timer: the date and time, then the status.
-    void OnTimer();
-    void ShowDateTime();
-    void UpdateLiveStatus();
+    // The input state and the battery; a successful poll goes to OnStatus.
+    void PollLogger() override;
 
     // What the user does.
-    virtual void OnOK() = 0;
-    void OnTriangle();
-    void OnCancel();
-    void OnHelp();
+    // The date and time pickers work only while a delayed start is ticked.
+    void OnDelayedStart();
 
-    bool IsTimerRunning() const { return timer_.isActive(); }
-    bool IsPrimed() const { return live_.IsPrimed(); }
-    bool HasStatusSucceeded() const { return live_.HasSucceeded(); }
-    int GetFailureCount() const { return live_.GetFailureCount(); }
-    QRect GetFullRect() const { return fullRect_; }
-    QRect GetCompactRect() const { return compactRect_; }
+    bool HasStatusSucceeded() const { return HasReadingSucceeded(); }
 
-    // The calendar clock of the device the dialog launches; the system's without one.
-    platform::CalTime Now() const;
     // A picker's wall-clock value and back.
     static QDateTime ToPicker(const LaunchDateTime& value) { return LaunchToPicker(value); }
     static LaunchDateTime FromPicker(const QDateTime& value) { return LaunchFromPicker(value); }
 
-    // The data the state and event dialogs share, in the logger's Windows-1252 for texts.
-    std::string m_ModelName;
-    std::string m_Description;
-    std::uint32_t m_SerialNumber = 0;
+    // The data the state and event dialogs share beside the title's.
     std::uint32_t m_Deployment = 0;
     int m_WrapAround = 0;
     int m_StealthMode = 0;
@@ -87,62 +57,67 @@ class CTimeStampLaunchDlg : public QDialog {
     LaunchDateTime m_StartTime;
 
   protected:
+    // device and image are not owned; either may be null, and then there is no status.
+    // Builds the title rows and the deployment (rows 0 to 2, the right half of row 2 left to
+    // the dialog); the dialog builds the rest and then adds the buttons.
+    struct TopIds {
+        int modelName;
+        int serialNumber;
+        int dateTime;
+        int deployment;
+    };
+    CTimeStampLaunchDlg(CLogger* device, TimeStampFile* image, QWidget* parent,
+                        DeviceDlgServices services, const TopIds& ids);
+
     // Fills the shared data from the record, and writes back what the user may change.
     void SetSharedChoices(const CTimeStampLogger::CTimeStampLaunchChoices& choices);
     void GetSharedChoices(CTimeStampLogger::CTimeStampLaunchChoices& choices) const;
-    // device and image are not owned; either may be null, and then there is no status.
-    CTimeStampLaunchDlg(CLogger* device, TimeStampFile* image, QWidget* parent,
-                        DeviceDlgServices services);
 
     // A successful poll's input state and battery.
     virtual void OnStatus(bool input, bool battery) = 0;
 
+    // The description across row 3.
+    void BuildDescriptionRow(int id);
     // An edit that takes at most limit characters as the user types.
     QLineEdit* MakeTextEdit(int id, int limit);
-    QLineEdit* MakeReadOnlyEdit(int id);
     // The pickers, showing the user's date or time; force24Hour for a duration.
     CDelayDateTimeCtrl* MakeDatePicker(int id);
     CDelayDateTimeCtrl* MakeTimePicker(int id, bool force24Hour);
-    // The hidden and disabled disclosure triangle and the mark where the folded dialog
-    // would end; the buttons column.
-    CTriangleCtrl* MakeTriangle(int id);
-    QWidget* MakeCompactMark(int id);
     // The "Advanced Options" triangle and the battery in row, and below them the mark
     // where the folded dialog would end.
-    void BuildAdvancedRow(QGridLayout& grid, int row, int triangleId, int batteryId, int markId);
-    QLayout* MakeButtons();
-    // The last steps of every initialisation: the date and time, the first status poll
-    // and the timer.
-    void StartLiveStatus();
-    // Full size, and the size that ends at the mark.
-    void StoreRects(QWidget* compactMark);
+    void BuildAdvancedRow(int row, int triangleId, int batteryId, int markId);
+    // The options group and, in it, wrap-around, stealth mode and the delayed start with its
+    // pickers, for the dialog to lay out.
+    struct StartOptionIds {
+        int group;
+        int wrap;
+        int stealth;
+        int delayedStart;
+        int startDate;
+        int startTime;
+    };
+    QGroupBox* MakeStartOptions(const StartOptionIds& ids, const QString& stealthText);
+    // The shared data into the controls, and the steps of reading them back.
+    void ShowSharedData();
+    bool TakeDescription();
+    void TakeStartOptions();
+    void TakeStartPickers();
 
-    QLabel* battery_ = nullptr;
-    QWidget* compactMark_ = nullptr;
     // The date and time texts of a wall-clock value in the user's formats.
     QString FormatDate(const std::tm& tm) const;
     QString FormatTime(const std::tm& tm) const;
-    // A chosen start between now and 97 days on; otherwise the message, the focus on the
-    // date picker and false.
-    bool CheckDelayedStart(const LaunchDateTime& date, const LaunchDateTime& time,
-                           QWidget* datePicker);
-    // The launch question; closes the dialog with Start when the answer is yes.
-    void ConfirmAndClose();
+    // A delayed start lies between now and 97 days on; otherwise the message, the focus on
+    // the date picker and false.
+    bool CheckChoices() override;
 
-    void reject() override { OnCancel(); }
-    void done(int result) override;
-
-    CLogger* device_;
     TimeStampFile* image_;
-    DeviceDlgServices services_;
-    CTriangleCtrl* m_Triangle = nullptr;
-    QLabel* dateTime_ = nullptr;
-
-  private:
-    LiveRequests live_;
-    QRect fullRect_;
-    QRect compactRect_;
-    QTimer timer_;
+    QLabel* battery_ = nullptr;
+    QLineEdit* deployment_ = nullptr;
+    QCheckBox* wrap_ = nullptr;
+    QCheckBox* stealth_ = nullptr;
+    QCheckBox* delayedStart_ = nullptr;
+    CDelayDateTimeCtrl* startDate_ = nullptr;
+    CDelayDateTimeCtrl* startTime_ = nullptr;
 };
 
 }  // namespace pallix

@@ -16,6 +16,7 @@
 #include "datamodel/ByteOrder.h"
 #include "devices/M41.h"
 #include "devices/ui/DelayIntervalCtrl.h"
+#include "devices/ui/LaunchDlgParts.h"
 #include "devices/ui/M41LaunchDlg.h"
 #include "devices/ui/QtDeviceUi.h"
 #include "services/GaugeCtrl.h"
@@ -247,8 +248,8 @@ TEST(M41LaunchDlg, ChannelChoicesGiveTheMeasurementsAndTheHeader) {
         DlgRig rig(c.memory.Build());
         std::vector<std::string> asked;
         rig.ui.launchScript = [&](CLogger& device, LoggerFile& image, LaunchChoices& choices) {
-            return RunM41LaunchDialog(device, image, dynamic_cast<CM41LaunchChoices&>(choices),
-                                      FixedServices(&asked));
+            return RunLaunchDialogFor<CM41LaunchDlg>(
+                device, image, dynamic_cast<CM41LaunchChoices&>(choices), FixedServices(&asked));
         };
         std::optional<QStringList> rows;
         std::optional<QString> label;

@@ -1,0 +1,40 @@
+#include "devices/ui/LaunchDialogs.h"
+
+#include "datamodel/LurkitFile.h"
+#include "datamodel/StdLoggerFile.h"
+#include "datamodel/TimeStampEventFile.h"
+#include "datamodel/TimeStampStateFile.h"
+#include "datamodel/VexoPlusFile.h"
+#include "devices/ui/EventLaunchDlg.h"
+#include "devices/ui/LaunchDlgParts.h"
+#include "devices/ui/LurkLaunchDlg.h"
+#include "devices/ui/M41LaunchDlg.h"
+#include "devices/ui/StateLaunchDlg.h"
+#include "devices/ui/VexoLaunchDlg.h"
+
+namespace pallix {
+
+namespace {
+
+struct LaunchDialogEntry {
+    LaunchDialogKind kind;
+    LaunchDialogRunner run;
+};
+
+constexpr LaunchDialogEntry kLaunchDialogs[] = {
+    {LaunchDialogKind::kClassic, RunLaunchDialogFor<CVexoLaunchDlg>},
+    {LaunchDialogKind::kLurkit, RunLaunchDialogFor<CLurkLaunchDlg>},
+    {LaunchDialogKind::kState, RunLaunchDialogFor<CStateLaunchDlg>},
+    {LaunchDialogKind::kEvent, RunLaunchDialogFor<CEventLaunchDlg>},
+    {LaunchDialogKind::kMultichannel, RunLaunchDialogFor<CM41LaunchDlg>},
+};
+
+}  // namespace
+
+LaunchDialogRunner FindLaunchDialog(LaunchDialogKind kind) {
+    for (const LaunchDialogEntry& entry : kLaunchDialogs)
+        if (entry.kind == kind) return entry.run;
+    return nullptr;
+}
+
+}  // namespace pallix
