@@ -58,6 +58,8 @@ class CDevice {
     // false when the device does not.
     virtual bool SetLaunchFollowsReadout(bool follows) { return false; }
 
+    // Whether the device collects the data files of many loggers; a logger holds its own.
+    virtual bool HoldsManyLoggers() const { return false; }
     // Whether the device keeps the deployments before the one it logs; most keep none.
     virtual bool KeepsArchives() const { return false; }
     // Reads those archives into data files, newest first: kRead when the run ended or was

@@ -18,6 +18,7 @@ class FerrixFile;
 
 class CFerrix : public CDevice {
   public:
+    bool HoldsManyLoggers() const override { return true; }
     // Ends the conversation and frees the port first.
     ~CFerrix() override;
 

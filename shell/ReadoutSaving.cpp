@@ -82,14 +82,12 @@ void CPXApp::SaveOffloadedDatafiles(CDevice& device) {
             return;
     }
     // The transfer devices hold many loggers' files and offer to save them unasked.
-    if (dynamic_cast<CFerrix*>(&device)) autoSave_ = AskAutoSave(kAutoSaveFerrix);
+    if (device.HoldsManyLoggers()) autoSave_ = AskAutoSave(kAutoSaveFerrix);
     for (CLoggerDatafile* datafile : device.GetDatafiles())
         if (datafile && !SaveOneDatafile(*datafile, corrupt)) return;
     // A Vexo Ferrix read out whole is armed again for its next collection.
-    auto* vexoFerrix = dynamic_cast<CVexoFerrix*>(&device);
-    if (vexoFerrix && device.GetErrorCode() == 0) {
+    if (device.GetErrorCode() == 0 && device.SetLaunchFollowsReadout(true)) {
         DispatchWaitingMessages();
-        vexoFerrix->SetBatteryFlag(1);
         wait.Show();
         if (!device.Launch()) {
             wait.Restore();
