@@ -157,9 +157,8 @@ void FerrixSim::SendBlock(std::vector<std::uint8_t>& answer) {
 VexoFerrixSim::VexoFerrixSim(std::vector<std::uint8_t> memory, Faults faults, std::uint8_t battery)
     : FerrixSim(std::move(memory), faults, battery) {}
 
-std::vector<std::uint8_t> VexoFerrixSim::Store(
-    std::uint16_t type, std::uint32_t serial,
-    const std::vector<std::vector<std::uint8_t>>& memories) {
+std::vector<std::uint8_t> VexoFerrixSim::Store(std::uint16_t type, std::uint32_t serial,
+                                               const std::vector<Stored>& loggers) {
     std::vector<std::uint8_t> memory(kVexoHeader, 0);
     std::vector<std::uint8_t> field;
     PutBE(serial, 4, field);
@@ -169,7 +168,7 @@ std::vector<std::uint8_t> VexoFerrixSim::Store(
     const char model[] = "Vexo Ferrix";
     std::memcpy(&memory[14], model, sizeof model);
     std::uint32_t count = 0;
-    for (const std::vector<std::uint8_t>& logger : memories) {
+    for (const auto& [logger, battery] : loggers) {
         const std::uint32_t offset = static_cast<std::uint32_t>(memory.size());
         if (count == kMaxFiles || logger.size() < 8 || logger.size() > 65536 ||
             offset + logger.size() > kVexoMemory)
@@ -179,8 +178,7 @@ std::vector<std::uint8_t> VexoFerrixSim::Store(
         entry[0] = static_cast<std::uint8_t>(length >> 8);
         entry[1] = static_cast<std::uint8_t>(length);
         entry[2] = logger[7] & 0x0F;
-        // A full battery for the state and event loggers, a raw reading for the others.
-        entry[3] = logger[7] == 8 ? 0xC8 : 0x20;
+        entry[3] = battery;
         memory.insert(memory.end(), logger.begin(), logger.end());
         memory.resize((memory.size() + kBlockSize - 1) / kBlockSize * kBlockSize, 0);
     }

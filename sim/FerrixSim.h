@@ -115,11 +115,17 @@ class VexoFerrixSim : public FerrixSim {
     explicit VexoFerrixSim(std::vector<std::uint8_t> memory, Faults faults = {},
                            std::uint8_t battery = 100);
 
+    // A logger's memory as the device keeps it, with the battery byte of its directory
+    // entry.
+    struct Stored {
+        std::vector<std::uint8_t> memory;
+        std::uint8_t battery = 0;
+    };
     // Lays logger memories (types 6, 7, 8) out as the device keeps them: a header with the
     // serial number, the type and a directory entry for each, each memory starting on a
     // 256-byte boundary from offset 512.
     static std::vector<std::uint8_t> Store(std::uint16_t type, std::uint32_t serial,
-                                           const std::vector<std::vector<std::uint8_t>>& memories);
+                                           const std::vector<Stored>& loggers);
 
     std::uint32_t Baud() const override;
 

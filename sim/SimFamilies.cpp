@@ -31,16 +31,19 @@ constexpr SimFamily kFamilies[] = {
      .make = Make<OpticLogger>,
      .collectedBy = SimCollector::kOpticFerrix,
      .leastCollected = 248},
+    // A full battery for the state and event loggers, a raw reading for the multichannel.
     {.types = {6, 7},
      .leastMemory = 160,
      .make = Make<StampLogger>,
      .collectedBy = SimCollector::kVexoFerrix,
-     .leastCollected = 160},
+     .leastCollected = 160,
+     .collectedBattery = 0x20},
     {.types = {8},
      .leastMemory = 244,
      .make = Make<M41Logger>,
      .collectedBy = SimCollector::kVexoFerrix,
-     .leastCollected = 160},
+     .leastCollected = 160,
+     .collectedBattery = 0xC8},
     {.types = {9, 10}, .leastMemory = 512, .make = MakeVexoFerrix},
 };
 
@@ -75,21 +78,24 @@ bool Collects(SimCollector collector, const std::vector<std::uint8_t>& memory) {
 std::unique_ptr<SimLogger> MakeCollector(SimCollector collector,
                                          const std::vector<std::vector<std::uint8_t>>& memories,
                                          std::uint32_t clock) {
-    switch (collector) {
-        case SimCollector::kVexoFerrix: {
-            auto ferrix = std::make_unique<VexoFerrixSim>(VexoFerrixSim::Store(9, 13579, memories));
-            ferrix->SetClock(clock);
-            return ferrix;
-        }
-        case SimCollector::kOpticFerrix: {
-            auto ferrix = std::make_unique<OpticFerrixSim>(OpticFerrixSim::Store(memories), 24680);
-            ferrix->SetClock(clock);
-            // Its button held, so that it calls in every second until it is answered.
-            ferrix->PressButton(true);
-            return ferrix;
-        }
-        case SimCollector::kNone:
-            break;
+    if (collector == SimCollector::kVexoFerrix) {
+        std::vector<VexoFerrixSim::Stored> stored;
+        for (const std::vector<std::uint8_t>& memory : memories)
+            if (Collects(collector, memory))
+                stored.push_back({memory, FamilyOf(memory)->collectedBattery});
+        auto ferrix = std::make_unique<VexoFerrixSim>(VexoFerrixSim::Store(9, 13579, stored));
+        ferrix->SetClock(clock);
+        return ferrix;
+    }
+    if (collector == SimCollector::kOpticFerrix) {
+        std::vector<std::vector<std::uint8_t>> stored;
+        for (const std::vector<std::uint8_t>& memory : memories)
+            if (Collects(collector, memory)) stored.push_back(memory);
+        auto ferrix = std::make_unique<OpticFerrixSim>(OpticFerrixSim::Store(stored), 24680);
+        ferrix->SetClock(clock);
+        // Its button held, so that it calls in every second until it is answered.
+        ferrix->PressButton(true);
+        return ferrix;
     }
     return nullptr;
 }

@@ -30,6 +30,8 @@ struct SimFamily {
     // The transfer device that collects the family's memories, and the least it takes.
     SimCollector collectedBy = SimCollector::kNone;
     std::size_t leastCollected = 0;
+    // The battery byte a Vexo Ferrix's directory keeps with a collected memory.
+    std::uint8_t collectedBattery = 0;
 };
 
 std::span<const SimFamily> AllSimFamilies();
@@ -39,7 +41,7 @@ const SimFamily* FindSimFamily(std::uint16_t type);
 std::unique_ptr<SimLogger> MakeSimLogger(std::vector<std::uint8_t> memory, std::uint32_t clock);
 // Whether the transfer device collects this memory.
 bool Collects(SimCollector collector, const std::vector<std::uint8_t>& memory);
-// The transfer device holding these memories, each one it collects.
+// The transfer device holding those of the memories it collects.
 std::unique_ptr<SimLogger> MakeCollector(SimCollector collector,
                                          const std::vector<std::vector<std::uint8_t>>& memories,
                                          std::uint32_t clock);
