@@ -9,35 +9,25 @@
 #include <optional>
 #include <vector>
 
+#include "sim/CommandDevice.h"
 #include "sim/HeaderWrite.h"
-#include "sim/SimLogger.h"
+#include "sim/LoggerMemory.h"
 
 namespace pallix::sim {
 
-// What a classic logger can be told to get wrong.
-struct ClassicFaults {
-    bool silent = false;
+// What a classic logger can be told to get wrong; launch bytes count from 0 to 53.
+struct ClassicFaults : DeviceFaults, LaunchFaults {
     // Locked in launch mode: every byte comes back as it was sent.
     bool lockedInLaunchMode = false;
     bool breakHeaderChecksum = false;
-    // Memory positions: never sent, sent as another value, or sent as a 0.
-    std::optional<std::uint32_t> dropByte;
-    std::optional<std::uint32_t> corruptByte;
-    std::uint8_t corruptValue = 0x5A;
+    // A memory position sent as a 0.
     std::optional<std::uint32_t> secondEndMark;
     // The answer to "D" when awake, in place of 0x00.
     std::optional<std::uint8_t> wakeAnswer;
-    // The count byte of the identity reply, the bytes that follow padded or cut to it.
-    std::optional<std::uint8_t> identityCount;
-    // Index (0 to 53) of the launch byte that is not echoed, or echoed wrong.
-    std::optional<std::uint32_t> noLaunchEcho;
-    std::optional<std::uint32_t> wrongLaunchEcho;
     bool noFinishReply = false;
-    // Bytes of noise after every answer.
-    std::uint32_t chatter = 0;
 };
 
-class ClassicLogger : public SimLogger {
+class ClassicLogger : public CommandDevice<ClassicFaults> {
   public:
     using Faults = ClassicFaults;
 
@@ -45,38 +35,39 @@ class ClassicLogger : public SimLogger {
     // size its header states with bytes that are never an end mark.
     explicit ClassicLogger(std::vector<std::uint8_t> memory, Faults faults = {});
 
-    void Receive(std::uint8_t byte, std::vector<std::uint8_t>& answer) override;
     void Break(std::uint64_t ms) override { breaks_.push_back(ms); }
 
     // Wake-up bytes a sleeping logger swallows before it answers (1 by default).
     void SetWakeBytes(int count) { wakeBytes_ = count; }
     // Raw readings that "C" returns in turn.
-    void SetLiveReadings(std::vector<std::uint8_t> readings) { live_ = std::move(readings); }
+    void SetLiveReadings(std::vector<std::uint8_t> readings) { live_.Set(std::move(readings)); }
     // A written 0 comes back as 0xFF (the default) or as 0.
     void SetEchoZeroAsFF(bool on) { echoZeroAsFF_ = on; }
-    Faults& GetFaults() { return faults_; }
 
     const std::vector<std::uint8_t>& Memory() const { return memory_; }
-    bool IsAsleep() const { return state_ == State::kAsleep; }
+    bool IsAsleep() const { return asleep_; }
     const std::vector<std::uint64_t>& Breaks() const { return breaks_; }
     // Launches completed with "F" after a full header write.
     int Launches() const { return write_.Launches(); }
 
   private:
-    enum class State { kAsleep, kAwake, kHeaderCount, kHeaderBytes };
-
-    void Answer(std::uint8_t command, std::vector<std::uint8_t>& answer);
+    void Serve(std::uint8_t byte, std::vector<std::uint8_t>& answer) override;
+    bool Busy(std::uint8_t byte, std::vector<std::uint8_t>& answer) override;
+    void Wake(std::vector<std::uint8_t>& answer);
+    void Identify(std::vector<std::uint8_t>& answer);
     void SendBlock(std::vector<std::uint8_t>& answer);
-    void SendMemoryByte(std::uint32_t position, std::vector<std::uint8_t>& answer) const;
+    void BeginWrite(std::vector<std::uint8_t>&) { write_.Begin(); }
+    void Finish(std::vector<std::uint8_t>& answer);
+    void Sleep(std::vector<std::uint8_t>& answer);
+    void SendLive(std::vector<std::uint8_t>& answer);
+    std::uint8_t MemoryByte(std::uint32_t position) const;
 
     std::vector<std::uint8_t> memory_;
-    Faults faults_;
-    State state_ = State::kAsleep;
+    bool asleep_ = true;
     int wakeBytes_ = 1;
     int wakeHeard_ = 0;
-    std::uint32_t nextBlock_ = 0;
-    std::vector<std::uint8_t> live_{0x80};
-    std::size_t nextLive_ = 0;
+    BlockReader blocks_;
+    LiveReadings live_;
     bool echoZeroAsFF_ = true;
     // The header ends where the samples start.
     static constexpr std::uint32_t kFirstSample = 247;

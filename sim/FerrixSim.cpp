@@ -6,11 +6,8 @@
 namespace pallix::sim {
 
 namespace {
-// What the devices answer to a letter they do not know.
-constexpr std::uint8_t kUnknown = 0x3F;
 // Past its memory the device reads as erased.
 constexpr std::uint8_t kErased = 0xFF;
-constexpr std::uint8_t kLastSpeedCode = 4;
 constexpr std::uint32_t kLaunchValueBytes = 1 + 3 * 16;
 constexpr std::uint32_t kVexoHeader = 512;
 constexpr std::uint32_t kVexoMemory = 479232;
@@ -28,89 +25,79 @@ void PutBE(std::uint32_t value, int bytes, std::vector<std::uint8_t>& out) {
 FerrixSim::FerrixSim(std::vector<std::uint8_t> memory, Faults faults, std::uint8_t status)
     : AckDevice(std::move(faults)), memory_(std::move(memory)), status_(status) {}
 
-void FerrixSim::Serve(std::uint8_t byte, std::vector<std::uint8_t>& answer) {
-    if (state_ == State::kCommand)
-        Answer(byte, answer);
-    else
-        TakeArgument(byte, answer);
-}
-
-void FerrixSim::Acknowledge(std::uint8_t command, std::vector<std::uint8_t>& answer) const {
-    const auto ack = command == 'D' ? std::uint8_t{0x00} : static_cast<std::uint8_t>(255 - command);
-    AckDevice::Acknowledge(command, {ack, kClose}, answer);
-}
-
 void FerrixSim::Echo(std::uint8_t byte, std::vector<std::uint8_t>& answer) const {
     answer.push_back(faults_.wrongEchoAfter == lastCommand_ ? static_cast<std::uint8_t>(~byte)
                                                             : byte);
     answer.push_back(kClose);
 }
 
-void FerrixSim::Close(std::uint8_t command, std::vector<std::uint8_t>& answer) const {
-    answer.push_back(faults_.unclosedReply == command ? 0x00 : kClose);
+void FerrixSim::Close(std::vector<std::uint8_t>& answer) const {
+    answer.push_back(faults_.unclosedReply == lastCommand_ ? 0x00 : kClose);
 }
 
-void FerrixSim::Answer(std::uint8_t command, std::vector<std::uint8_t>& answer) {
-    lastCommand_ = command;
-    switch (command) {
-        case 'D':
-            asleep_ = false;
-            Acknowledge(command, answer);
-            return;
-        case 'A': {
-            Acknowledge(command, answer);
-            if (faults_.noIdentity) return;
-            std::vector<std::uint8_t> identity = Identity();
-            if (faults_.identityType && identity.size() > 1) identity[1] = *faults_.identityType;
-            SendIdentity(std::move(identity), answer);
-            Close(command, answer);
-            return;
-        }
-        case 'H':
-            Acknowledge(command, answer);
-            state_ = State::kAddress;
-            argumentCount_ = 0;
-            address_ = 0;
-            return;
-        case 'E':
-            Acknowledge(command, answer);
-            SendBlock(answer);
-            return;
-        case 'C':
-            Acknowledge(command, answer);
-            for (int shift = 24; shift >= 0; shift -= 8)
-                answer.push_back(static_cast<std::uint8_t>(clock_ >> shift));
-            Close(command, answer);
-            return;
-        case 'O':
-            Acknowledge(command, answer);
-            answer.push_back(status_);
-            Close(command, answer);
-            return;
-        case 'B':
-            Acknowledge(command, answer);
-            state_ = State::kClock;
-            argumentCount_ = 0;
-            stagedClock_ = 0;
-            clockStaged_ = false;
-            return;
-        case 'L':
-            Acknowledge(command, answer);
-            if (clockStaged_) {
-                clock_ = stagedClock_;
-                clockStaged_ = false;
-                ++launches_;
-            }
-            return;
-        case 'F':
-            Acknowledge(command, answer);
-            asleep_ = true;
-            Finished();
-            return;
-        default:
-            if (!AnswerOwn(command, answer)) answer.push_back(kUnknown);
-            return;
+void FerrixSim::Serve(std::uint8_t byte, std::vector<std::uint8_t>& answer) {
+    if (state_ != State::kCommand) {
+        TakeArgument(byte, answer);
+        return;
     }
+    lastCommand_ = byte;
+    static constexpr Command<FerrixSim> kCommands[] = {
+        {'D', Ack::kAwake, &FerrixSim::Wake},
+        {'A', Ack::kComplement, &FerrixSim::Identify},
+        {'H', Ack::kComplement, &FerrixSim::TakeAddress},
+        {'E', Ack::kComplement, &FerrixSim::SendBlock},
+        {'C', Ack::kComplement, &FerrixSim::SendClock},
+        {'O', Ack::kComplement, &FerrixSim::SendStatus},
+        {'B', Ack::kComplement, &FerrixSim::TakeClock},
+        {'L', Ack::kComplement, &FerrixSim::CommitClock},
+        {'F', Ack::kComplement, &FerrixSim::Finish},
+    };
+    if (!RunCommand(kCommands, byte, answer) && !AnswerOwn(byte, answer))
+        answer.push_back(kUnknown);
+}
+
+void FerrixSim::Identify(std::vector<std::uint8_t>& answer) {
+    if (faults_.noIdentity) return;
+    std::vector<std::uint8_t> identity = Identity();
+    if (faults_.identityType && identity.size() > 1) identity[1] = *faults_.identityType;
+    SendIdentity(std::move(identity), answer);
+    Close(answer);
+}
+
+void FerrixSim::TakeAddress(std::vector<std::uint8_t>&) {
+    state_ = State::kAddress;
+    argumentCount_ = 0;
+    address_ = 0;
+}
+
+void FerrixSim::SendClock(std::vector<std::uint8_t>& answer) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        answer.push_back(static_cast<std::uint8_t>(clock_ >> shift));
+    Close(answer);
+}
+
+void FerrixSim::SendStatus(std::vector<std::uint8_t>& answer) {
+    answer.push_back(status_);
+    Close(answer);
+}
+
+void FerrixSim::TakeClock(std::vector<std::uint8_t>&) {
+    state_ = State::kClock;
+    argumentCount_ = 0;
+    stagedClock_ = 0;
+    clockStaged_ = false;
+}
+
+void FerrixSim::CommitClock(std::vector<std::uint8_t>&) {
+    if (!clockStaged_) return;
+    clock_ = stagedClock_;
+    clockStaged_ = false;
+    ++launches_;
+}
+
+void FerrixSim::Finish(std::vector<std::uint8_t>&) {
+    asleep_ = true;
+    Finished();
 }
 
 void FerrixSim::TakeArgument(std::uint8_t byte, std::vector<std::uint8_t>& answer) {
@@ -157,9 +144,8 @@ void FerrixSim::SendBlock(std::vector<std::uint8_t>& answer) {
 VexoFerrixSim::VexoFerrixSim(std::vector<std::uint8_t> memory, Faults faults, std::uint8_t battery)
     : FerrixSim(std::move(memory), faults, battery) {}
 
-std::vector<std::uint8_t> VexoFerrixSim::Store(
-    std::uint16_t type, std::uint32_t serial,
-    const std::vector<std::vector<std::uint8_t>>& memories) {
+std::vector<std::uint8_t> VexoFerrixSim::Store(std::uint16_t type, std::uint32_t serial,
+                                               const std::vector<Stored>& loggers) {
     std::vector<std::uint8_t> memory(kVexoHeader, 0);
     std::vector<std::uint8_t> field;
     PutBE(serial, 4, field);
@@ -169,7 +155,7 @@ std::vector<std::uint8_t> VexoFerrixSim::Store(
     const char model[] = "Vexo Ferrix";
     std::memcpy(&memory[14], model, sizeof model);
     std::uint32_t count = 0;
-    for (const std::vector<std::uint8_t>& logger : memories) {
+    for (const auto& [logger, battery] : loggers) {
         const std::uint32_t offset = static_cast<std::uint32_t>(memory.size());
         if (count == kMaxFiles || logger.size() < 8 || logger.size() > 65536 ||
             offset + logger.size() > kVexoMemory)
@@ -179,8 +165,7 @@ std::vector<std::uint8_t> VexoFerrixSim::Store(
         entry[0] = static_cast<std::uint8_t>(length >> 8);
         entry[1] = static_cast<std::uint8_t>(length);
         entry[2] = logger[7] & 0x0F;
-        // A full battery for the state and event loggers, a raw reading for the others.
-        entry[3] = logger[7] == 8 ? 0xC8 : 0x20;
+        entry[3] = battery;
         memory.insert(memory.end(), logger.begin(), logger.end());
         memory.resize((memory.size() + kBlockSize - 1) / kBlockSize * kBlockSize, 0);
     }
@@ -191,23 +176,13 @@ std::vector<std::uint8_t> VexoFerrixSim::Store(
 std::uint32_t VexoFerrixSim::Baud() const {
     // Nothing came at the new speed in time, or nobody talked for long: the device
     // listens at 1200 baud again.
-    if (HasTime() && speed_ != 0 &&
-        ((!confirmed_ && Now() >= switchedAt_ + kFallBackMs) || Now() >= lastHeard_ + kIdleMs)) {
-        speed_ = 0;
-        confirmed_ = true;
-    }
-    if (speed_ != 0 && (deafSpeeds_ >> speed_) & 1) return 0;
-    return kSpeeds[speed_];
-}
-
-void VexoFerrixSim::SwitchSpeed(std::uint8_t code) {
-    speed_ = code;
-    confirmed_ = code == 0;
-    switchedAt_ = Now();
+    if (HasTime() && speed_.Code() != 0 && (speed_.Overdue(Now()) || Now() >= lastHeard_ + kIdleMs))
+        speed_.FallBack();
+    return speed_.Baud(deafSpeeds_);
 }
 
 void VexoFerrixSim::OnByte(std::uint8_t) {
-    confirmed_ = true;
+    speed_.Heard();
     lastHeard_ = Now();
 }
 
@@ -228,32 +203,24 @@ std::vector<std::uint8_t> VexoFerrixSim::Identity() const {
 }
 
 bool VexoFerrixSim::AnswerOwn(std::uint8_t command, std::vector<std::uint8_t>& answer) {
-    switch (command) {
-        case 'I':
-            Acknowledge(command, answer);
-            state_ = State::kSpeedCode;
-            return true;
-        case 'M':
-            Acknowledge(command, answer);
-            state_ = State::kTestByte;
-            return true;
-        case 'Q': {
-            Acknowledge(command, answer);
-            answer.push_back(alarm_);
-            std::vector<std::uint8_t> values;
-            for (const std::uint32_t value : values_) PutBE(value, 3, values);
-            answer.insert(answer.end(), values.begin(), values.end());
-            Close(command, answer);
-            return true;
-        }
-        case 'P':
-            Acknowledge(command, answer);
-            state_ = State::kSettings;
-            staged_.clear();
-            return true;
-        default:
-            return false;
-    }
+    static constexpr Command<VexoFerrixSim> kCommands[] = {
+        {'I', Ack::kComplement, &VexoFerrixSim::TakeSpeedCode},
+        {'M', Ack::kComplement, &VexoFerrixSim::TakeTestByte},
+        {'Q', Ack::kComplement, &VexoFerrixSim::SendLaunchValues},
+        {'P', Ack::kComplement, &VexoFerrixSim::TakeLaunchValues},
+    };
+    return RunCommand(kCommands, command, answer);
+}
+
+void VexoFerrixSim::SendLaunchValues(std::vector<std::uint8_t>& answer) {
+    answer.push_back(alarm_);
+    for (const std::uint32_t value : values_) PutBE(value, 3, answer);
+    Close(answer);
+}
+
+void VexoFerrixSim::TakeLaunchValues(std::vector<std::uint8_t>&) {
+    state_ = State::kSettings;
+    staged_.clear();
 }
 
 void VexoFerrixSim::TakeOwnArgument(State state, std::uint8_t byte,
@@ -262,12 +229,12 @@ void VexoFerrixSim::TakeOwnArgument(State state, std::uint8_t byte,
         case State::kSpeedCode:
             state_ = State::kCommand;
             // A code not offered is refused; the speed stays.
-            if (byte > kLastSpeedCode || !((speedOffer_ >> byte) & 1)) {
+            if (!SpeedSwitch::Offers(speedOffer_, byte)) {
                 answer.push_back(kUnknown);
                 return;
             }
             Echo(byte, answer);
-            SwitchSpeed(byte);
+            speed_.Switch(byte, Now());
             return;
         case State::kTestByte:
             state_ = State::kCommand;
@@ -289,7 +256,7 @@ void VexoFerrixSim::TakeOwnArgument(State state, std::uint8_t byte,
     }
 }
 
-void VexoFerrixSim::Finished() { SwitchSpeed(0); }
+void VexoFerrixSim::Finished() { speed_.Switch(0, Now()); }
 
 // ---- Optic Ferrix ----
 

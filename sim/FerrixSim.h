@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "sim/AckDevice.h"
+#include "sim/SpeedSwitch.h"
 
 namespace pallix::sim {
 
@@ -67,10 +68,10 @@ class FerrixSim : public AckDevice<FerrixFaults> {
     virtual void Finished() {}
 
     void Serve(std::uint8_t byte, std::vector<std::uint8_t>& answer) override;
-    void Acknowledge(std::uint8_t command, std::vector<std::uint8_t>& answer) const;
     // The echo of a parameter byte with its 0xFF.
     void Echo(std::uint8_t byte, std::vector<std::uint8_t>& answer) const;
-    void Close(std::uint8_t command, std::vector<std::uint8_t>& answer) const;
+    // The 0xFF that closes the reply to the command.
+    void Close(std::vector<std::uint8_t>& answer) const;
     std::uint64_t Now() const { return now_ ? now_() : 0; }
     bool HasTime() const { return static_cast<bool>(now_); }
 
@@ -79,9 +80,16 @@ class FerrixSim : public AckDevice<FerrixFaults> {
     std::uint8_t lastCommand_ = 0;
 
   private:
-    void Answer(std::uint8_t command, std::vector<std::uint8_t>& answer);
     void TakeArgument(std::uint8_t byte, std::vector<std::uint8_t>& answer);
+    void Wake(std::vector<std::uint8_t>&) { asleep_ = false; }
+    void Identify(std::vector<std::uint8_t>& answer);
+    void TakeAddress(std::vector<std::uint8_t>& answer);
     void SendBlock(std::vector<std::uint8_t>& answer);
+    void SendClock(std::vector<std::uint8_t>& answer);
+    void SendStatus(std::vector<std::uint8_t>& answer);
+    void TakeClock(std::vector<std::uint8_t>& answer);
+    void CommitClock(std::vector<std::uint8_t>& answer);
+    void Finish(std::vector<std::uint8_t>& answer);
 
     std::vector<std::uint8_t> memory_;
     std::function<std::uint64_t()> now_;
@@ -103,10 +111,8 @@ class FerrixSim : public AckDevice<FerrixFaults> {
 // battery level in percent.
 class VexoFerrixSim : public FerrixSim {
   public:
-    static constexpr std::uint32_t kSpeeds[5] = {1200, 9600, 19200, 38400, 57600};
-    // Unless a byte comes at the new speed within this long of a switch, or when nothing
-    // has come for kIdleMs, the device listens at 1200 baud again. Needs a time source.
-    static constexpr std::uint64_t kFallBackMs = 250;
+    // Besides a switch not heard at its speed in time (SpeedSwitch), nothing heard for this
+    // long has the device listen at 1200 baud again. Needs a time source.
     static constexpr std::uint64_t kIdleMs = 5000;
     static constexpr std::uint8_t kResetFlag = 0x80;
     using LaunchValues = std::array<std::uint32_t, 16>;
@@ -115,11 +121,17 @@ class VexoFerrixSim : public FerrixSim {
     explicit VexoFerrixSim(std::vector<std::uint8_t> memory, Faults faults = {},
                            std::uint8_t battery = 100);
 
+    // A logger's memory as the device keeps it, with the battery byte of its directory
+    // entry.
+    struct Stored {
+        std::vector<std::uint8_t> memory;
+        std::uint8_t battery = 0;
+    };
     // Lays logger memories (types 6, 7, 8) out as the device keeps them: a header with the
     // serial number, the type and a directory entry for each, each memory starting on a
     // 256-byte boundary from offset 512.
     static std::vector<std::uint8_t> Store(std::uint16_t type, std::uint32_t serial,
-                                           const std::vector<std::vector<std::uint8_t>>& memories);
+                                           const std::vector<Stored>& loggers);
 
     std::uint32_t Baud() const override;
 
@@ -133,7 +145,7 @@ class VexoFerrixSim : public FerrixSim {
     void SetLaunchValues(const LaunchValues& values) { values_ = values; }
     std::uint8_t GetAlarm() const { return alarm_; }
     const LaunchValues& GetLaunchValues() const { return values_; }
-    std::uint8_t SpeedCode() const { return speed_; }
+    std::uint8_t SpeedCode() const { return speed_.Code(); }
 
   protected:
     std::vector<std::uint8_t> Identity() const override;
@@ -144,7 +156,10 @@ class VexoFerrixSim : public FerrixSim {
     void OnByte(std::uint8_t byte) override;
 
   private:
-    void SwitchSpeed(std::uint8_t code);
+    void TakeSpeedCode(std::vector<std::uint8_t>&) { state_ = State::kSpeedCode; }
+    void TakeTestByte(std::vector<std::uint8_t>&) { state_ = State::kTestByte; }
+    void SendLaunchValues(std::vector<std::uint8_t>& answer);
+    void TakeLaunchValues(std::vector<std::uint8_t>& answer);
 
     std::uint8_t flags_ = 0;
     std::uint8_t speedOffer_ = 0x1F;
@@ -152,9 +167,7 @@ class VexoFerrixSim : public FerrixSim {
     std::uint8_t alarm_ = 0;
     LaunchValues values_{};
     std::vector<std::uint8_t> staged_;
-    mutable std::uint8_t speed_ = 0;
-    mutable bool confirmed_ = true;
-    std::uint64_t switchedAt_ = 0;
+    mutable SpeedSwitch speed_;
     std::uint64_t lastHeard_ = 0;
 };
 

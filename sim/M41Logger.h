@@ -15,21 +15,21 @@
 
 #include "sim/AckDevice.h"
 #include "sim/HeaderWrite.h"
+#include "sim/LoggerMemory.h"
+#include "sim/SpeedSwitch.h"
 
 namespace pallix::sim {
 
 // What a multichannel logger or its line can be told to get wrong. Memory positions are
-// those of the memory being read, blocks count from 0, the header block; the logger's
-// block sum is that of its memory, so a changed byte fails the sum.
-struct M41Faults : AckFaults {
+// those of the memory being read, blocks count from 0, the header block, launch bytes
+// from 0 to 57; the logger's block sum is that of its memory, so a changed byte fails the
+// sum.
+struct M41Faults : AckFaults, LaunchFaults {
     // "Q" after this block reports a sum one higher than the block's.
     std::optional<std::uint32_t> wrongSumFor;
     // The identity's model and type.
     std::optional<std::uint8_t> identityModel;
     std::optional<std::uint8_t> identityType;
-    // Index (0 to 57) of the launch byte that is not echoed, or echoed wrong.
-    std::optional<std::uint32_t> noLaunchEcho;
-    std::optional<std::uint32_t> wrongLaunchEcho;
     // "C" never answered.
     bool statusNeverReady = false;
     // The archive number "L" "R" reports, in place of the current one.
@@ -54,14 +54,7 @@ struct M41Faults : AckFaults {
 class M41Logger : public AckDevice<M41Faults> {
   public:
     using Faults = M41Faults;
-    static constexpr std::uint32_t kBlockSize = 256;
-    static constexpr std::uint32_t kFirstLaunchByte = 186;
-    static constexpr std::uint32_t kLastLaunchByte = 243;
     static constexpr int kArchives = 8;
-    // Unless a byte comes at the new speed within this long of a switch, the logger goes
-    // back to 1200 baud. Needs a time source.
-    static constexpr std::uint64_t kFallBackMs = 250;
-    static constexpr std::uint32_t kSpeeds[5] = {1200, 9600, 19200, 38400, 57600};
     using Status = std::array<std::uint8_t, 5>;
 
     // memory: the logging memory from offset 0 (header first), held as archive current;
@@ -86,29 +79,33 @@ class M41Logger : public AckDevice<M41Faults> {
     void SetStatus(const Status& status) { status_ = status; }
 
     bool IsAsleep() const { return asleep_; }
-    // The speed code in use.
-    std::uint8_t SpeedCode() const { return speed_; }
+    // The speed code in use, a place in SpeedSwitch::kSpeeds.
+    std::uint8_t SpeedCode() const { return speed_.Code(); }
     // Launches completed with "F" after a full header write.
     int Launches() const { return write_.Launches(); }
 
   private:
-    enum class State {
-        kCommand,
-        kSpeedCode,
-        kTestByte,
-        kArchiveChoice,
-        kHeaderCount,
-        kHeaderBytes,
-    };
+    static constexpr std::uint32_t kLastLaunchByte = 243;
+    // The parameter byte a command waits for.
+    enum class State { kCommand, kSpeedCode, kTestByte, kArchiveChoice };
 
     void Serve(std::uint8_t byte, std::vector<std::uint8_t>& answer) override;
     // Heard at the new speed: the switch holds.
-    void OnByte(std::uint8_t) override { confirmed_ = true; }
-    void Answer(std::uint8_t command, std::vector<std::uint8_t>& answer);
-    void TakeArgument(std::uint8_t byte, std::vector<std::uint8_t>& answer);
+    void OnByte(std::uint8_t) override { speed_.Heard(); }
+    void TakeArgument(State state, std::uint8_t byte, std::vector<std::uint8_t>& answer);
+    void Wake(std::vector<std::uint8_t>& answer);
+    void Identify(std::vector<std::uint8_t>& answer);
+    void OfferSpeeds(std::vector<std::uint8_t>& answer);
+    void TakeSpeedCode(std::vector<std::uint8_t>&) { state_ = State::kSpeedCode; }
+    void TakeTestByte(std::vector<std::uint8_t>&) { state_ = State::kTestByte; }
+    void TakeArchiveChoice(std::vector<std::uint8_t>&) { state_ = State::kArchiveChoice; }
+    void SendSum(std::vector<std::uint8_t>& answer);
+    void BeginWrite(std::vector<std::uint8_t>&) { write_.Begin(); }
+    void Finish(std::vector<std::uint8_t>& answer);
+    void Sleep(std::vector<std::uint8_t>& answer);
     void SendBlock(std::vector<std::uint8_t>& answer);
-    void SwitchSpeed(std::uint8_t code);
-    void Finish();
+    void SendStatus(std::vector<std::uint8_t>& answer);
+    void SwitchSpeed(std::uint8_t code) { speed_.Switch(code, now_ ? now_() : 0); }
     std::vector<std::uint8_t>& Selected() { return archives_[selected_]; }
 
     std::array<std::vector<std::uint8_t>, kArchives> archives_;
@@ -117,13 +114,10 @@ class M41Logger : public AckDevice<M41Faults> {
     bool asleep_ = true;
     std::uint8_t current_ = 0;
     std::uint8_t selected_ = 0;
-    std::uint32_t nextBlock_ = 0;
+    BlockReader blocks_;
     std::uint16_t lastSum_ = 0;
     std::uint32_t lastBlock_ = 0;
-    // The speed in use, and whether the host has been heard at it since the switch.
-    mutable std::uint8_t speed_ = 0;
-    mutable bool confirmed_ = true;
-    std::uint64_t switchedAt_ = 0;
+    mutable SpeedSwitch speed_;
     Status status_{0x80, 0x80, 0x80, 0x80, 0xC0};
     HeaderWrite write_{kLastLaunchByte + 1};
 };

@@ -11,38 +11,30 @@
 #include <optional>
 #include <vector>
 
+#include "sim/CommandDevice.h"
 #include "sim/HeaderWrite.h"
-#include "sim/SimLogger.h"
+#include "sim/LoggerMemory.h"
 
 namespace pallix::sim {
 
-// What an optic logger can be told to get wrong.
-struct OpticFaults {
-    bool silent = false;
+// What an optic logger can be told to get wrong; launch bytes count from 0 to 53.
+struct OpticFaults : DeviceFaults, LaunchFaults {
     // Busy for good: every command comes back as it was sent, with 0xFF.
     bool busy = false;
     // Busy for this many answers, then ready.
     std::uint32_t busyAnswers = 0;
-    // Memory positions: never sent, or sent as another value.
-    std::optional<std::uint32_t> dropByte;
-    std::optional<std::uint32_t> corruptByte;
-    std::uint8_t corruptValue = 0x5A;
     // The block (0 the header) whose closing byte is another one.
     std::optional<std::uint32_t> badBlockClosing;
-    // The count byte of the identity reply, the bytes that follow padded or cut to it.
-    std::optional<std::uint8_t> identityCount;
     // The data sum reported in place of the memory's own.
     std::optional<std::uint8_t> reportedSum;
     // A command whose acknowledgement is another byte.
     std::optional<std::uint8_t> wrongAck;
-    // Index (0 to 53) of the launch byte echoed wrong.
-    std::optional<std::uint32_t> wrongLaunchEcho;
     bool noFinishReply = false;
     // The bytes that follow the acknowledgement of "C", in place of reading, 0x00, 0xFF.
     std::optional<std::vector<std::uint8_t>> liveReply;
 };
 
-class OpticLogger : public SimLogger {
+class OpticLogger : public CommandDevice<OpticFaults> {
   public:
     using Faults = OpticFaults;
     // Breaks at least this long wake the optical interface.
@@ -52,14 +44,12 @@ class OpticLogger : public SimLogger {
     // size its header states with bytes that are never an end mark.
     explicit OpticLogger(std::vector<std::uint8_t> memory, Faults faults = {});
 
-    void Receive(std::uint8_t byte, std::vector<std::uint8_t>& answer) override;
     void Break(std::uint64_t ms) override;
 
     // Awake from the start, as after a break; a new logger sleeps.
     void SetAwake(bool awake);
     // Raw readings that "C" returns in turn.
-    void SetLiveReadings(std::vector<std::uint8_t> readings) { live_ = std::move(readings); }
-    Faults& GetFaults() { return faults_; }
+    void SetLiveReadings(std::vector<std::uint8_t> readings) { live_.Set(std::move(readings)); }
 
     const std::vector<std::uint8_t>& Memory() const { return memory_; }
     // The sum of the data bytes from offset 247 up to the first end mark (the whole data
@@ -75,20 +65,28 @@ class OpticLogger : public SimLogger {
     int Launches() const { return write_.Launches(); }
 
   private:
-    enum class State { kAsleep, kAwake, kHeaderCount, kHeaderBytes, kEndHigh, kEndLow };
+    enum class State { kAsleep, kAwake, kEndHigh, kEndLow };
 
-    void Answer(std::uint8_t command, std::vector<std::uint8_t>& answer);
-    void Acknowledge(std::uint8_t byte, std::vector<std::uint8_t>& answer) const;
+    bool Listening() const override { return state_ != State::kAsleep; }
+    void Serve(std::uint8_t byte, std::vector<std::uint8_t>& answer) override;
+    void Acknowledge(std::uint8_t letter, std::vector<std::uint8_t> ack,
+                     std::vector<std::uint8_t>& answer) const override;
+    // A parameter byte gets its complement and 0xFF, whatever byte it is.
+    static void AcknowledgeByte(std::uint8_t byte, std::vector<std::uint8_t>& answer);
+    void Restart(std::vector<std::uint8_t>&) { blocks_.Restart(); }
+    void Identify(std::vector<std::uint8_t>& answer);
     void SendBlock(std::vector<std::uint8_t>& answer);
+    void BeginWrite(std::vector<std::uint8_t>&) { write_.Begin(); }
+    void Finish(std::vector<std::uint8_t>& answer);
+    void TakeEndPosition(std::vector<std::uint8_t>&) { state_ = State::kEndHigh; }
+    void Sleep(std::vector<std::uint8_t>&) { state_ = State::kAsleep; }
+    void SendLive(std::vector<std::uint8_t>& answer);
 
     std::vector<std::uint8_t> memory_;
-    Faults faults_;
     State state_ = State::kAsleep;
-    std::uint32_t busyLeft_ = 0;
-    std::uint32_t nextBlock_ = 0;
+    BlockReader blocks_;
     std::uint16_t endPosition_ = 0;
-    std::vector<std::uint8_t> live_{0x80};
-    std::size_t nextLive_ = 0;
+    LiveReadings live_;
     // The header ends where the samples start.
     static constexpr std::uint32_t kFirstSample = 247;
     HeaderWrite write_{kFirstSample};

@@ -12,17 +12,16 @@
 
 #include "sim/AckDevice.h"
 #include "sim/HeaderWrite.h"
+#include "sim/LoggerMemory.h"
 
 namespace pallix::sim {
 
-// What a time-stamp logger can be told to get wrong; blocks count from 0, the header block.
-struct StampFaults : AckFaults {
+// What a time-stamp logger can be told to get wrong; blocks count from 0, the header
+// block, launch bytes from 0 to 98.
+struct StampFaults : AckFaults, LaunchFaults {
     bool breakHeaderChecksum = false;
     // The identity's model code.
     std::optional<std::uint8_t> identityModel;
-    // Index (0 to 98) of the launch byte that is not echoed, or echoed wrong.
-    std::optional<std::uint32_t> noLaunchEcho;
-    std::optional<std::uint32_t> wrongLaunchEcho;
     // "C" answered by the closing 0xFF alone, or not at all.
     bool shortStatus = false;
     bool statusNeverReady = false;
@@ -31,9 +30,6 @@ struct StampFaults : AckFaults {
 class StampLogger : public AckDevice<StampFaults> {
   public:
     using Faults = StampFaults;
-    static constexpr std::uint32_t kHeaderSize = 160;
-    static constexpr std::uint32_t kFirstLaunchByte = 54;
-    static constexpr std::uint32_t kLastLaunchByte = 152;
     static constexpr std::uint8_t kInputBit = 0x40;
     static constexpr std::uint8_t kBatteryBit = 0x20;
 
@@ -53,17 +49,21 @@ class StampLogger : public AckDevice<StampFaults> {
     int Launches() const { return write_.Launches(); }
 
   private:
-    enum class State { kCommand, kHeaderCount, kHeaderBytes };
+    static constexpr std::uint32_t kHeaderSize = 160;
+    static constexpr std::uint32_t kLastLaunchByte = 152;
 
     void Serve(std::uint8_t byte, std::vector<std::uint8_t>& answer) override;
-    void Answer(std::uint8_t command, std::vector<std::uint8_t>& answer);
+    void Wake(std::vector<std::uint8_t>& answer);
+    void Identify(std::vector<std::uint8_t>& answer);
+    void BeginWrite(std::vector<std::uint8_t>&) { write_.Begin(); }
+    void Finish(std::vector<std::uint8_t>& answer);
+    void Sleep(std::vector<std::uint8_t>&) { asleep_ = true; }
     void SendBlock(std::vector<std::uint8_t>& answer);
-    void Finish();
+    void SendStatus(std::vector<std::uint8_t>& answer);
 
     std::vector<std::uint8_t> memory_;
-    State state_ = State::kCommand;
     bool asleep_ = true;
-    std::uint32_t nextBlock_ = 0;
+    BlockReader blocks_;
     std::uint8_t status_;
     HeaderWrite write_{kLastLaunchByte + 1};
 };

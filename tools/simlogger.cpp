@@ -20,12 +20,8 @@
 #include <thread>
 #include <vector>
 
-#include "sim/ClassicLogger.h"
-#include "sim/FerrixSim.h"
-#include "sim/M41Logger.h"
-#include "sim/OpticLogger.h"
 #include "sim/PtyLine.h"
-#include "sim/StampLogger.h"
+#include "sim/SimFamilies.h"
 
 namespace {
 
@@ -65,52 +61,19 @@ std::uint32_t FerrixClock() {
 
 // A transfer device holding the loggers' data files; null when one of them is not a
 // logger of the kind it collects.
-std::unique_ptr<pallix::sim::SimLogger> MakeFerrix(bool optic, char** first, char** last) {
+std::unique_ptr<pallix::sim::SimLogger> MakeFerrix(pallix::sim::SimCollector collector,
+                                                   char** first, char** last) {
     std::vector<std::vector<std::uint8_t>> memories;
     for (char** path = first; path != last; ++path) {
         std::vector<std::uint8_t> memory;
         if (!ReadFile(*path, memory)) return nullptr;
-        const int type = memory.size() > 7 ? memory[7] : 0;
-        const bool fits = optic ? (type == 3 || type == 5) && memory.size() >= 248
-                                : type >= 6 && type <= 8 && memory.size() >= 160;
-        if (!fits) {
+        if (!pallix::sim::Collects(collector, memory)) {
             std::cerr << "simlogger: " << *path << " is not a logger the device collects\n";
             return nullptr;
         }
         memories.push_back(std::move(memory));
     }
-    if (optic) {
-        auto ferrix = std::make_unique<pallix::sim::OpticFerrixSim>(
-            pallix::sim::OpticFerrixSim::Store(memories), 24680);
-        ferrix->SetClock(FerrixClock());
-        ferrix->PressButton(true);
-        return ferrix;
-    }
-    auto ferrix = std::make_unique<pallix::sim::VexoFerrixSim>(
-        pallix::sim::VexoFerrixSim::Store(9, 13579, memories));
-    ferrix->SetClock(FerrixClock());
-    return ferrix;
-}
-
-// The logger whose memory this is. Byte 7 is the logger type. The byte loggers' memories
-// start with a 256-byte header; a time-stamp logger's header is 160 bytes, and its saved
-// file may end right after the end mark.
-std::unique_ptr<pallix::sim::SimLogger> MakeLogger(std::vector<std::uint8_t> memory) {
-    const int type = memory.size() > 7 ? memory[7] : 0;
-    if ((type == 1 || type == 2) && memory.size() >= 256)
-        return std::make_unique<pallix::sim::ClassicLogger>(std::move(memory));
-    if ((type == 3 || type == 5) && memory.size() >= 256)
-        return std::make_unique<pallix::sim::OpticLogger>(std::move(memory));
-    if ((type == 6 || type == 7) && memory.size() >= 160)
-        return std::make_unique<pallix::sim::StampLogger>(std::move(memory));
-    if (type == 8 && memory.size() >= 244)
-        return std::make_unique<pallix::sim::M41Logger>(std::move(memory));
-    if ((type == 9 || type == 10) && memory.size() >= 512) {
-        auto ferrix = std::make_unique<pallix::sim::VexoFerrixSim>(std::move(memory));
-        ferrix->SetClock(FerrixClock());
-        return ferrix;
-    }
-    return nullptr;
+    return pallix::sim::MakeCollector(collector, memories, FerrixClock());
 }
 
 }  // namespace
@@ -132,7 +95,9 @@ int main(int argc, char** argv) {
     const std::string option = arg < argc ? argv[arg] : "";
     if (option == "--vexo-ferrix" || option == "--optic-ferrix") {
         if (arg + 1 >= argc) return Usage();
-        logger = MakeFerrix(option == "--optic-ferrix", argv + arg + 1, argv + argc);
+        const auto collector = option == "--optic-ferrix" ? pallix::sim::SimCollector::kOpticFerrix
+                                                          : pallix::sim::SimCollector::kVexoFerrix;
+        logger = MakeFerrix(collector, argv + arg + 1, argv + argc);
         if (!logger) return 2;
     }
     if (!logger && arg != argc - 1) return Usage();
@@ -140,7 +105,7 @@ int main(int argc, char** argv) {
     if (!logger) {
         std::vector<std::uint8_t> memory;
         if (!ReadFile(argv[arg], memory)) return 2;
-        logger = MakeLogger(std::move(memory));
+        logger = pallix::sim::MakeSimLogger(std::move(memory), FerrixClock());
     }
     if (!logger) {
         std::cerr << "simlogger: " << argv[arg] << " is not the memory of a logger it serves\n";

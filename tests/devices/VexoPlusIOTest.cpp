@@ -7,6 +7,7 @@
 
 #include "datamodel/LoggerDatafile.h"
 #include "devices/Transfer.h"
+#include "sim/SpeedSwitch.h"
 #include "tests/devices/PlusRig.h"
 #include "tests/support/PlusImage.h"
 
@@ -168,7 +169,7 @@ TEST(PlusLink, SpeedIsTheFastestBothEndsCarry) {
             continue;
         }
         EXPECT_EQ(rig.port->Settings().baud, c.baud);
-        EXPECT_EQ(M41Logger::kSpeeds[rig.logger.SpeedCode()], c.baud);
+        EXPECT_EQ(sim::SpeedSwitch::kSpeeds[rig.logger.SpeedCode()], c.baud);
         // Both ends agree: the memory comes across.
         ASSERT_EQ(rig.link->GetHeaderBlock(), kDeviceOk);
         ASSERT_EQ(RunTransfer(*rig.link, TransferKind::kReadout), kDeviceOk);
