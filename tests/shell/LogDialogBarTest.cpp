@@ -454,10 +454,11 @@ TEST_F(LogDialogBarTest, OpenSelectedAsksWhenTheFileChangedMoreThanFiveSeconds) 
         EXPECT_TRUE(ui.dialogScripts.empty());
         EXPECT_EQ(!question.isEmpty(), c.asked);
         EXPECT_EQ(opened, c.opened ? std::vector<QString>{Q(data)} : std::vector<QString>{});
-        if (c.asked)
+        if (c.asked) {
             EXPECT_EQ(question, QStringLiteral(
                                     "Warning: The file you are accessing has been modified since "
                                     "it was saved, the data displayed in the log may be invalid!"));
+        }
     }
 }
 
