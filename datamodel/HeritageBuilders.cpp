@@ -3,9 +3,12 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "datamodel/LoggerFamilies.h"
 #include "datamodel/LurkitFile.h"
+#include "datamodel/TagStream.h"
+#include "datamodel/TaggedFile.h"
 #include "datamodel/TimeStampEventFile.h"
 #include "datamodel/TimeStampStateFile.h"
 #include "datamodel/VexoFile.h"
@@ -112,6 +115,34 @@ std::string UnitLabel(const StdLoggerFile& image) {
     if (choice >= kMaxChannels) return {};
     const char* label = image.GetChannelInfo(choice).label;
     return std::string(label, strnlen(label, ChannelRecord::kLabelSize));
+}
+
+// Titles and value texts of tags are kept to 255 characters.
+std::string Cut(std::string text) {
+    if (text.size() > 255) text.resize(255);
+    return text;
+}
+
+// The notes as lines: a line ends at a line feed, carriage returns go, and a long line
+// goes on in a new one after every 80 characters.
+std::vector<std::string> NoteLines(const std::string& notes) {
+    std::vector<std::string> lines;
+    std::string line;
+    const auto flush = [&] {
+        lines.push_back(line);
+        line.clear();
+    };
+    for (const char c : notes) {
+        if (c == '\r') continue;
+        if (c == '\n') {
+            flush();
+            continue;
+        }
+        if (line.size() == 80) flush();
+        line += c;
+    }
+    if (!line.empty()) flush();
+    return lines;
 }
 
 }  // namespace
@@ -387,6 +418,56 @@ void AddPlusTree(CNAryNode& parent, VexoPlusFile& image, int measurement) {
             PortList(image, [&](int p) { return image.IsPortLogged(p); }));
     AddText(hidden, kItemNone, kInternal, "Selectable Sensor Channels",
             PortList(image, [&](int p) { return image.HasSensorChoice(p); }));
+}
+
+CNAryNode& AddTagListNodes(const std::string& heading, const TagStream& stream, CNAryNode& parent) {
+    CNAryNode& node = AddHeading(parent, Cut(heading).c_str(), "");
+    // A nested list nests at most as deep as the stream that read it allowed.
+    for (const auto& tag : stream.GetTags()) {
+        if (const TagStream* nested = tag->kind == kTagList ? tag->GetNestedList() : nullptr)
+            AddTagListNodes(tag->GetTitle(), *nested, node);
+        else
+            AddText(node, kItemTagValue, kUser, Cut(tag->GetTitle()).c_str(),
+                    Cut(tag->GetValueText()));
+    }
+    return node;
+}
+
+void AddTaggedTree(CNAryNode& parent, TaggedFile& image, int measurement) {
+    CNAryNode& info = AddHeading(parent, "Logger Info", "Information specific to the logger");
+    AddText(info, kItemModel, kUser, "Model", image.GetModelName());
+    AddItem(info, kItemSerialNumber, kUser, 9, "Serial Number", image.GetSerialNumber());
+    AddItem(info, kItemMemorySize, kUser, 9, "Memory Size (Bytes)", image.GetMemorySize());
+    AddItem(info, kItemDeployment, kUser, 5, "Deployment", image.GetDeployment());
+    AddSeriesInfo(parent, image);
+
+    CNAryNode& stats = AddStats(parent, image);
+    const std::uint32_t count = image.GetSampleCount();
+    if (count == 0) {
+        for (const char* name : {"Max Value", "Min Value", "Avg Value"})
+            AddText(stats, kItemNone, kUser, name, kNoData);
+    } else {
+        double min = 0, max = 0, sum = 0;
+        image.GetMeasurementMinMax(0, count - 1, measurement, min, max);
+        // Missing readings count like any other value.
+        for (std::uint32_t i = 0; i < count; ++i) sum += image.GetMeasurementValue(i, measurement);
+        AddItem(stats, kItemNone, kUser, 11, "Max Value", max);
+        AddItem(stats, kItemNone, kUser, 11, "Min Value", min);
+        AddItem(stats, kItemNone, kUser, 11, "Avg Value", sum / count);
+    }
+
+    const TagStream* header = image.GetHeader();
+    const Tag* directory = header ? header->FindTag(29) : nullptr;
+    if (const TagStream* list = directory ? directory->GetNestedList() : nullptr)
+        AddTagListNodes("Launch Parameters", *list, parent);
+
+    const std::string& notes = image.GetUserNotes();
+    if (!notes.empty()) {
+        CNAryNode& heading =
+            AddHeading(parent, "Deployment Notes", "Entered by user in launch dialog");
+        for (const std::string& line : NoteLines(notes))
+            AddText(heading, kItemNone, kUser, "", line);
+    }
 }
 
 void BuildHeritageTree(CNAryNode& node, LoggerFile& image, int index) {

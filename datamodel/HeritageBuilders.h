@@ -3,6 +3,8 @@
 // in a fixed order per logger family.
 #pragma once
 
+#include <string>
+
 #include "datamodel/NAryTree.h"
 
 namespace pallix {
@@ -15,6 +17,8 @@ class TimeStampFile;
 class TimeStampStateFile;
 class TimeStampEventFile;
 class VexoPlusFile;
+class TaggedFile;
+class TagStream;
 
 // Item codes of description items, as the details panel and the exports look for them.
 enum HeritageItemCode : std::int32_t {
@@ -43,6 +47,8 @@ enum HeritageItemCode : std::int32_t {
     kItemCloseText = 23,
     kItemLockout = 24,
     kItemEventName = 25,
+    // Also every tag of a tagged logger's launch parameters.
+    kItemTagValue = 25,
     // Both "Event Sum" and "Event Value": tell them apart by name as well.
     kItemEventValue = 26,
     kItemMemorySize = 27,
@@ -74,5 +80,8 @@ void AddLurkitTree(CNAryNode& parent, LurkitFile& image, int channel);
 void AddStateTree(CNAryNode& parent, TimeStampStateFile& image);
 void AddEventTree(CNAryNode& parent, TimeStampEventFile& image);
 void AddPlusTree(CNAryNode& parent, VexoPlusFile& image, int measurement);
+void AddTaggedTree(CNAryNode& parent, TaggedFile& image, int measurement);
+// A heading with the list's tags below it, a nested list as a heading of its own.
+CNAryNode& AddTagListNodes(const std::string& heading, const TagStream& stream, CNAryNode& parent);
 
 }  // namespace pallix

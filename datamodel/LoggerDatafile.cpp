@@ -83,7 +83,7 @@ bool CLoggerDatafile::Parse() {
     modelName_ = family->modelName;
     // The image parses its own copy, so the bytes saved are always the bytes read.
     std::vector<std::uint8_t> copy = raw_;
-    if (const int code = image->ParseImage(copy); code != 0) {
+    if (const int code = image->ParseFileImage(copy); code != 0) {
         parseError_ = code;
         return false;
     }

@@ -4,6 +4,7 @@
 
 #include "datamodel/HeritageBuilders.h"
 #include "datamodel/LurkitFile.h"
+#include "datamodel/TaggedFile.h"
 #include "datamodel/TimeStampEventFile.h"
 #include "datamodel/TimeStampStateFile.h"
 #include "datamodel/VexoFile.h"
@@ -76,7 +77,12 @@ constexpr LoggerFamily kFamilies[] = {
     // it carried becomes a data file of its own.
     {.type = 9, .label = "transfer"},
     {.type = 10, .label = "transfer"},
-    {.type = 11, .label = "tagged", .modelName = "QBUS Device", .fileMagic = "VEXO"},
+    {.type = 11,
+     .label = "tagged",
+     .modelName = "QBUS Device",
+     .fileMagic = "VEXO",
+     .makeImage = Make<TaggedFile>,
+     .buildHeritage = Describe<TaggedFile, AddTaggedTree>},
 };
 
 }  // namespace

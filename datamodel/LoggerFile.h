@@ -56,6 +56,19 @@ class LoggerFile {
     // takes the bytes (the vector is left empty); on failure returns a result code
     // and leaves the bytes with the caller.
     virtual int ParseImage(std::vector<std::uint8_t>& bytes) = 0;
+    // The same for the bytes of a data file, which most families keep as their memory;
+    // a family whose files are read another way overrides it.
+    virtual int ParseFileImage(std::vector<std::uint8_t>& bytes) { return ParseImage(bytes); }
+    // The offsets a family's sample times are shown with, which the user may choose: the
+    // launch zone's in minutes east of UTC and the computer's bias (minutes west) at the
+    // first sample, with that sample's UTC time; false for a family that shows its times
+    // as they are.
+    virtual bool GetTimeOffsets(std::int16_t& zone, std::int16_t& bias, CalTime& point0) const {
+        return false;
+    }
+    virtual void SetTimeOffsets(std::int16_t zone, std::int16_t bias) {}
+    // A code the user is told of after the file opened all the same; 0 when none.
+    virtual int GetOpenWarning() const { return 0; }
     virtual std::uint32_t GetSerialNumber() const = 0;
     virtual std::uint16_t GetVersion() const = 0;
     virtual std::uint16_t GetLoggerType() const = 0;

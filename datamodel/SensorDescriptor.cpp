@@ -54,12 +54,6 @@ std::string FormatG(double v) {
     return std::string(text, r.ptr);
 }
 
-// °C of a thermistor of resistance r: the curve the multichannel sensors use too.
-double ThermistorCurve(double r) {
-    const double y = std::log10(r);
-    return 560.112 - 267.344 * y + 51.576 * y * y - 5.539 * y * y * y + 0.24814 * y * y * y * y;
-}
-
 double Fahrenheit(double c) { return c * 1.8 + 32; }
 
 LXAuxEntry UnitEntry(std::string inProperty, std::string inUnit, std::string outProperty,

@@ -21,6 +21,8 @@ class TagStream;
 inline constexpr std::int64_t TagTimeEpoch = 946684800;
 
 // Codes of the tagged format (texts with the packet link's).
+inline constexpr int kTagNoEndPattern = 1003;     // a wrapped memory without its end
+inline constexpr int kTagBadEndPattern = 1004;    // an end off the records' grid
 inline constexpr int kTagParseError = 1201;       // malformed tags
 inline constexpr int kTagMissing = 1202;          // a required tag is missing
 inline constexpr int kTagCatalogueBroken = 1203;  // no TAGLIST or no CMDLIST
@@ -87,6 +89,10 @@ class Tag {
                  std::unique_ptr<CMDStream>>
         value;
     std::string text;  // kind 2
+    // The nesting level of the stream the tag was read in, and what that stream allowed
+    // for data kept outside it: a list decoded from the data inherits both.
+    int depth = 0;
+    std::uint64_t outsideDataLimit = 0;
 
     // length bytes copied from source, or length zeros without one.
     void SetData(const std::uint8_t* source);

@@ -48,8 +48,7 @@ int ThermistorCelsius(Params params, std::uint16_t input, double& t) {
     } else {
         r = p0 * v / (65536 - v);
     }
-    const double x = std::log10(r);
-    t = 560.112 - 267.344 * x + 51.576 * x * x - 5.539 * x * x * x + 0.24814 * x * x * x * x;
+    t = ThermistorCurve(r);
     return std::isfinite(t) ? kOk : kTransferBadParameter;
 }
 
@@ -209,6 +208,11 @@ int GetTransferFunction(unsigned number, TransferFunctionInfo& info) {
     }
     info = {};
     return kTransferBadParameter;
+}
+
+double ThermistorCurve(double r) {
+    const double y = std::log10(r);
+    return 560.112 - 267.344 * y + 51.576 * y * y - 5.539 * y * y * y + 0.24814 * y * y * y * y;
 }
 
 double RoundToResolution(double value, double step) {

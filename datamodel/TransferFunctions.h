@@ -28,6 +28,9 @@ struct TransferFunctionInfo {
 // 0 with the routine of the number, or kTransferBadParameter (info cleared).
 int GetTransferFunction(unsigned number, TransferFunctionInfo& info);
 
+// °C of a thermistor of resistance r, the curve every thermistor sensor of the suite uses.
+double ThermistorCurve(double r);
+
 // step × round(value / step), halves away from zero; a step of 0 leaves the value.
 double RoundToResolution(double value, double step);
 

@@ -16,7 +16,7 @@
 namespace pallix {
 
 class Tag;
-class CMD;
+struct CMD;
 
 class CParam {
   public:

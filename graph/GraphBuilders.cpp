@@ -13,6 +13,7 @@
 #include "datamodel/LurkitFile.h"
 #include "datamodel/MeasRegistry.h"
 #include "datamodel/NAryTree.h"
+#include "datamodel/TaggedFile.h"
 #include "datamodel/TimeStampEventFile.h"
 #include "datamodel/TimeStampStateFile.h"
 #include "datamodel/TransferFunctions.h"
@@ -248,6 +249,80 @@ void PlusDescribe(LoggerFile& file, int k, LGSeries&, std::string& namePart, std
     seriesName = NameWithUnit(namePart, unitPart) + " c:" + ports;
 }
 
+// ---- tagged loggers: a measurement per sensor and per conversion of the sensors
+
+std::unique_ptr<MeasArray> TaggedArray(LoggerFile& file) {
+    auto* image = As<TaggedFile>(file);
+    if (!image) return nullptr;
+    const int count = std::min(image->GetMeasurementCount(), 0xFFFF);
+    auto array = std::make_unique<MeasArray>(static_cast<std::uint16_t>(count));
+    for (int m = 0; m < count; ++m) {
+        MeasDescriptor& entry = (*array)[static_cast<std::uint16_t>(m)];
+        entry.measurement = static_cast<std::uint16_t>(m);
+        const std::string location = image->GetMeasurementLocation(m);
+        const std::string name = image->GetMeasurementName(m);
+        entry.SetName((location.empty() ? name : location + " " + name).c_str());
+        entry.SetUnits(image->GetMeasurementUnit(m).c_str());
+        const std::string serial = image->GetMeasurementSerialText(m);
+        if (!serial.empty()) entry.SetChannels(("#" + serial).c_str());
+        entry.propCode = MeasRegistry::GetPropCode(name.c_str());
+        entry.unitCode = MeasRegistry::GetUnitCode(entry.units.data());
+        entry.shown = m == 0 ? 1 : 0;
+    }
+    return array;
+}
+
+int TaggedCount(LoggerFile& file) {
+    const auto* image = As<TaggedFile>(file);
+    return image ? image->GetMeasurementCount() : 0;
+}
+
+void TaggedDescribe(LoggerFile& file, int k, LGSeries& series, std::string& namePart,
+                    std::string& unitPart, std::string& seriesName) {
+    const auto* image = As<TaggedFile>(file);
+    if (!image) return;
+    namePart = image->GetMeasurementName(k);
+    unitPart = image->GetMeasurementUnit(k);
+    const std::string location = image->GetMeasurementLocation(k);
+    const std::string serial = image->GetMeasurementSerialText(k);
+    if (!location.empty())
+        seriesName = location + " " + NameWithUnit(namePart, unitPart);
+    else if (!serial.empty())
+        seriesName = NameWithUnit(namePart, unitPart) + " #" + serial;
+    else
+        seriesName = NameWithUnit(namePart, unitPart);
+    // The logger's alarm bytes of a measurement read from one sensor.
+    const LXAuxEntry& entry = image->GetMeasurements().GetSeries(k);
+    if (entry.inputCount != 1) return;
+    const int s = entry.inputs[0].sensor;
+    if (s < 0 || s >= image->GetSensorCount()) return;
+    const LXLite& sensor = image->GetSensorItems()[s];
+    if (!sensor.HasHighLowBytes()) return;
+    double top = 0, bottom = 0, high = 0, low = 0;
+    if (image->ConvertMeasurementRaw(k, 255, top) != 0 ||
+        image->ConvertMeasurementRaw(k, 0, bottom) != 0 ||
+        image->ConvertMeasurementRaw(k, sensor.GetHighByte(), high) != 0 ||
+        image->ConvertMeasurementRaw(k, sensor.GetLowByte(), low) != 0)
+        return;
+    if (top < bottom) std::swap(high, low);
+    series.SetHighLimit(high);
+    series.SetLowLimit(low);
+    if (sensor.GetHighByte() != 255 || sensor.GetLowByte() != 0)
+        series.SetChannelFlag(kLoggerLimits, 1);
+}
+
+void TaggedPoints(LoggerFile& file, int k, LGSeries& series) {
+    const auto* image = As<TaggedFile>(file);
+    if (!image) return;
+    double* times = series.GetChannel(0)->Data();
+    double* values = series.GetChannel(1)->Data();
+    for (std::int32_t c = 0; c < series.GetPointCount(); ++c) {
+        const auto i = static_cast<std::uint32_t>(c);
+        times[c] = static_cast<double>(image->GetSampleLocalTime(i));
+        values[c] = image->GetMeasurementValue(i, k);
+    }
+}
+
 // The graph column of the family table: same type codes, a row for every family whose
 // image is built.
 constexpr GraphFamily StandardRow(std::uint16_t type) {
@@ -262,6 +337,7 @@ constexpr GraphFamily kGraphFamilies[] = {
     {TimeStampFile::kStateType, StateArray, OneMeasurement, StateDescribe, StatePoints},
     {TimeStampFile::kEventType, EventArray, OneMeasurement, EventDescribe, EventPoints},
     {VexoPlusFile::kType, PlusArray, PlusCount, PlusDescribe, StandardPoints},
+    {TaggedFile::kType, TaggedArray, TaggedCount, TaggedDescribe, TaggedPoints},
 };
 
 std::unique_ptr<CNAryTree> DescriptionTree(LoggerFile& image, int k, const std::string& name) {

@@ -12,6 +12,15 @@
 
 namespace pallix::platform {
 
+std::string ProgramFolder() {
+    char path[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) return {};
+    const std::string exe(path, static_cast<std::size_t>(n));
+    const std::size_t slash = exe.rfind('/');
+    return slash == std::string::npos ? std::string() : exe.substr(0, slash);
+}
+
 namespace {
 
 bool Fail(int* error, int code) {
@@ -161,8 +170,8 @@ bool WriteFileAtomically(const std::string& requested, const std::uint8_t* data,
     return true;
 }
 
-bool WriteNewFile(const std::string& path, const std::uint8_t* data, std::size_t size,
-                  bool* exists, int* error) {
+bool WriteNewFile(const std::string& path, const std::uint8_t* data, std::size_t size, bool* exists,
+                  int* error) {
     if (exists) *exists = false;
     std::string temp;
     int code = WriteBeside(path, data, size, 0666, false, temp);

@@ -10,6 +10,9 @@
 
 namespace pallix::platform {
 
+// The folder of the running program, without a closing slash; empty when unknown.
+std::string ProgramFolder();
+
 // Reads every byte of a regular file; false when it cannot be opened or read whole.
 bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, int* error = nullptr);
 // Reads from the current position to the end of an open file.
@@ -26,8 +29,8 @@ inline bool WriteFileAtomically(const std::string& path, const std::vector<std::
 }
 // Writes the bytes under a name that must not exist yet, whole or not at all; exists is set
 // when the name was taken.
-bool WriteNewFile(const std::string& path, const std::uint8_t* data, std::size_t size,
-                  bool* exists, int* error = nullptr);
+bool WriteNewFile(const std::string& path, const std::uint8_t* data, std::size_t size, bool* exists,
+                  int* error = nullptr);
 // Writes all bytes to an open file and flushes it; false on a short write.
 bool WriteAll(std::FILE* file, const std::uint8_t* data, std::size_t size);
 

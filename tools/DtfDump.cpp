@@ -9,6 +9,7 @@
 #include "datamodel/LurkitFile.h"
 #include "datamodel/NAryTree.h"
 #include "datamodel/SeriesHeritageText.h"
+#include "datamodel/TaggedFile.h"
 #include "datamodel/TimeStampEventFile.h"
 #include "datamodel/TimeStampStateFile.h"
 #include "datamodel/VexoPlusFile.h"
@@ -164,6 +165,46 @@ void DumpPlus(VexoPlusFile& image, std::uint32_t edgeRows, std::ostream& out) {
     });
 }
 
+void DumpTagged(TaggedFile& image, std::uint32_t edgeRows, std::ostream& out) {
+    out << "serial text: " << image.GetSerialText() << "\n"
+        << "product: " << image.GetProductName() << "\n"
+        << "part number: " << image.GetPartNumber() << "\n"
+        << "interval: " << image.GetInterval() << " s\n"
+        << "first sample: " << image.GetFirstSampleTime() << " (tag time)\n"
+        << "launch zone: " << image.GetTimeOffsetMinutes() << " min, local bias "
+        << image.GetLocalBiasMinutes() << " min\n"
+        << "data start: " << image.GetDataStart() << "\n"
+        << "user area: " << image.GetUserAreaStart() << " to " << image.GetUserAreaEnd()
+        << (image.GetOpenWarning() ? ", error " + std::to_string(image.GetOpenWarning()) : "")
+        << "\n";
+    for (const SensorLoc& loc : image.GetSensorLocs())
+        out << "location " << loc.serialNumber << "-" << loc.channel << ": " << loc.location
+            << "\n";
+    out << "notes: " << image.GetUserNotes() << "\n";
+    out << "sensors: " << image.GetSensorCount() << "\n";
+    for (int s = 0; s < image.GetSensorCount(); ++s) {
+        const LXLite& sensor = image.GetSensorItems()[s];
+        out << "sensor " << s << ": " << sensor.GetProperty() << " (" << sensor.GetUnit() << ") "
+            << sensor.GetBitWidth() << " bits at " << sensor.GetBitOffset() << ", #"
+            << sensor.GetIdentifier() << "\n";
+    }
+    const int count = image.GetMeasurementCount();
+    out << "measurements: " << count << "\n";
+    for (int m = 0; m < count; ++m)
+        out << "measurement " << m << ": " << image.GetMeasurementName(m) << " ("
+            << image.GetMeasurementUnit(m) << ")\n";
+    out << "index\ttime\traw";
+    for (int m = 0; m < count; ++m) out << "\t" << image.GetMeasurementName(m);
+    out << "\n";
+    DumpRows(image.GetSampleCount(), edgeRows, out, [&](std::uint32_t i) {
+        out << i << "\t" << LocalText(image.GetSampleLocalTime(i), 0) << "\t";
+        for (int s = 0; s < image.GetSensorCount(); ++s)
+            out << (s ? " " : "") << image.GetSensorRaw(i, s);
+        for (int m = 0; m < count; ++m) out << "\t" << image.GetMeasurementValue(i, m);
+        out << "\n";
+    });
+}
+
 }  // namespace
 
 int DumpImage(std::vector<std::uint8_t> bytes, std::ostream& out, std::uint32_t edgeRows) {
@@ -179,6 +220,7 @@ int DumpImage(std::vector<std::uint8_t> bytes, std::ostream& out, std::uint32_t 
     if (auto* classic = dynamic_cast<StdLoggerFile*>(&image)) DumpStd(*classic, edgeRows, out);
     if (auto* stamps = dynamic_cast<TimeStampFile*>(&image)) DumpTimeStamp(*stamps, edgeRows, out);
     if (auto* plus = dynamic_cast<VexoPlusFile*>(&image)) DumpPlus(*plus, edgeRows, out);
+    if (auto* tagged = dynamic_cast<TaggedFile*>(&image)) DumpTagged(*tagged, edgeRows, out);
 
     CNAryNode root(CSeriesHeritageData{});
     BuildHeritageTree(root, image, 0);

@@ -71,14 +71,20 @@ bool AnySeriesShowsMarkers(LSeriesGroup& group) {
 }
 
 // The user picks the measurements; an array in which nothing is picked starts with its
-// first entry ticked. True to go on, false when the user cancelled.
-bool ChooseMeasurements(const QString& path, MeasArray& array, QWidget* parent) {
+// first entry ticked. A file whose times are shown with an offset from UTC always asks,
+// for that offset. True to go on, false when the user cancelled.
+bool ChooseMeasurements(const QString& path, MeasArray& array, LoggerFile* image, QWidget* parent) {
     if (array.GetCount() > 0 && array.CountShown() == 0) array[0].shown = 1;
-    // A lone measurement needs no choice; files with a time offset to set would show
-    // the dialog anyway, but that format is not read here.
-    if (array.GetCount() < 2) return true;
+    TaggedTimeOffsets offsets;
+    const bool offset =
+        image && image->GetTimeOffsets(offsets.storedOffsetMinutes, offsets.storedLocalZoneMinutes,
+                                       offsets.point0Utc);
+    if (array.GetCount() < 2 && !offset) return true;
     CSelectSeriesDlg dialog(path, &array, parent);
-    return dialog.DoModal() == CSelectSeriesDlg::kIdOk;
+    if (offset) dialog.SetTaggedFile(&offsets);
+    if (dialog.DoModal() != CSelectSeriesDlg::kIdOk) return false;
+    if (offset) image->SetTimeOffsets(offsets.storedOffsetMinutes, offsets.storedLocalZoneMinutes);
+    return true;
 }
 
 }  // namespace
@@ -151,6 +157,9 @@ bool CGraphDoc::OnOpenDocument(const QString& path) {
         if (logThisOpen) LogDatafile();
 
         LoggerFile* image = datafile_.GetLoggerFile();
+        // What the file lost in reading (its notes, say) is told, and the rest shown.
+        if (const int warning = image ? image->GetOpenWarning() : 0; warning != 0)
+            CurrentGraphHost().ShowLoggerError(warning);
         std::unique_ptr<MeasArray> array = image ? BuildMeasArray(*image) : nullptr;
         if (!array || array->GetCount() == 0) {
             ShowOpenFailure(path);
@@ -158,7 +167,7 @@ bool CGraphDoc::OnOpenDocument(const QString& path) {
             modified_ = false;
             return false;
         }
-        if (!ChooseMeasurements(path, *array, dialogParent_)) {
+        if (!ChooseMeasurements(path, *array, image, dialogParent_)) {
             modified_ = false;
             return false;
         }
@@ -291,7 +300,8 @@ void CGraphDoc::OnInsertSeries() {
     }
     LoggerFile* image = datafile.IsParsed() ? datafile.GetLoggerFile() : nullptr;
     std::unique_ptr<MeasArray> array = image ? BuildMeasArray(*image) : nullptr;
-    if (!array || array->GetCount() == 0 || !ChooseMeasurements(path, *array, dialogParent_)) {
+    if (!array || array->GetCount() == 0 ||
+        !ChooseMeasurements(path, *array, image, dialogParent_)) {
         modified_ = false;
         return;
     }

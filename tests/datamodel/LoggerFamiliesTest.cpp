@@ -13,6 +13,7 @@
 #include "datamodel/VexoFile.h"
 #include "tests/support/ClassicImage.h"
 #include "tests/support/PlusImage.h"
+#include "tests/support/TaggedImage.h"
 #include "tests/support/TimeStampImage.h"
 
 namespace pallix {
@@ -26,11 +27,12 @@ std::unique_ptr<LoggerFile> ParsedImage(std::uint16_t type) {
         test::ClassicImage(code).Samples({1, 2}).Build(),
         test::TimeStampImage(code).Records({test::TimeStampImage::Record(2)}).Build(),
         test::PlusImage().HeaderByte(7, code).Records({{1, 2, 3, 4}}).Build(),
+        test::TaggedImage().RampRecords(3).Build(),
     };
     for (auto bytes : fixtures) {
         LiteLanguage::ResetState();
         auto image = MakeLoggerImage(type);
-        if (image && image->ParseImage(bytes) == 0) return image;
+        if (image && image->ParseFileImage(bytes) == 0) return image;
     }
     return nullptr;
 }

@@ -6,6 +6,7 @@
 #include "tests/support/ClassicImage.h"
 #include "tests/support/Golden.h"
 #include "tests/support/PlusImage.h"
+#include "tests/support/TaggedImage.h"
 #include "tests/support/TimeStampImage.h"
 #include "tests/support/TzGuard.h"
 #include "tools/DtfDump.h"
@@ -28,6 +29,40 @@ std::string Dump(const std::vector<std::uint8_t>& bytes) {
     std::ostringstream out;
     tools::DumpImage(bytes, out, 6);
     return out.str();
+}
+
+// Two sensors of a roof station, one wrapped memory with missing readings, notes and
+// locations: every part of a tagged image that the dump shows.
+std::vector<std::uint8_t> TaggedWeather() {
+    test::TaggedSensor temperature;
+    temperature.serial = 904417;
+    temperature.position = 1;
+    test::TaggedSensor humidity = temperature;
+    humidity.position = 2;
+    humidity.bitWidth = 10;
+    humidity.property = "RH";
+    humidity.unit = "%";
+    humidity.rangeMin = humidity.a = 0;
+    humidity.rangeMax = humidity.b = 100;
+    std::vector<test::TaggedImage::Record> records;
+    for (std::uint32_t i = 0; i < 12; ++i) records.push_back({1300 + 7 * i, 700 + 11 * i});
+    records[4][1] = 1022;  // missing
+    return test::TaggedImage()
+        .Serial(904417)
+        .ProductName("Weather Station")
+        .PartNumber("W12-002")
+        .Deployment(3)
+        .Description("Roof")
+        .Interval(600)
+        .FirstSampleTime(test::TaggedImage::TagTime(2026, 11, 2, 13, 0, 0))
+        .TimeZone(-300)
+        .WrapOn()
+        .DataStart(1000)
+        .Sensors({temperature, humidity})
+        .SensorLocation(904417, 1, "Mast")
+        .Notes("North side")
+        .Records(records)
+        .Build();
 }
 
 TEST(DtfDump, HandMadeImages) {
@@ -108,7 +143,9 @@ TEST(DtfDump, HandMadeImages) {
                                            {110, 250, 106},
                                            {109, 1, 110}})
                                  .Build()},
-        {"dtfdump_tagged.txt", {'V', 'E', 'X', 'O', 1, 2, 3, 4}},
+        {"dtfdump_tagged_refused.txt", {'V', 'E', 'X', 'O', 1, 2, 3, 4}},
+        {"dtfdump_tagged.txt", TaggedWeather()},
+        {"dtfdump_tagged_applet.txt", test::TaggedImage::CresselFile().RampRecords(5).Build()},
     };
     for (const auto& c : cases) {
         LiteLanguage::ResetState();

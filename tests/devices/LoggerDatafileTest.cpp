@@ -14,6 +14,7 @@
 #include "tests/support/ClassicImage.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/PlusImage.h"
+#include "tests/support/TaggedImage.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TimeStampImage.h"
 #include "tests/support/TzGuard.h"
@@ -56,7 +57,10 @@ TEST(LoggerDatafile, RecognisesTheFamilyByMagicThenTypeByte) {
          "M41"},
         {"type 8 of a version its family refuses", ClassicImage(8).Samples({1}).Build(), 8, false,
          25, ""},
-        {"magic wins over a good type byte", tagged, 11, false, 10, ""},
+        // A classic memory behind the magic is read as a tagged header, and is none.
+        {"magic wins over a good type byte", tagged, 11, false, 1201, ""},
+        {"tagged", test::TaggedImage().Deployment(9).RampRecords(2).Build(), 11, true, 0,
+         "QBUS Device"},
         {"3 bytes of magic", {'V', 'E', 'X'}, 0, false, 10, ""},
         {"7 bytes", {0, 0, 0, 0, 0, 0, 0}, 0, false, 10, ""},
         {"type 4", ClassicImage(4).Samples({1}).Build(), 0, false, 10, ""},
@@ -82,7 +86,7 @@ TEST(LoggerDatafile, RecognisesTheFamilyByMagicThenTypeByte) {
             EXPECT_EQ(file.GetModelName(), c.model);
             if (c.family == 6 || c.family == 7)
                 EXPECT_EQ(file.GetDeployment(), 0) << "the image's deployment number";
-            else if (c.family == 8)
+            else if (c.family == 8 || c.family == 11)
                 EXPECT_EQ(file.GetDeployment(), 9) << "the image's deployment number";
             else
                 EXPECT_EQ(file.GetDeployment(), -1) << "a classic image has no deployment number";

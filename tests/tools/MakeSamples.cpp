@@ -9,8 +9,9 @@
 
 #include "platform/FileIO.h"
 #include "tests/support/ClassicImage.h"
-#include "tests/support/PlusImage.h"
 #include "tests/support/ConversionProgram.h"
+#include "tests/support/PlusImage.h"
+#include "tests/support/TaggedImage.h"
 #include "tests/support/TimeStampImage.h"
 
 using pallix::test::ClassicImage;
@@ -27,8 +28,8 @@ std::vector<std::uint8_t> Days(int count, double perDay, double phase) {
     std::vector<std::uint8_t> raw;
     for (int i = 0; i < count; ++i) {
         const double day = 2 * M_PI * i / perDay;
-        const double value = 110 + 45 * std::sin(day + phase) + 12 * std::sin(day / 3.7) +
-                             4 * std::sin(i * 0.9);
+        const double value =
+            110 + 45 * std::sin(day + phase) + 12 * std::sin(day / 3.7) + 4 * std::sin(i * 0.9);
         raw.push_back(static_cast<std::uint8_t>(std::clamp(value, 30.0, 200.0)));
     }
     return raw;
@@ -52,13 +53,19 @@ int main(int argc, char** argv) {
     bool ok = true;
 
     ClassicImage cooler(1, 1);
-    cooler.Serial(310457).Model("Vexo 8K").Description("Walk-in cooler").Program(WeatherProgram(false));
+    cooler.Serial(310457)
+        .Model("Vexo 8K")
+        .Description("Walk-in cooler")
+        .Program(WeatherProgram(false));
     // Every 10 minutes (stored in half seconds) for about four days.
     cooler.StoredInterval(1200).LaunchSeconds(kLaunch).Samples(Days(600, 144, 0));
     ok &= Write(folder, "Walk-in cooler.dtf", cooler.Build());
 
     ClassicImage greenhouse(2, 1);
-    greenhouse.Serial(522108).Model("Lurkit 8K").Description("Greenhouse east").Program(WeatherProgram(true));
+    greenhouse.Serial(522108)
+        .Model("Lurkit 8K")
+        .Description("Greenhouse east")
+        .Program(WeatherProgram(true));
     greenhouse.StoredInterval(1800).LaunchSeconds(kLaunch).Alarms(170, 60);
     greenhouse.Samples(Days(700, 96, 1.2));
     ok &= Write(folder, "Greenhouse east.dtf", greenhouse.Build());
@@ -101,5 +108,36 @@ int main(int argc, char** argv) {
     }
     plant.Interval(1200).LaunchSeconds(kLaunch).Records(records);
     ok &= Write(folder, "Plant room.dtf", plant.Build());
+
+    // A tagged weather logger every 10 minutes for two days: temperature and humidity on
+    // the roof, so that the dew point can be shown too; launched in Eastern time.
+    pallix::test::TaggedSensor temperature;
+    temperature.serial = 904417;
+    temperature.position = 1;
+    pallix::test::TaggedSensor humidity;
+    humidity.serial = 904417;
+    humidity.position = 2;
+    humidity.bitWidth = 10;
+    humidity.property = "RH";
+    humidity.unit = "%";
+    humidity.rangeMin = humidity.a = 0;
+    humidity.rangeMax = humidity.b = 100;
+    pallix::test::TaggedImage station;
+    station.Serial(904417).ProductName("Weather Station").PartNumber("W12-002").MemoryKB(4);
+    station.Deployment(3).Description("Roof weather station").Interval(600);
+    station.FirstSampleTime(pallix::test::TaggedImage::TagTime(2026, 11, 2, 13, 0, 0));
+    station.TimeZone(-300).Sensors({temperature, humidity});
+    station.SensorLocation(904417, 1, "Roof").SensorLocation(904417, 2, "Roof");
+    station.Notes("Mounted on the north mast.\nCleaned the radiation shield on the 2nd.");
+    std::vector<pallix::test::TaggedImage::Record> weather;
+    for (int i = 0; i < 288; ++i) {
+        const double day = 2 * M_PI * i / 144;
+        const double celsius = 8 + 6 * std::sin(day - 1.9) + 1.5 * std::sin(i * 0.31);
+        const double rh = 70 - 20 * std::sin(day - 1.9) + 4 * std::sin(i * 0.17);
+        weather.push_back({static_cast<std::uint32_t>((celsius + 40) / 125 * 4096),
+                           static_cast<std::uint32_t>(rh / 100 * 1024)});
+    }
+    station.Records(weather);
+    ok &= Write(folder, "Roof weather station.dtf", station.Build());
     return ok ? 0 : 1;
 }
