@@ -150,7 +150,8 @@ class TagStream {
     int GetDepth() const { return depth_; }
     void SetDepth(int depth) { depth_ = depth; }
     // The most data bytes, all tags together, that a stream without inline data may
-    // announce: what the area they are kept in can hold.
+    // announce: what the area they are kept in can hold; the stream's own length unless
+    // told, and what its owner allowed for a list decoded from a tag.
     void SetOutsideDataLimit(std::uint64_t limit) { outsideDataLimit_ = limit; }
     std::uint64_t GetOutsideDataLimit() const { return outsideDataLimit_; }
 

@@ -600,13 +600,12 @@ int TaggedFile::LocateSamples() {
                 break;
             }
         } else if (wrapCount_ > 0) {
+            // An end pattern that runs over the area's end goes on at its start.
             const std::uint64_t tail = endBit_ - p;
-            if (AllOnesAt(p, static_cast<std::uint32_t>(tail))) {
-                if (tail + skip != patternWidth_) return kTagBadEndPattern;
-                if (AllOnesAt(startBit_, static_cast<std::uint32_t>(skip))) {
-                    end = p;
-                    found = true;
-                }
+            if (AllOnesAt(p, static_cast<std::uint32_t>(tail)) &&
+                AllOnesAt(startBit_, static_cast<std::uint32_t>(patternWidth_ - tail))) {
+                end = p;
+                found = true;
             }
         }
     }
