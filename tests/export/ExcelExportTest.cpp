@@ -31,6 +31,7 @@
 #include "datamodel/LurkitFile.h"
 #include "datamodel/MeasRegistry.h"
 #include "datamodel/NAryTree.h"
+#include "datamodel/TaggedFile.h"
 #include "datamodel/TimeStampEventFile.h"
 #include "datamodel/TimeStampStateFile.h"
 #include "datamodel/VexoFile.h"
@@ -49,6 +50,7 @@
 #include "tests/graphlib/GraphTestSupport.h"
 #include "tests/support/ClassicImage.h"
 #include "tests/support/ConversionProgram.h"
+#include "tests/support/TaggedImage.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TimeStampImage.h"
 #include "tests/support/TzGuard.h"
@@ -973,6 +975,43 @@ TEST_F(ExcelExportTest, AFileThatCannotBeWrittenIsAFailureAndLeavesNoWorksheet) 
         EXPECT_EQ(ui.messages[0].text, QString::fromLatin1(kFailure));
         EXPECT_FALSE(std::filesystem::is_regular_file(path));
     }
+}
+
+TEST_F(ExcelExportTest, ATaggedFilesMeasurementsFillAWorksheetWithTheirMissingReadings) {
+    test::TaggedSensor humidity;
+    humidity.bitWidth = 10;
+    humidity.property = "RH";
+    humidity.unit = "%";
+    humidity.a = 0;
+    humidity.b = 100;
+    std::vector<test::TaggedImage::Record> records;
+    for (std::uint32_t i = 0; i < 40; ++i)
+        records.push_back({1500 + 3 * i, i == 7 ? 1022 : 700 + i});
+    CLoggerDatafile datafile;
+    ASSERT_TRUE(datafile.SetFromBytes(test::TaggedImage()
+                                          .Interval(300)
+                                          .TimeZone(-300)
+                                          .Sensors({test::TaggedSensor{}, humidity})
+                                          .SensorLocation(5001, 0, "Cellar")
+                                          .Records(records)
+                                          .Build()));
+    LoggerFile& image = *datafile.GetLoggerFile();
+    const std::unique_ptr<MeasArray> array = BuildMeasArray(image);
+    ASSERT_TRUE(array);
+    for (std::uint16_t e = 0; e < array->GetCount(); ++e) (*array)[e].shown = 1;
+    const std::unique_ptr<LGView> graph = BuildGraphView(image, *array);
+    LSeriesGroup& series = *graph->GetSeriesGroup();
+    ASSERT_EQ(series.GetCount(), 5);
+    const std::string path = File("cellar.xls");
+    CSeriesGroup(&series).ExportExcelFile(path, false);
+    ASSERT_TRUE(std::filesystem::is_regular_file(path));
+    SKIP_WITHOUT_XLRD();
+    const Sheet sheet = ReadWithXlrd(path);
+    ExpectCells(sheet, ExpectedWorksheet(series, {false, '.'}));
+    // Row 8 holds the missing humidity, and the dew points made from it.
+    const auto cell = [&](int row, int column) { return sheet.cells.at({row, column}); };
+    EXPECT_EQ(cell(8, 5).number, TaggedFile::kMissingValue);
+    EXPECT_EQ(cell(8, 4).number, TaggedFile::kMissingValue);
 }
 
 TEST_F(ExcelExportTest, AGraphOfADataFileAsksForAWorksheetAndWritesItsSeries) {

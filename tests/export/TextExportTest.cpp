@@ -19,14 +19,18 @@
 #include <vector>
 
 #include "datamodel/HeritageBuilders.h"
+#include "datamodel/LoggerDatafile.h"
 #include "export/SeriesGroup.h"
 #include "export/TextExport.h"
+#include "graph/GraphBuilders.h"
 #include "graph/LGSeries.h"
+#include "graph/LGView.h"
 #include "graph/LSeriesGroup.h"
 #include "platform/qt/SettingsStore.h"
 #include "services/preferences/ApplicationPreferences.h"
 #include "tests/export/RecordingThreadRunner.h"
 #include "tests/graphlib/GraphTestSupport.h"
+#include "tests/support/TaggedImage.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtTestSupport.h"
 
@@ -315,6 +319,45 @@ TEST_F(TextExportTest, ExcelTextMergesTwoSeriesIntoFourRowsWithEmptyCells) {
     // The record is ready for the next export.
     EXPECT_EQ(group.GetExportParam().exportGroup, nullptr);
     EXPECT_EQ(group.GetExportParam().path, "");
+}
+
+// A tagged file's graph: two sensors, one reading missing, shown in the launch zone.
+TEST_F(TextExportTest, ATaggedFilesSeriesAreWrittenWithTheirMissingReadings) {
+    test::TaggedSensor humidity;
+    humidity.bitWidth = 10;
+    humidity.property = "RH";
+    humidity.unit = "%";
+    humidity.a = 0;
+    humidity.b = 100;
+    const std::vector<std::uint8_t> bytes =
+        test::TaggedImage()
+            .Interval(600)
+            .TimeZone(-240)
+            .FirstSampleTime(test::TaggedImage::TagTime(2002, 5, 23, 18, 0, 0))
+            .Sensors({test::TaggedSensor{}, humidity})
+            .Records({{1500, 700}, {1510, 1022}, {1520, 710}})
+            .Build();
+    CLoggerDatafile datafile;
+    ASSERT_TRUE(datafile.SetFromBytes(bytes));
+    LoggerFile& image = *datafile.GetLoggerFile();
+    const std::unique_ptr<MeasArray> array = BuildMeasArray(image);
+    ASSERT_TRUE(array);
+    (*array)[array->GetCount() - 1].shown = 1;  // RH beside the temperature
+    const std::unique_ptr<LGView> graph = BuildGraphView(image, *array);
+    CSeriesGroup group(graph->GetSeriesGroup());
+    const std::string path = File("tagged.txt");
+    group.ExportExcelText(path, false, false, false);
+
+    const std::vector<std::string> lines = Lines(ReadAll(path));
+    ASSERT_EQ(lines.size(), 4u);
+    // The sensors' serial numbers name them where no location does.
+    EXPECT_EQ(lines[0], "Date Time\tTemperature (*C) #5001\tRH (%) #5001");
+    // 18:00 UTC is 14:00 in the logger's zone four hours west.
+    EXPECT_EQ(lines[1], "05/23/02 14:00:00.0\t5.792\t68.408");
+    EXPECT_EQ(lines[2], "05/23/02 14:10:00.0\t6.097\t-888.888");
+    const PythonRead read = ReadWithPython(path, '\t', '.', "space");
+    ASSERT_EQ(read.rows.size(), 3u);
+    ExpectRowsHoldTheSeries(read.rows, *graph->GetSeriesGroup());
 }
 
 TEST_F(TextExportTest, ADecimalCommaIsQuotedWhereTheDataSeparatorIsAComma) {

@@ -10,16 +10,22 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QProcess>
+#include <QPushButton>
 #include <QTest>
 #include <QToolBar>
+#include <cmath>
 #include <thread>
 
 #include "datamodel/DeviceError.h"
 #include "datamodel/LoggerDatafile.h"
 #include "datamodel/ReadoutLog.h"
+#include "datamodel/TagStream.h"
 #include "devices/Device.h"
 #include "devices/DeviceErrors.h"
 #include "devices/Ferrix.h"
@@ -27,12 +33,17 @@
 #include "devices/LoggerIDer.h"
 #include "devices/QPacket.h"
 #include "devices/ui/M41ArchiveDlg.h"
+#include "graph/LGSeries.h"
+#include "graph/LGView.h"
+#include "graph/LSeriesGroup.h"
 #include "graph/PrinterSetup.h"
 #include "graph/ui/GraphDoc.h"
 #include "graph/ui/GraphView.h"
+#include "graph/ui/SelectSeriesDlg.h"
 #include "graph/ui/ViewInfoDlg.h"
 #include "platform/DevicePaths.h"
 #include "platform/FileIO.h"
+#include "platform/LocalTime.h"
 #include "platform/qt/SettingsStore.h"
 #include "services/BusyScope.h"
 #include "services/DontAskAgainDlg.h"
@@ -53,6 +64,7 @@
 #include "tests/support/ClassicImage.h"
 #include "tests/support/ConversionProgram.h"
 #include "tests/support/PlusImage.h"
+#include "tests/support/TaggedImage.h"
 #include "tests/support/TimeStampImage.h"
 
 namespace pallix {
@@ -435,6 +447,91 @@ TEST_F(PallixAppTest, TheWindowWithTwoGraphsAndTheLogLooksRight) {
     QTest::mouseClick(&about, Qt::LeftButton, {}, QPoint(40, 40));
     EXPECT_EQ(about.result(), QDialog::Rejected);
     EXPECT_FALSE(about.isVisible());
+}
+
+// A roof station's two sensors every 10 minutes for a day, launched in Eastern time.
+std::vector<std::uint8_t> RoofStation() {
+    test::TaggedSensor temperature;
+    temperature.serial = 904417;
+    temperature.position = 1;
+    test::TaggedSensor humidity = temperature;
+    humidity.position = 2;
+    humidity.bitWidth = 10;
+    humidity.property = "RH";
+    humidity.unit = "%";
+    humidity.rangeMin = humidity.a = 0;
+    humidity.rangeMax = humidity.b = 100;
+    std::vector<test::TaggedImage::Record> records;
+    for (std::uint32_t i = 0; i < 144; ++i) {
+        const double day = 2 * M_PI * i / 144;
+        records.push_back({static_cast<std::uint32_t>(1500 + 250 * std::sin(day - 1.9)),
+                           static_cast<std::uint32_t>(700 - 200 * std::sin(day - 1.9))});
+    }
+    return test::TaggedImage()
+        .Serial(904417)
+        .ProductName("Weather Station")
+        .PartNumber("W12-002")
+        .Description("Roof weather station")
+        .Interval(600)
+        .MemoryKB(2)
+        .FirstSampleTime(test::TaggedImage::TagTime(2026, 11, 2, 13, 0, 0))
+        .TimeZone(-300)
+        .Sensors({temperature, humidity})
+        .SensorLocation(904417, 1, "Roof")
+        .SensorLocation(904417, 2, "Roof")
+        .Notes("Mounted on the north mast.")
+        .Records(records)
+        .Build();
+}
+
+TEST_F(PallixAppTest, ATaggedFileOpensWithItsOffsetFromUtcAndIsGraphedAndDescribed) {
+    const QString path = Write("Roof weather station.dtf", RoofStation());
+    Start();
+    QString offset, launch, utc;
+    int lines = 0;
+    ui.dialogScripts.push_back([&](QDialog& d) {
+        // The offset rows show for a tagged file, whatever its number of measurements.
+        offset = test::Control<QLineEdit>(d, CSelectSeriesDlg::kIdOffset)->text();
+        launch = test::Control<QLabel>(d, CSelectSeriesDlg::kIdLaunch)->text();
+        utc = test::Control<QLabel>(d, CSelectSeriesDlg::kIdUtc)->text();
+        lines = test::Control<QListWidget>(d, CSelectSeriesDlg::kIdList)->count();
+        test::SaveScreenshot(d, QStringLiteral("tagged_select_series"));
+        // Temperature and humidity.
+        auto* list = test::Control<QListWidget>(d, CSelectSeriesDlg::kIdList);
+        list->item(4)->setCheckState(Qt::Checked);
+        test::Control<QPushButton>(d, CSelectSeriesDlg::kIdOk)->click();
+        return d.result();
+    });
+    ASSERT_TRUE(app->OpenDatafile(path));
+    EXPECT_TRUE(ui.dialogScripts.empty());
+    EXPECT_EQ(offset, QStringLiteral("-5"));
+    EXPECT_EQ(lines, 5);  // both sensors, *F, two dew points
+    EXPECT_TRUE(launch.contains(QStringLiteral("08:00:00"))) << launch.toStdString();
+    EXPECT_TRUE(utc.contains(QStringLiteral("13:00:00"))) << utc.toStdString();
+    ASSERT_EQ(frame->Children().size(), 1u);
+    CGraphDoc* doc = frame->Children().front()->GetDocument();
+    ASSERT_NE(doc, nullptr);
+    LSeriesGroup* group = doc->GetGraph()->GetSeriesGroup();
+    ASSERT_EQ(group->GetCount(), 2);
+    EXPECT_STREQ(group->GetSeries(0)->GetName(), "Roof Temperature (*C)");
+    EXPECT_STREQ(group->GetSeries(1)->GetName(), "Roof RH (%)");
+    // The first point shown in the launch zone's clock, 08:00 Eastern, wherever the
+    // computer is: the graph's local time of it is 13:00 UTC less five hours.
+    const CalTime utc0 = test::TaggedImage::TagTime(2026, 11, 2, 13, 0, 0) + TagTimeEpoch;
+    EXPECT_EQ(group->GetSeries(0)->GetChannel(0)->Get(0),
+              static_cast<double>(utc0 - 300 * 60 - platform::UtcOffsetAt(utc0)));
+    frame->Children().front()->showMaximized();
+    QCoreApplication::processEvents();
+    test::SaveImage(frame->grab().toImage(), QStringLiteral("tagged_graph"));
+
+    app->OnViewDetails();
+    CViewInfoDlg* details = app->GetViewDetails();
+    ASSERT_TRUE(details->isVisible());
+    EXPECT_EQ(details->GetList().GetSeriesCount(), 2);
+    EXPECT_EQ(details->GetList().GetTotalRows(), 144);
+    QCoreApplication::processEvents();
+    test::SaveScreenshot(*details, QStringLiteral("tagged_details"));
+    details->close();
 }
 
 // Sends a hand-back as an applet does, serving the channel while the applet waits for
