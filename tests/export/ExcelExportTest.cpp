@@ -978,12 +978,7 @@ TEST_F(ExcelExportTest, AFileThatCannotBeWrittenIsAFailureAndLeavesNoWorksheet) 
 }
 
 TEST_F(ExcelExportTest, ATaggedFilesMeasurementsFillAWorksheetWithTheirMissingReadings) {
-    test::TaggedSensor humidity;
-    humidity.bitWidth = 10;
-    humidity.property = "RH";
-    humidity.unit = "%";
-    humidity.a = 0;
-    humidity.b = 100;
+    const test::TaggedSensor humidity = test::HumiditySensor();
     std::vector<test::TaggedImage::Record> records;
     for (std::uint32_t i = 0; i < 40; ++i)
         records.push_back({1500 + 3 * i, i == 7 ? 1022 : 700 + i});

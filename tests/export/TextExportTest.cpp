@@ -323,12 +323,7 @@ TEST_F(TextExportTest, ExcelTextMergesTwoSeriesIntoFourRowsWithEmptyCells) {
 
 // A tagged file's graph: two sensors, one reading missing, shown in the launch zone.
 TEST_F(TextExportTest, ATaggedFilesSeriesAreWrittenWithTheirMissingReadings) {
-    test::TaggedSensor humidity;
-    humidity.bitWidth = 10;
-    humidity.property = "RH";
-    humidity.unit = "%";
-    humidity.a = 0;
-    humidity.b = 100;
+    const test::TaggedSensor humidity = test::HumiditySensor();
     const std::vector<std::uint8_t> bytes =
         test::TaggedImage()
             .Interval(600)

@@ -454,13 +454,7 @@ std::vector<std::uint8_t> RoofStation() {
     test::TaggedSensor temperature;
     temperature.serial = 904417;
     temperature.position = 1;
-    test::TaggedSensor humidity = temperature;
-    humidity.position = 2;
-    humidity.bitWidth = 10;
-    humidity.property = "RH";
-    humidity.unit = "%";
-    humidity.rangeMin = humidity.a = 0;
-    humidity.rangeMax = humidity.b = 100;
+    const test::TaggedSensor humidity = test::HumiditySensor(904417, 2);
     std::vector<test::TaggedImage::Record> records;
     for (std::uint32_t i = 0; i < 144; ++i) {
         const double day = 2 * M_PI * i / 144;

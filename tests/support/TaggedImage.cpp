@@ -111,6 +111,18 @@ TaggedImage::TaggedImage(bool) {}
 
 TaggedImage TaggedImage::Bare() { return TaggedImage(true); }
 
+TaggedSensor HumiditySensor(std::uint32_t serial, std::optional<std::uint8_t> position) {
+    TaggedSensor humidity;
+    humidity.serial = serial;
+    humidity.position = position;
+    humidity.bitWidth = 10;
+    humidity.property = "RH";
+    humidity.unit = "%";
+    humidity.rangeMin = humidity.a = 0;
+    humidity.rangeMax = humidity.b = 100;
+    return humidity;
+}
+
 TaggedImage::TaggedImage() {
     Serial(1234);
     MemoryKB(1);

@@ -45,6 +45,9 @@ struct TaggedSensor {
     bool terminated = false;  // FF FF after the nested list
 };
 
+// A 10-bit relative-humidity sensor, 0 to 100 %, of the given serial and position.
+TaggedSensor HumiditySensor(std::uint32_t serial = 5001, std::optional<std::uint8_t> position = {});
+
 class TaggedImage {
   public:
     using Bytes = std::vector<std::uint8_t>;

@@ -114,14 +114,7 @@ int main(int argc, char** argv) {
     pallix::test::TaggedSensor temperature;
     temperature.serial = 904417;
     temperature.position = 1;
-    pallix::test::TaggedSensor humidity;
-    humidity.serial = 904417;
-    humidity.position = 2;
-    humidity.bitWidth = 10;
-    humidity.property = "RH";
-    humidity.unit = "%";
-    humidity.rangeMin = humidity.a = 0;
-    humidity.rangeMax = humidity.b = 100;
+    const pallix::test::TaggedSensor humidity = pallix::test::HumiditySensor(904417, 2);
     pallix::test::TaggedImage station;
     station.Serial(904417).ProductName("Weather Station").PartNumber("W12-002").MemoryKB(4);
     station.Deployment(3).Description("Roof weather station").Interval(600);
