@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "datamodel/CommandList.h"
@@ -215,6 +216,21 @@ TEST_F(TagStreamTest, CatalogueSizesAndIdentifiersAreReadAsWritten) {
     EXPECT_EQ(ParseHexId("0x15"), 21u);
     EXPECT_EQ(ParseHexId("21"), 0u);
     EXPECT_EQ(ParseHexId(nullptr), 0u);
+}
+
+TEST_F(TagStreamTest, TheCatalogueLoadsOnceWhenThreadsAskFirstTogether) {
+    ResetTagCatalogue();
+    const Bytes data = {0x14, 0x05, 'D', 'o', 'c', 'k', 0x00, 0xFF, 0xFF};
+    std::vector<std::string> texts(8);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < texts.size(); ++t)
+        threads.emplace_back([&, t] {
+            TagStream stream(static_cast<std::uint32_t>(data.size()), data.data());
+            if (stream.Init(TagStream::kAreaFlags) == 0 && stream.Parse() == 0)
+                texts[t] = stream.FindTag(20)->GetValueText();
+        });
+    for (std::thread& thread : threads) thread.join();
+    for (const std::string& text : texts) EXPECT_EQ(text, "Dock");
 }
 
 TEST_F(TagStreamTest, CommandListsGiveEachCommandTheNextCharacter) {

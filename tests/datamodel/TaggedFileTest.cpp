@@ -140,6 +140,8 @@ TEST_F(TaggedFileTest, ImagesOpenWithTheSamplesTheirMemoryHolds) {
         {"wrapped but cut short",
          [] { return TaggedImage().WrapOn().DataStart(1000).Records(Ramp(20)).Truncate(1010); },
          kTagParseError, 0},
+        {"a data area too small for one end pattern", [] { return TaggedImage().DataStart(1023); },
+         0, 0},
         {"no sensors: a placeholder and no samples", [] { return TaggedImage().NoSensors(); }, 0,
          0},
         {"a sensor in the sensor area after the header's",

@@ -41,6 +41,7 @@
 #include "services/SharedFolders.h"
 #include "tests/support/ClassicImage.h"
 #include "tests/support/ConversionProgram.h"
+#include "tests/support/TaggedImage.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TimeStampImage.h"
 #include "tests/support/TzGuard.h"
@@ -236,6 +237,12 @@ TEST_F(GraphDocTest, EachFamilyOpensAsAGraphOfTheChosenMeasurements) {
          true},
         {"state", StateFile(), std::nullopt, {"Open (0)   /   Shut (1)"}, true},
         {"event", EventFile(), std::nullopt, {"Event (Rain)"}, true},
+        // One measurement, and still asked, for the offset from UTC.
+        {"tagged, one sensor",
+         test::TaggedImage().Sensors({test::HumiditySensor()}).Records({{5}}).Build(),
+         Select({}),
+         {"RH (%) #5001"},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.family);
