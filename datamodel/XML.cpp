@@ -38,7 +38,7 @@ CXML::~CXML() { Clear(); }
 
 bool CXML::Parse(QFile& file, const char* section) {
     const std::uint32_t size = file.Size();
-    if (size > kMaxInputSize) return ParseBytes(nullptr, size, section);
+    if (size > kMaxInputSize) return ParseBytes(nullptr, size, section);  // refused unread
     std::vector<std::uint8_t> bytes(size);
     std::uint32_t read = 0;
     while (read < size) {
