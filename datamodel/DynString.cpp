@@ -66,8 +66,6 @@ void CDynString::AssignN(const char* text, int n) {
     AppendBytes(text, static_cast<int>(strnlen(text, static_cast<std::size_t>(n))));
 }
 
-void CDynString::AppendChar(char c) { AppendBytes(&c, 1); }
-
 void CDynString::Append(const char* text) {
     if (!text) return;
     const std::size_t n = std::strlen(text);

@@ -24,7 +24,14 @@ class CDynString {
     void Assign(const char* text);
     // The first n characters, fewer when the text is shorter; n of 0 or less gives "".
     void AssignN(const char* text, int n);
-    void AppendChar(char c);
+    void AppendChar(char c) {
+        if (std::int64_t{length_} + 2 <= capacity_) {
+            buffer_[length_++] = c;
+            buffer_[length_] = '\0';
+        } else {
+            AppendBytes(&c, 1);
+        }
+    }
     void Append(const char* text);
 
     const char* GetString() const { return buffer_ ? buffer_.get() : ""; }

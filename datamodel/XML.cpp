@@ -17,6 +17,15 @@ int FindFrom(const char* text, int from, int end, char c) {
     return -1;
 }
 
+// The block is "</" + name + ">" exactly.
+bool IsEndTag(const CDynString& block, const CDynString& name) {
+    const char* text = block.GetString();
+    const int length = name.GetLength();
+    return block.GetLength() == length + 3 && text[0] == '<' && text[1] == '/' &&
+           std::memcmp(text + 2, name.GetString(), static_cast<std::size_t>(length)) == 0 &&
+           text[length + 2] == '>';
+}
+
 }  // namespace
 
 struct CXML::Input {
@@ -29,7 +38,7 @@ CXML::~CXML() { Clear(); }
 
 bool CXML::Parse(QFile& file, const char* section) {
     const std::uint32_t size = file.Size();
-    if (size > kMaxInputSize) return ParseBytes(nullptr, size, section);
+    if (size > kMaxInputSize) return ParseBytes(nullptr, size, section);  // refused unread
     std::vector<std::uint8_t> bytes(size);
     std::uint32_t read = 0;
     while (read < size) {
@@ -61,7 +70,7 @@ bool CXML::ParseBytes(const std::uint8_t* bytes, std::size_t size, const char* s
 }
 
 void CXML::ReadBlock(Input& input, CDynString& block) {
-    block.Init();
+    block.TrimRight(block.GetLength());  // keeps the buffer for the next block
     // Control bytes that open the stretch before the block are left out of the text;
     // once something else came, only NUL is.
     bool opening = true;
@@ -139,13 +148,10 @@ void CXML::ParseElement(const CDynString& block, Input& input, int level) {
         endOfFile_ = true;
         return;
     }
-    CDynString endTag("</");
-    endTag.Append(name_.GetString());
-    endTag.AppendChar('>');
     CDynString next;
     while (!endOfFile_) {
         ReadBlock(input, next);
-        if (next == endTag) break;
+        if (IsEndTag(next, name_)) break;
         auto child = std::make_unique<CXML>();
         child->ParseElement(next, input, level + 1);
         if (child->name_.GetLength() >= 2) children_.push_back(std::move(child));
