@@ -68,8 +68,8 @@ struct Case {
     int code;
     std::uint32_t samples;
     // Raw fields of sample 0 and the last sample, sensor by sensor; empty to skip.
-    std::vector<std::uint32_t> firstRaw;
-    std::vector<std::uint32_t> lastRaw;
+    std::vector<std::uint32_t> firstRaw = {};
+    std::vector<std::uint32_t> lastRaw = {};
 };
 
 TEST_F(TaggedFileTest, ImagesOpenWithTheSamplesTheirMemoryHolds) {
