@@ -14,7 +14,7 @@
 
 namespace pallix {
 
-class CLogger;
+class CDevice;
 class LoggerFile;
 struct FerrixLocatorThreadParam;
 
@@ -22,7 +22,7 @@ struct FerrixLocatorThreadParam;
 enum LaunchDlgResult : int { kLaunchDlgOk = 1, kLaunchDlgCancel = 2 };
 
 // The launch dialogs of the models; the dialogs layer has one of each.
-enum class LaunchDialogKind { kNone, kClassic, kLurkit, kState, kEvent, kMultichannel };
+enum class LaunchDialogKind { kNone, kClassic, kLurkit, kState, kEvent, kMultichannel, kTagged };
 
 // What a model's launch dialog is filled with and hands back: each model derives its own
 // record, so that one call serves every model's dialog, and the record names the dialog
@@ -69,7 +69,7 @@ class DeviceUi : public ThreadRunner {
     // image it holds, filled from and written back to choices. kLaunchDlgOk when the user
     // started the launch; without windows, or for a record no dialog knows, the launch is
     // cancelled.
-    virtual int RunLaunchDialog(CLogger& device, LoggerFile& image, LaunchChoices& choices) {
+    virtual int RunLaunchDialog(CDevice& device, LoggerFile& image, LaunchChoices& choices) {
         return kLaunchDlgCancel;
     }
     // The shell's connect-progress window, shown with "Connecting..." unless it is open.

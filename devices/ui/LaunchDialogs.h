@@ -6,14 +6,14 @@
 
 namespace pallix {
 
-class CLogger;
+class CDevice;
 class DeviceDlgServices;
 class LoggerFile;
 
 // Runs a dialog for the device and its image, filled from choices and, after Start, writing
 // back to them: kLaunchDlgOk, or kLaunchDlgCancel (also for an image or a record of a
 // family the dialog is not for).
-using LaunchDialogRunner = int (*)(CLogger& device, LoggerFile& image, LaunchChoices& choices,
+using LaunchDialogRunner = int (*)(CDevice& device, LoggerFile& image, LaunchChoices& choices,
                                    const DeviceDlgServices& services);
 
 // Null for kNone.

@@ -82,12 +82,13 @@ bool CheckLaunchDelay(QWidget* dialog, const DeviceDlgServices& services, platfo
 // the family's record (Dialog::Choices) and, after Start, writing back to it: kLaunchDlgOk,
 // or kLaunchDlgCancel (also for an image or a record of another family).
 template <class Dialog>
-int RunLaunchDialogFor(CLogger& device, LoggerFile& image, LaunchChoices& choices,
+int RunLaunchDialogFor(CDevice& device, LoggerFile& image, LaunchChoices& choices,
                        const DeviceDlgServices& services) {
+    auto* logger = dynamic_cast<CLogger*>(&device);
     auto* file = dynamic_cast<typename Dialog::Image*>(&image);
     auto* own = dynamic_cast<typename Dialog::Choices*>(&choices);
-    if (!file || !own) return kLaunchDlgCancel;
-    Dialog dialog(&device, file, nullptr, services);
+    if (!logger || !file || !own) return kLaunchDlgCancel;
+    Dialog dialog(logger, file, nullptr, services);
     dialog.SetChoices(*own);
     if (dialog.DoModal() != kLaunchDlgOk) return kLaunchDlgCancel;
     dialog.GetChoices(*own);

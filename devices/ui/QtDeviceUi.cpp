@@ -170,7 +170,7 @@ void DeviceDlgServices::ShowHelp() const {
     if (help) help();
 }
 
-int QtDeviceUi::RunLaunchDialog(CLogger& device, LoggerFile& image, LaunchChoices& choices) {
+int QtDeviceUi::RunLaunchDialog(CDevice& device, LoggerFile& image, LaunchChoices& choices) {
     const LaunchDialogRunner run = FindLaunchDialog(choices.GetLaunchDialog());
     return run ? run(device, image, choices, dialogServices_) : kLaunchDlgCancel;
 }

@@ -79,7 +79,7 @@ class QtDeviceUi final : public DeviceUi {
     void RunDisconnectReminder() override;
     void RunWhileWaiting(const std::function<void()>& step) override;
     // The dialog of the model whose record choices is; any other record is a cancel.
-    int RunLaunchDialog(CLogger& device, LoggerFile& image, LaunchChoices& choices) override;
+    int RunLaunchDialog(CDevice& device, LoggerFile& image, LaunchChoices& choices) override;
     void ShowConnectProgressDlg() override;
     void SetConnectStatus(const std::string& text) override;
     // The retry dialog; its Test and Help buttons work once their hooks are set.

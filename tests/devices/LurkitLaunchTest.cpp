@@ -147,7 +147,7 @@ TEST(LurkitLaunch, TheDialogIsFilledFromTheLoggersHeader) {
             3,
             Deployed(3).StartDelay(c.delay).LaunchFlags(c.flags).LaunchSeconds(launched).Build());
         Choices seen;
-        rig.ui.launchScript = [&](CLogger&, LoggerFile&, LaunchChoices& choices) {
+        rig.ui.launchScript = [&](CDevice&, LoggerFile&, LaunchChoices& choices) {
             seen = dynamic_cast<Choices&>(choices);
             return kLaunchDlgCancel;
         };
@@ -258,7 +258,7 @@ TEST(LurkitLaunch, TheChoicesReachTheHeaderByteForByte) {
             SCOPED_TRACE(std::string(c.name) + " type " + std::to_string(type));
             const Bytes original = Deployed(type).Build();
             LurkitRig rig(type, original);
-            rig.ui.launchScript = [&](CLogger&, LoggerFile&, LaunchChoices& choices) {
+            rig.ui.launchScript = [&](CDevice&, LoggerFile&, LaunchChoices& choices) {
                 c.choose(dynamic_cast<Choices&>(choices));
                 return kLaunchDlgOk;
             };
@@ -310,7 +310,7 @@ TEST(LurkitLaunch, ADelayAcrossADaylightSavingChangeIsMeasuredInRealTime) {
             LurkitRig rig(type, Deployed(type).Build(), test::kEastern);
             rig.now = MakeTimeYMDHMSAutoDst(c.now.year, c.now.month, c.now.day, c.now.hour,
                                             c.now.minute, c.now.second);
-            rig.ui.launchScript = [&](CLogger&, LoggerFile&, LaunchChoices& choices) {
+            rig.ui.launchScript = [&](CDevice&, LoggerFile&, LaunchChoices& choices) {
                 auto& lurkit = dynamic_cast<Choices&>(choices);
                 lurkit.delayedStart = 1;
                 lurkit.startDate = c.start;
@@ -378,7 +378,7 @@ TEST(LurkitLaunch, StoredParametersAreOfferedOnlyWhenAskedFor) {
         stored.triggerDelayTime = LaunchDateTime::TimeOfDay(6, 7, 8);
         rig.device.SetLaunchParameters(stored);
         Choices seen;
-        rig.ui.launchScript = [&](CLogger&, LoggerFile&, LaunchChoices& choices) {
+        rig.ui.launchScript = [&](CDevice&, LoggerFile&, LaunchChoices& choices) {
             seen = dynamic_cast<Choices&>(choices);
             return kLaunchDlgOk;
         };

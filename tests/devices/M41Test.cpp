@@ -231,7 +231,7 @@ TEST(M41, LaunchWritesTheChoicesIntoTheHeader) {
         faults.noSpeeds = c.slow;
         M41Rig rig(memory, faults);
         std::optional<CM41LaunchChoices> shown;
-        rig.ui.launchScript = [&](CLogger&, LoggerFile& image, LaunchChoices& choices) {
+        rig.ui.launchScript = [&](CDevice&, LoggerFile& image, LaunchChoices& choices) {
             auto& m41 = dynamic_cast<CM41LaunchChoices&>(choices);
             shown = m41;
             c.dialog(m41, dynamic_cast<VexoPlusFile&>(image), rig.now);
@@ -268,7 +268,7 @@ TEST(M41, StoredChoicesAreOfferedAndAFastLinkStillLaunchesWithoutWrapAround) {
         stored.wrapAround = 1;
         rig.device.SetLaunchParameters(stored);
         std::optional<CM41LaunchChoices> shown;
-        rig.ui.launchScript = [&](CLogger&, LoggerFile&, LaunchChoices& choices) {
+        rig.ui.launchScript = [&](CDevice&, LoggerFile&, LaunchChoices& choices) {
             shown = dynamic_cast<CM41LaunchChoices&>(choices);
             return int{kLaunchDlgOk};
         };

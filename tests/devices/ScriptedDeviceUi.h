@@ -54,7 +54,7 @@ class ScriptedDeviceUi : public DeviceUi, public ThreadProgress {
         ++reminders;
     }
     // Answers from launchScript, which may change the choices; Cancel without one.
-    int RunLaunchDialog(CLogger& device, LoggerFile& image, LaunchChoices& choices) override {
+    int RunLaunchDialog(CDevice& device, LoggerFile& image, LaunchChoices& choices) override {
         events.push_back("launch dialog");
         return launchScript ? launchScript(device, image, choices) : kLaunchDlgCancel;
     }
@@ -98,7 +98,7 @@ class ScriptedDeviceUi : public DeviceUi, public ThreadProgress {
 
     // Asked after every step the worker reports; true presses Cancel.
     std::function<bool()> cancelWhen;
-    std::function<int(CLogger&, LoggerFile&, LaunchChoices&)> launchScript;
+    std::function<int(CDevice&, LoggerFile&, LaunchChoices&)> launchScript;
 
     std::vector<std::string> events;
     std::vector<Run> runs;

@@ -193,7 +193,7 @@ TEST(StateLaunch, TheChoicesReachHeaderBytes52To152) {
     for (const StateCase& c : cases) {
         SCOPED_TRACE(c.name);
         LaunchRig<CState> rig(memory);
-        rig.ui.launchScript = [&](CLogger&, LoggerFile&, LaunchChoices& offered) {
+        rig.ui.launchScript = [&](CDevice&, LoggerFile&, LaunchChoices& offered) {
             auto& state = dynamic_cast<StateChoices&>(offered);
             const std::string model = state.modelName;
             state = c.choices;
@@ -286,7 +286,7 @@ TEST(EventLaunch, TheChoicesReachHeaderBytes52To152) {
     for (const EventCase& c : cases) {
         SCOPED_TRACE(c.name);
         LaunchRig<CEvent> rig(memory);
-        rig.ui.launchScript = [&](CLogger&, LoggerFile&, LaunchChoices& offered) {
+        rig.ui.launchScript = [&](CDevice&, LoggerFile&, LaunchChoices& offered) {
             dynamic_cast<EventChoices&>(offered) = c.choices;
             return kLaunchDlgOk;
         };
@@ -329,7 +329,7 @@ TEST(EventLaunch, ADelayAcrossTheSpringChangeIsMeasuredInRealTime) {
     LaunchRig<CEvent> rig(Deployed(7).Build());
     rig.now = Local(2024, 3, 9, 12, 0, 0);
     const LaunchDateTime sundayNoon = Wall(2024, 3, 10, 12, 0, 0);
-    rig.ui.launchScript = [&](CLogger&, LoggerFile&, LaunchChoices& offered) {
+    rig.ui.launchScript = [&](CDevice&, LoggerFile&, LaunchChoices& offered) {
         auto& event = dynamic_cast<EventChoices&>(offered);
         event.delayedStart = 1;
         event.startDate = sundayNoon;
@@ -357,7 +357,7 @@ TEST(StateLaunch, ADelayAcrossTheAutumnChangeIsMeasuredInRealTime) {
     // Saturday 3 November 2024 22:00 EDT; the start is Sunday 09:00 EST, 12 hours later.
     LaunchRig<CState> rig(Deployed(6).Build());
     rig.now = Local(2024, 11, 2, 22, 0, 0);
-    rig.ui.launchScript = [&](CLogger&, LoggerFile&, LaunchChoices& offered) {
+    rig.ui.launchScript = [&](CDevice&, LoggerFile&, LaunchChoices& offered) {
         auto& state = dynamic_cast<StateChoices&>(offered);
         state.delayedStart = 1;
         state.startDate = state.startTime = Wall(2024, 11, 3, 9, 0, 0);
@@ -378,7 +378,7 @@ TEST(StateLaunch, TheDialogIsFilledFromTheLoggersHeader) {
     const Bytes memory = Deployed(6).StartDelay(100).StatusFlags(0xC0).Build();
     LaunchRig<CState> rig(memory);
     StateChoices seen;
-    rig.ui.launchScript = [&](CLogger& device, LoggerFile& image, LaunchChoices& offered) {
+    rig.ui.launchScript = [&](CDevice& device, LoggerFile& image, LaunchChoices& offered) {
         EXPECT_EQ(&device, &rig.device);
         EXPECT_EQ(&image, rig.device.GetFile());
         seen = dynamic_cast<StateChoices&>(offered);
@@ -422,7 +422,7 @@ TEST(EventLaunch, TheDialogIsFilledFromTheLoggersHeader) {
         SCOPED_TRACE(c.lockout);
         LaunchRig<CEvent> rig(Deployed(7).Lockout(c.lockout).Build());
         EventChoices seen;
-        rig.ui.launchScript = [&](CLogger&, LoggerFile&, LaunchChoices& offered) {
+        rig.ui.launchScript = [&](CDevice&, LoggerFile&, LaunchChoices& offered) {
             seen = dynamic_cast<EventChoices&>(offered);
             return kLaunchDlgCancel;
         };
@@ -453,7 +453,7 @@ TEST(EventLaunch, StoredParametersAreOfferedOnlyWhenAskedFor) {
         stored.startTime = Local(2024, 2, 1, 6, 30, 0);
         rig.device.SetLaunchParameters(stored);
         EventChoices seen;
-        rig.ui.launchScript = [&](CLogger&, LoggerFile&, LaunchChoices& offered) {
+        rig.ui.launchScript = [&](CDevice&, LoggerFile&, LaunchChoices& offered) {
             seen = dynamic_cast<EventChoices&>(offered);
             return kLaunchDlgCancel;
         };
@@ -474,7 +474,7 @@ TEST(EventLaunch, StoredParametersAreOfferedOnlyWhenAskedFor) {
     LaunchRig<CState> rig(Deployed(6).Build());
     rig.device.SetLaunchParameters(CState::CStateLaunchParameters());
     StateChoices seen;
-    rig.ui.launchScript = [&](CLogger&, LoggerFile&, LaunchChoices& offered) {
+    rig.ui.launchScript = [&](CDevice&, LoggerFile&, LaunchChoices& offered) {
         seen = dynamic_cast<StateChoices&>(offered);
         return kLaunchDlgCancel;
     };
@@ -507,7 +507,7 @@ TEST(TimeStampLaunch, AFailingHeaderWriteIsNoSuccess) {
     sim::StampFaults faults;
     faults.wrongLaunchEcho = 50;
     LaunchRig<CEvent> rig(Deployed(7).Build(), faults);
-    rig.ui.launchScript = [](CLogger&, LoggerFile&, LaunchChoices&) { return kLaunchDlgOk; };
+    rig.ui.launchScript = [](CDevice&, LoggerFile&, LaunchChoices&) { return kLaunchDlgOk; };
     EXPECT_FALSE(rig.device.Launch());
     EXPECT_EQ(rig.device.GetErrorCode(), kNoEchoByte);
     EXPECT_EQ(rig.logger.Launches(), 0);

@@ -105,7 +105,7 @@ std::optional<Launched> ReadBack(const std::vector<std::uint8_t>& memory) {
 TEST(VexoLaunch, TheDialogIsFilledFromTheLoggersHeader) {
     VexoRig rig(Deployed().Build());
     Choices seen;
-    rig.ui.launchScript = [&](CLogger& device, LoggerFile& image, LaunchChoices& choices) {
+    rig.ui.launchScript = [&](CDevice& device, LoggerFile& image, LaunchChoices& choices) {
         EXPECT_EQ(&device, &rig.device);
         EXPECT_EQ(&image, rig.device.GetFile());
         seen = dynamic_cast<Choices&>(choices);
@@ -145,7 +145,7 @@ TEST(VexoLaunch, TheChoicesReachTheHeaderByteForByte) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         VexoRig rig(Deployed().Build());
-        rig.ui.launchScript = [&](CLogger&, LoggerFile&, LaunchChoices& choices) {
+        rig.ui.launchScript = [&](CDevice&, LoggerFile&, LaunchChoices& choices) {
             auto& classic = dynamic_cast<Choices&>(choices);
             classic.interval = c.interval;
             classic.unitIndex = c.unit;
@@ -240,7 +240,7 @@ TEST(VexoLaunch, EveryFailureHasACodeTheErrorDialogCanName) {
         VexoRig rig(Deployed().Build(), faults);
         rig.port->FailOpen(std::string(c.name) == "port missing");
         if (c.setUp) c.setUp(rig.device);
-        rig.ui.launchScript = [](CLogger&, LoggerFile&, LaunchChoices&) { return kLaunchDlgOk; };
+        rig.ui.launchScript = [](CDevice&, LoggerFile&, LaunchChoices&) { return kLaunchDlgOk; };
         EXPECT_FALSE(rig.device.Launch());
         EXPECT_EQ(rig.device.GetErrorCode(), c.code);
         EXPECT_EQ(rig.ui.Count("launch dialog"), c.dialog ? 1u : 0u);
@@ -253,7 +253,7 @@ TEST(VexoLaunch, ADialogThatEndsTheProgressEarlyIsNoSuccess) {
     // The progress dialog cannot be cancelled; should it end early all the same, the
     // launch has failed with a code that says so.
     VexoRig rig(Deployed().Build());
-    rig.ui.launchScript = [](CLogger&, LoggerFile&, LaunchChoices&) { return kLaunchDlgOk; };
+    rig.ui.launchScript = [](CDevice&, LoggerFile&, LaunchChoices&) { return kLaunchDlgOk; };
     rig.ui.cancelWhen = [] { return true; };
     EXPECT_FALSE(rig.device.Launch());
     EXPECT_EQ(rig.device.GetErrorCode(), kUserCancelled);
@@ -292,7 +292,7 @@ TEST(VexoLaunch, StoredParametersAreOfferedOnlyWhenAskedFor) {
         stored.wrapAround = 1;
         rig.device.SetLaunchParameters(stored);
         Choices seen;
-        rig.ui.launchScript = [&](CLogger&, LoggerFile&, LaunchChoices& choices) {
+        rig.ui.launchScript = [&](CDevice&, LoggerFile&, LaunchChoices& choices) {
             seen = dynamic_cast<Choices&>(choices);
             return kLaunchDlgOk;
         };

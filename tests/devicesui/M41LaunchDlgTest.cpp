@@ -247,7 +247,7 @@ TEST(M41LaunchDlg, ChannelChoicesGiveTheMeasurementsAndTheHeader) {
         SCOPED_TRACE(c.name);
         DlgRig rig(c.memory.Build());
         std::vector<std::string> asked;
-        rig.ui.launchScript = [&](CLogger& device, LoggerFile& image, LaunchChoices& choices) {
+        rig.ui.launchScript = [&](CDevice& device, LoggerFile& image, LaunchChoices& choices) {
             return RunLaunchDialogFor<CM41LaunchDlg>(
                 device, image, dynamic_cast<CM41LaunchChoices&>(choices), FixedServices(&asked));
         };
@@ -599,7 +599,7 @@ TEST(M41LaunchDlg, LaunchesThroughTheRealWindows) {
         return int{platform::kIdOk};
     });
     // The launch dialog through the application's dialogs; the progress dialog inline.
-    rig.ui.launchScript = [&](CLogger& device, LoggerFile& image, LaunchChoices& choices) {
+    rig.ui.launchScript = [&](CDevice& device, LoggerFile& image, LaunchChoices& choices) {
         return qt.RunLaunchDialog(device, image, choices);
     };
     std::optional<double> minute;
