@@ -67,6 +67,9 @@ class CDevice {
     // the connection cannot reach them or there are none.
     virtual ArchiveReadout ReadArchives() { return ArchiveReadout::kUnreachable; }
 
+    // Reads the device's status and shows its report: false on a failure, with the code in
+    // the last error; a device without a status report shows nothing and succeeds.
+    virtual bool ReportStatus() { return true; }
     // Hands the held image back to the link.
     virtual bool InsertFile();
     // Takes the link's image; true when one is held afterwards.

@@ -10,6 +10,7 @@
 #include "devices/M41.h"
 #include "devices/OpticIO.h"
 #include "devices/PacketProbe.h"
+#include "devices/QPTLogger.h"
 #include "devices/State.h"
 #include "devices/TimeStampIO.h"
 #include "devices/Vexo.h"
@@ -65,7 +66,7 @@ constexpr std::array<DeviceKind, 11> kDeviceKinds{{
      .name = "Ferrix",
      .identifiesFlags = true},
     // The tagged-protocol logger holds its packet link itself, on the device's port.
-    {.type = kTaggedLoggerType, .name = "Vexo"},
+    {.type = kTaggedLoggerType, .makeDevice = Make<CQPTLogger>, .name = "Vexo"},
 }};
 
 }  // namespace

@@ -41,6 +41,9 @@ class LaunchChoices {
 // What a message box with a caption of its own stands for.
 enum class MessageKind { kInformation, kWarning };
 
+// The answers a device's question can get.
+enum class Answer { kYes, kNo, kCancel };
+
 // The device dialogs run the devices' workers too: installing them installs them as the
 // thread runner.
 class DeviceUi : public ThreadRunner {
@@ -55,6 +58,13 @@ class DeviceUi : public ThreadRunner {
                                 MessageKind kind) {
         ShowMessage(text);
     }
+    // A question with Yes and No, and Cancel when asked for. Without windows nobody can
+    // answer, so the careful answer is taken: Cancel where there is one, else No.
+    virtual Answer AskQuestion(const std::string& text, bool withCancel) {
+        return withCancel ? Answer::kCancel : Answer::kNo;
+    }
+    // A logger's status report, shown modally; without windows nothing.
+    virtual void ShowStatusReport(const std::string& text) {}
     // The date and the time of t in the user's formats, two blanks between them.
     virtual std::string FormatDateAndTime(platform::CalTime t);
     // Closes the shell's connect-progress window when it is open.

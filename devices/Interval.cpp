@@ -21,9 +21,9 @@ std::string Whole(double value) {
 }
 
 constexpr std::uint16_t kStandardIntervals[] = {
-    1,    2,    3,    4,    6,    8,    10,   12,    14,    16,    18,    20,    24,
-    30,   32,   48,   60,   80,   96,   120,  180,   192,   240,   300,   360,   480,
-    600,  720,  960,  1200, 1440, 1800, 1920, 2880,  3600,  4320,  4800,  6000,  7200,
+    1,    2,     3,     4,     6,     8,     10,    12,    14,    16,    18,    20,   24,
+    30,   32,    48,    60,    80,    96,    120,   180,   192,   240,   300,   360,  480,
+    600,  720,   960,   1200,  1440,  1800,  1920,  2880,  3600,  4320,  4800,  6000, 7200,
     8640, 10800, 14400, 18000, 25200, 28800, 36000, 43200, 50400, 57600, 64800,
 };
 
@@ -34,8 +34,7 @@ CInterval::CInterval(double halfSeconds, double seconds, double minutes, double 
     Set(halfSeconds, seconds, minutes, hours, days);
 }
 
-void CInterval::Set(double halfSeconds, double seconds, double minutes, double hours,
-                    double days) {
+void CInterval::Set(double halfSeconds, double seconds, double minutes, double hours, double days) {
     halfSeconds_ = halfSeconds;
     seconds_ = seconds;
     minutes_ = minutes;
@@ -69,7 +68,8 @@ std::string CInterval::FormatParts(double days, double hours, double minutes, do
     if (mask & kSeconds) {
         if (mask & kHalfSeconds) {
             if (seconds >= 1)
-                text += platform::FixedText(seconds + (halfSecond >= 1 ? halfSecond / 2 : 0), 1) + " Secs, ";
+                text += platform::FixedText(seconds + (halfSecond >= 1 ? halfSecond / 2 : 0), 1) +
+                        " Secs, ";
             else if (halfSecond >= 1)
                 text += platform::FixedText(halfSecond / 2, 1) + " Secs, ";
         } else if (seconds >= 1) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 #include "devices/QPacket.h"
 #include "devices/RS232Port.h"
@@ -28,7 +29,10 @@ int CheckIdentity(std::span<const std::uint8_t> reply, std::uint16_t& type) {
     return type == kTaggedLoggerType ? kDeviceOk : kUnsupportedDataFormat;
 }
 
-int Probe(IOPort& port, std::uint16_t& type, bool infraredAllowed) {
+}  // namespace
+
+int FindPacketLogger(IOPort& port, bool infraredAllowed, std::vector<std::uint8_t>& identity) {
+    identity.clear();
     if (port.SetParams(kCableBaud, 8, 0, 2) != IOPort::kOk) return kLinkCannotConfigurePort;
     port.SetTimeout(0);
 
@@ -36,27 +40,26 @@ int Probe(IOPort& port, std::uint16_t& type, bool infraredAllowed) {
     std::size_t length = 0;
     QPacket::MakeCurrent(std::make_unique<QSER>());
     int code = Send(port, kIdentify, length, reply);
-    if (code == kDeviceOk) return CheckIdentity({reply.data(), length}, type);
-    if (!infraredAllowed) return code;
-
-    auto owned = std::make_unique<QIR>();
-    QIR& infrared = *owned;
-    QPacket::MakeCurrent(std::move(owned));
-    code = infrared.SelectAdapterSpeed(port, kInfraredBaud);
-    for (const std::uint8_t command : {QIR::kStartSession, kSecondCommand, kIdentify})
-        if (code == kDeviceOk) code = Send(port, command, length, reply);
-    if (code == kDeviceOk) return CheckIdentity({reply.data(), length}, type);
-    QPacket::MakeCurrent(std::make_unique<QSER>());
+    if (code != kDeviceOk && infraredAllowed) {
+        auto owned = std::make_unique<QIR>();
+        QIR& infrared = *owned;
+        QPacket::MakeCurrent(std::move(owned));
+        code = infrared.SelectAdapterSpeed(port, kInfraredBaud);
+        for (const std::uint8_t command : {QIR::kStartSession, kSecondCommand, kIdentify})
+            if (code == kDeviceOk) code = Send(port, command, length, reply);
+        if (code != kDeviceOk) QPacket::MakeCurrent(std::make_unique<QSER>());
+    }
+    if (code == kDeviceOk) identity.assign(reply.begin(), reply.begin() + length);
     return code;
 }
-
-}  // namespace
 
 int DetectPacketLogger(int port, std::uint16_t& type, bool infraredAllowed) {
     type = 0;
     const std::unique_ptr<IOPort> line = RS232Port::Create();
     if (line->Open(port, 8192, QPacket::kReceiveLimit) != IOPort::kOk) return kLinkCannotOpenPort;
-    const int code = Probe(*line, type, infraredAllowed);
+    std::vector<std::uint8_t> identity;
+    int code = FindPacketLogger(*line, infraredAllowed, identity);
+    if (code == kDeviceOk) code = CheckIdentity(identity, type);
     // A port whose settings were refused is closed already.
     if (line->IsOpen()) line->Close();
     return code;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "datamodel/DeviceError.h"
 
@@ -11,6 +12,13 @@ namespace pallix {
 
 // The family of the tagged-protocol logger.
 inline constexpr std::uint16_t kTaggedLoggerType = 11;
+
+class IOPort;
+
+// On an open port: finds the link a packet-protocol device answers on (the cable, then,
+// when allowed, the infrared adapter), which stays the current one, and its reply to the
+// identification. 0 or a packet-link code.
+int FindPacketLogger(IOPort& port, bool infraredAllowed, std::vector<std::uint8_t>& identity);
 
 // 0 when a tagged-protocol logger answers on COM<port>, else a packet-link code; type
 // receives the family the device named. The port is opened through RS232Port::Create

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -108,6 +109,8 @@ class QPacketIO {
     // Sends a command with its data through the current packet link; the reply's data are
     // in reply_ and replyLength_.
     virtual int Transact(std::uint8_t command, const std::uint8_t* data, std::uint16_t length);
+    // What a command's reply holds, for a link that answers without the wire.
+    void SetReply(const std::uint8_t* data, std::size_t length);
 
   private:
     int ReadoutWrapped();

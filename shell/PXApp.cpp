@@ -8,6 +8,7 @@
 #include <QPageSetupDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTimer>
 
 #include "datamodel/DeviceError.h"
 #include "datamodel/MeasRegistry.h"
@@ -177,6 +178,7 @@ void CPXApp::InstallDeviceUi() {
         return formats;
     });
     deviceUi_->SetHelp([this] { OnHelpContents(); });
+    deviceUi_->SetStatusUpdate([this] { OnStatusUpdate(); });
     SetCurrentDeviceUi(deviceUi_.get());
 }
 
@@ -361,11 +363,26 @@ void CPXApp::OnLoggerReadout() {
 }
 
 void CPXApp::OnGetStatus() {
-    if (Message(QString::fromLatin1(kStatusWarning), MessageButtons::YesNo,
-                MessageIcon::Information) != platform::kIdYes)
+    // A status asked for again from its report needs no second warning.
+    const bool ask = askStatusWarning_;
+    askStatusWarning_ = true;
+    if (ask && Message(QString::fromLatin1(kStatusWarning), MessageButtons::YesNo,
+                       MessageIcon::Information) != platform::kIdYes)
         return;
     // Only the packet logger reports a status; other devices show nothing further.
-    WithDevice([](CDevice&, WaitCursor&) {});
+    WithDevice([](CDevice& device, WaitCursor& wait) {
+        if (!device.ReportStatus()) {
+            wait.Restore();
+            if (device.GetErrorCode() != kUserCancelled)
+                CurrentDeviceUi().ShowLoggerError(device.GetErrorCode());
+        }
+    });
+}
+
+void CPXApp::OnStatusUpdate() {
+    askStatusWarning_ = false;
+    // After the command that showed the report has ended, as a posted command runs.
+    QTimer::singleShot(0, this, [this] { RunCommand(kGetStatus); });
 }
 
 void CPXApp::OnReadArchives() {

@@ -99,6 +99,8 @@ class CPXApp : public QObject {
     void OnLoggerLaunch();
     void OnLoggerReadout();
     void OnGetStatus();
+    // The status report's Update Status: the command runs again once this one has ended.
+    void OnStatusUpdate();
     void OnReadArchives();
     // Connects to the Optic Ferrix, reads it out, saves its files and arms it again.
     void OnOpticFerrixReadout();
@@ -179,6 +181,8 @@ class CPXApp : public QObject {
     CConnectProgressDlg* connectProgress_ = nullptr;
     QString helpPath_;
     bool viewDetailsShown_ = false;
+    // The Get Status warning is asked but when the report itself asked for a new one.
+    bool askStatusWarning_ = true;
     bool splashAllowed_ = true;
     // Readout road state: the counter of automatic names and the AutoSave answer.
     int autoSaveCounter_ = 0;

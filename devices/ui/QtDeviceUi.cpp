@@ -11,6 +11,7 @@
 #include "devices/ui/ConnectRetryDlg.h"
 #include "devices/ui/LaunchDialogs.h"
 #include "devices/ui/LoggerErrorDlg.h"
+#include "devices/ui/WSStatusDlg.h"
 #include "platform/DateTimeFormat.h"
 #include "platform/qt/LocaleInfo.h"
 #include "platform/qt/UiServices.h"
@@ -168,6 +169,25 @@ DateTimeFormats DeviceDlgServices::GetDateTimeFormats() const {
 
 void DeviceDlgServices::ShowHelp() const {
     if (help) help();
+}
+
+Answer QtDeviceUi::AskQuestion(const std::string& text, bool withCancel) {
+    const int answer = platform::CurrentUi().MessageBox(
+        QApplication::activeWindow(), platform::FromWindows1252(text),
+        QGuiApplication::applicationDisplayName(),
+        withCancel ? platform::MessageButtons::YesNoCancel : platform::MessageButtons::YesNo,
+        platform::MessageIcon::Information);
+    return answer == platform::kIdYes  ? Answer::kYes
+           : answer == platform::kIdNo ? Answer::kNo
+                                       : Answer::kCancel;
+}
+
+void QtDeviceUi::ShowStatusReport(const std::string& text) {
+    std::function<void()> help;
+    if (dialogServices_.help) help = [this] { dialogServices_.ShowHelp(); };
+    CWSStatus dialog(platform::FromWindows1252(text), std::move(help),
+                     QApplication::activeWindow());
+    if (dialog.DoModal() == CWSStatus::kIdUpdate && statusUpdate_) statusUpdate_();
 }
 
 int QtDeviceUi::RunLaunchDialog(CDevice& device, LoggerFile& image, LaunchChoices& choices) {

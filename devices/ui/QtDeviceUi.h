@@ -80,6 +80,9 @@ class QtDeviceUi final : public DeviceUi {
     void RunWhileWaiting(const std::function<void()>& step) override;
     // The dialog of the model whose record choices is; any other record is a cancel.
     int RunLaunchDialog(CDevice& device, LoggerFile& image, LaunchChoices& choices) override;
+    Answer AskQuestion(const std::string& text, bool withCancel) override;
+    // The report in its dialog; Update Status runs the status hook.
+    void ShowStatusReport(const std::string& text) override;
     void ShowConnectProgressDlg() override;
     void SetConnectStatus(const std::string& text) override;
     // The retry dialog; its Test and Help buttons work once their hooks are set.
@@ -89,6 +92,8 @@ class QtDeviceUi final : public DeviceUi {
     // Until set, there is no connect-progress window and no reminder.
     void SetCloseConnectProgress(Hook hook) { closeConnectProgress_ = std::move(hook); }
     void SetDisconnectReminder(Hook hook) { disconnectReminder_ = std::move(hook); }
+    // What asks the program for a new status report once the one shown is closed.
+    void SetStatusUpdate(Hook hook) { statusUpdate_ = std::move(hook); }
     // The application's connect-progress window, made and shown on the first call.
     using ConnectProgress = std::function<CConnectProgressDlg*()>;
     void SetConnectProgress(ConnectProgress hook) { connectProgress_ = std::move(hook); }
@@ -107,6 +112,7 @@ class QtDeviceUi final : public DeviceUi {
   private:
     Hook closeConnectProgress_;
     Hook disconnectReminder_;
+    Hook statusUpdate_;
     ConnectProgress connectProgress_;
     PortTest portTest_;
     DeviceDlgServices dialogServices_;

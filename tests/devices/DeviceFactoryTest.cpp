@@ -4,6 +4,7 @@
 
 #include "devices/ClassicIO.h"
 #include "devices/DeviceFactory.h"
+#include "devices/QPTLogger.h"
 #include "devices/Event.h"
 #include "devices/LoggerIDer.h"
 #include "devices/Lurkit.h"
@@ -151,12 +152,16 @@ TEST_F(DeviceFactoryTest, ClassicLoggerGivesAVexoOnItsPortWithThePortsClosed) {
 TEST_F(DeviceFactoryTest, PacketLoggerIsFoundBeforeAnyByteProbe) {
     sim::PacketLogger logger(sim::PacketLogger::Link::kCable);
     board.Attach(4, logger);
-    // Its device class is not built yet: found, but no device and no error.
-    EXPECT_EQ(Create(4), nullptr);
+    // The tagged logger's device holds its own packet link, made for the device's port.
+    const std::unique_ptr<CDevice> device = Create(4);
+    ASSERT_NE(device, nullptr);
+    EXPECT_NE(dynamic_cast<CQPTLogger*>(device.get()), nullptr);
+    EXPECT_EQ(device->GetIO(), nullptr);
+    EXPECT_EQ(device->GetPort(), 4);
     EXPECT_EQ(error, kDeviceOk);
     EXPECT_EQ(board.Opens(4), 1);
     EXPECT_EQ(logger.Commands(), (std::vector<std::uint8_t>{'A'}));
-    EXPECT_EQ(ui.events, (Events{"connect progress"}));
+    EXPECT_EQ(ui.events, (Events{"connect progress", "status Vexo Found"}));
     EXPECT_FALSE(board.AnyOpen());
 }
 
