@@ -163,7 +163,9 @@ TEST(QPacketIO, ReadingsTakeTheirWidthsBitsAndRefuseWhatCannotBeOne) {
         double value = -1;
         EXPECT_EQ(link.ReadSensorValue(3, sensor, valid, value), c.code);
         EXPECT_EQ(valid, c.valid);
-        if (c.valid) EXPECT_NEAR(value, c.value, 0.05);
+        if (c.valid) {
+            EXPECT_NEAR(value, c.value, 0.05);
+        }
         EXPECT_EQ(link.requests.front(), (Request{'C', {3}}));
     }
 }
