@@ -34,6 +34,10 @@ struct LinkState {
     std::unique_ptr<QPacket> current;
     std::uint32_t session = QIR::kNoSession;
     std::uint8_t sequence = kFirstSequence;
+    // Until then answers to copies of the last request may still arrive on that port
+    // (port time).
+    const IOPort* lateRepliesPort = nullptr;
+    std::uint64_t lateRepliesUntil = 0;
 };
 
 LinkState& State() {
@@ -142,16 +146,56 @@ int QPacket::ReceiveReply(IOPort& port, std::size_t& replyLength, std::span<std:
     return ParseFrame({received.data(), count}, reply, replyLength);
 }
 
+int QPacket::SendAndReceive(IOPort& port, std::span<const std::uint8_t> frame,
+                            std::size_t& replyLength, std::span<std::uint8_t> reply) {
+    Write(port, frame);
+    return ReceiveOnly(port, replyLength, reply);
+}
+
+void QPacket::DiscardLateReplies(IOPort& port) {
+    LinkState& state = State();
+    if (state.lateRepliesPort != &port) return;
+    const std::uint32_t timeout = port.GetTimeout();
+    port.SetTimeout(kByteWaitMs);
+    while (port.GetMilliseconds() < state.lateRepliesUntil) port.ReadByte();
+    port.SetTimeout(timeout);
+    state.lateRepliesPort = nullptr;
+    port.Purge();
+}
+
 int QPacket::TransactWithRetry(IOPort& port, std::span<const std::uint8_t> frame,
-                               std::size_t& replyLength, std::span<std::uint8_t> reply) {
-    const std::uint64_t deadline = port.GetMilliseconds() + kRetryBudgetMs;
+                               std::size_t& replyLength, std::span<std::uint8_t> reply,
+                               const AnswerCheck& ours) {
+    DiscardLateReplies(port);
+    const std::uint64_t first = port.GetMilliseconds();
+    const std::uint64_t deadline = first + kRetryBudgetMs;
     port.SetTimeout(0);
     int result = kLinkTimeout;
-    for (int attempt = 0; attempt < kMaxAttempts && port.GetMilliseconds() < deadline; ++attempt) {
+    int attempts = 0;
+    bool foreign = false;
+    std::uint64_t lastSent = first;
+    const auto answered = [&] { return !ours || ours(reply.first(replyLength)); };
+    while (attempts < kMaxAttempts && port.GetMilliseconds() < deadline) {
         port.Purge();
+        lastSent = port.GetMilliseconds();
+        ++attempts;
         result = SendAndReceive(port, frame, replyLength, reply);
+        // A late answer to an earlier request: read on for this one's.
+        while (result == kDeviceOk && !answered() && port.GetMilliseconds() < deadline) {
+            foreign = true;
+            result = ReceiveOnly(port, replyLength, reply);
+        }
+        if (result == kDeviceOk && !answered()) result = kLinkResponseInvalid;
         if (result == kDeviceOk) break;
     }
+    if (attempts > 1 && result == kDeviceOk) {
+        // Every copy sent may still be answered, at most as late as the answer that came
+        // was after the first copy.
+        State().lateRepliesPort = &port;
+        State().lateRepliesUntil = lastSent + (port.GetMilliseconds() - first) + kByteWaitMs;
+    }
+    // Only answers to other requests came: the logger answers, but never this request.
+    if (result == kLinkTimeout && foreign) result = kLinkResponseInvalid;
     return result;
 }
 
@@ -188,9 +232,7 @@ int QSER::CheckLength(std::span<const std::uint8_t> body) {
     return kDeviceOk;
 }
 
-int QSER::SendAndReceive(IOPort& port, std::span<const std::uint8_t> frame,
-                         std::size_t& replyLength, std::span<std::uint8_t> reply) {
-    Write(port, frame);
+int QSER::ReceiveOnly(IOPort& port, std::size_t& replyLength, std::span<std::uint8_t> reply) {
     if (const int r = ReceiveReply(port, replyLength, reply); r != kDeviceOk) return r;
     return CheckLength(reply.first(replyLength));
 }
@@ -205,13 +247,14 @@ int QSER::ReadReply(std::uint8_t command, std::span<const std::uint8_t> body,
 
 int QPacket::TransactWith(IOPort& port, std::uint8_t command, std::uint16_t dataLength,
                           const std::uint8_t* data, std::size_t& replyLength,
-                          std::span<std::uint8_t> reply, ReplyReader read) {
+                          std::span<std::uint8_t> reply, ReplyReader read,
+                          const AnswerCheck& ours) {
     replyLength = 0;
     std::vector<std::uint8_t> body;
     if (const int r = BuildBody(command, dataLength, data, body); r != kDeviceOk) return r;
     std::array<std::uint8_t, kReceiveLimit> received;
     std::size_t count = 0;
-    if (const int r = TransactWithRetry(port, Frame(body), count, received); r != kDeviceOk)
+    if (const int r = TransactWithRetry(port, Frame(body), count, received, ours); r != kDeviceOk)
         return r;
     return read(command, {received.data(), count}, replyLength, reply);
 }
@@ -219,7 +262,12 @@ int QPacket::TransactWith(IOPort& port, std::uint8_t command, std::uint16_t data
 int QSER::Transact(IOPort& port, std::uint8_t command, std::uint16_t dataLength,
                    const std::uint8_t* data, std::size_t& replyLength,
                    std::span<std::uint8_t> reply) {
-    return TransactWith(port, command, dataLength, data, replyLength, reply, ReadReply);
+    const auto ours = [command](std::span<const std::uint8_t> body) {
+        // A body too short to name a command is this request's malformed answer.
+        return body.size() < kQserLeast || body[2] == Complement(command) ||
+               body[2] == kCommandFailed;
+    };
+    return TransactWith(port, command, dataLength, data, replyLength, reply, ReadReply, ours);
 }
 
 std::uint32_t QIR::GetSession() { return State().session; }
@@ -247,6 +295,10 @@ int QIR::SendAndReceive(IOPort& port, std::span<const std::uint8_t> frame, std::
     static constexpr std::uint8_t kPreamble[] = {0xFF, 0xFF, 0xFF, 0xFF};
     Write(port, kPreamble);
     Write(port, frame);
+    return ReceiveOnly(port, replyLength, reply);
+}
+
+int QIR::ReceiveOnly(IOPort& port, std::size_t& replyLength, std::span<std::uint8_t> reply) {
     return ReceiveReply(port, replyLength, reply);
 }
 
@@ -269,7 +321,11 @@ int QIR::ReadReply(std::uint8_t command, std::span<const std::uint8_t> body,
 int QIR::Transact(IOPort& port, std::uint8_t command, std::uint16_t dataLength,
                   const std::uint8_t* data, std::size_t& replyLength,
                   std::span<std::uint8_t> reply) {
-    return TransactWith(port, command, dataLength, data, replyLength, reply, ReadReply);
+    const auto ours = [command](std::span<const std::uint8_t> body) {
+        return body.size() < kQirLeast || body[5] == Complement(command) ||
+               body[5] == kCommandFailed;
+    };
+    return TransactWith(port, command, dataLength, data, replyLength, reply, ReadReply, ours);
 }
 
 int QIR::SelectAdapterSpeed(IOPort& port, std::uint32_t baud) {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -44,13 +45,21 @@ class QPacket {
     virtual int Transact(IOPort& port, std::uint8_t command, std::uint16_t dataLength,
                          const std::uint8_t* data, std::size_t& replyLength,
                          std::span<std::uint8_t> reply) = 0;
+    // Whether a valid reply body answers the request being made, and not another.
+    using AnswerCheck = std::function<bool(std::span<const std::uint8_t> body)>;
     // Sends a built frame until a valid reply body arrives or the retry budget is spent;
-    // the code of the last attempt.
+    // the code of the last attempt. A body that answers another request is passed over
+    // and the line read on. Answers to copies that had to be sent again are kept from
+    // the next request.
     virtual int TransactWithRetry(IOPort& port, std::span<const std::uint8_t> frame,
-                                  std::size_t& replyLength, std::span<std::uint8_t> reply);
+                                  std::size_t& replyLength, std::span<std::uint8_t> reply,
+                                  const AnswerCheck& ours = {});
     // One attempt: the reply body, FCS included, goes to reply.
     virtual int SendAndReceive(IOPort& port, std::span<const std::uint8_t> frame,
-                               std::size_t& replyLength, std::span<std::uint8_t> reply) = 0;
+                               std::size_t& replyLength, std::span<std::uint8_t> reply);
+    // The next reply on the line, sending nothing.
+    virtual int ReceiveOnly(IOPort& port, std::size_t& replyLength,
+                            std::span<std::uint8_t> reply) = 0;
     // The unframed request body with its FCS; kLinkMiscError when it would pass
     // kMaxRequestBody.
     virtual int BuildBody(std::uint8_t command, std::uint16_t dataLength, const std::uint8_t* data,
@@ -82,7 +91,9 @@ class QPacket {
     // Builds, frames and sends a request with retries, then reads its reply.
     int TransactWith(IOPort& port, std::uint8_t command, std::uint16_t dataLength,
                      const std::uint8_t* data, std::size_t& replyLength,
-                     std::span<std::uint8_t> reply, ReplyReader read);
+                     std::span<std::uint8_t> reply, ReplyReader read, const AnswerCheck& ours);
+    // Reads away what answers to copies of the last request may still bring.
+    static void DiscardLateReplies(IOPort& port);
     // Takes in one reply as it arrives after a request and parses it.
     static int ReceiveReply(IOPort& port, std::size_t& replyLength, std::span<std::uint8_t> reply);
 };
@@ -93,8 +104,7 @@ class QSER : public QPacket {
     int Transact(IOPort& port, std::uint8_t command, std::uint16_t dataLength,
                  const std::uint8_t* data, std::size_t& replyLength,
                  std::span<std::uint8_t> reply) override;
-    int SendAndReceive(IOPort& port, std::span<const std::uint8_t> frame, std::size_t& replyLength,
-                       std::span<std::uint8_t> reply) override;
+    int ReceiveOnly(IOPort& port, std::size_t& replyLength, std::span<std::uint8_t> reply) override;
     int BuildBody(std::uint8_t command, std::uint16_t dataLength, const std::uint8_t* data,
                   std::vector<std::uint8_t>& body) override;
 
@@ -117,6 +127,7 @@ class QIR : public QPacket {
                  std::span<std::uint8_t> reply) override;
     int SendAndReceive(IOPort& port, std::span<const std::uint8_t> frame, std::size_t& replyLength,
                        std::span<std::uint8_t> reply) override;
+    int ReceiveOnly(IOPort& port, std::size_t& replyLength, std::span<std::uint8_t> reply) override;
     int BuildBody(std::uint8_t command, std::uint16_t dataLength, const std::uint8_t* data,
                   std::vector<std::uint8_t>& body) override;
 

@@ -304,7 +304,8 @@ TEST_F(PacketLinkTest, QserFaultsGiveTheirCodes) {
         {"silence", {.silent = true}, kLinkTimeout, kBudget},
         {"escape as the last byte", {.escapeLast = true}, kLinkIncompletePacket, kBudget},
         {"body of four bytes", {.raw = shortBody}, kLinkResponseInvalid, 10},
-        {"answer to another command", {.raw = otherCommand}, kLinkResponseInvalid, 10},
+        // Taken for another request's late answer, and waited past, all the budget long.
+        {"answer to another command", {.raw = otherCommand}, kLinkResponseInvalid, kBudget},
         {"a second start", {.raw = Cat({0xC0, 0x00}, CableReply('A'))}, kLinkBadPacket, kBudget},
     };
     for (const FaultCase& c : cases) {
