@@ -25,8 +25,8 @@ CWSStatus::CWSStatus(const QString& report, std::function<void()> help, QWidget*
     plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text->setPlainText(plain);
     const QFontMetrics metrics(text->font());
-    text->setMinimumSize(metrics.horizontalAdvance(QLatin1Char('M')) * 64,
-                         metrics.lineSpacing() * 24);
+    text->setMinimumSize(metrics.horizontalAdvance(QLatin1Char('M')) * 72,
+                         metrics.lineSpacing() * 28);
     layout->addWidget(text, 1);
 
     auto* buttons = new QHBoxLayout;
