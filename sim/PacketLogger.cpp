@@ -1,5 +1,6 @@
 #include "sim/PacketLogger.h"
 
+#include <algorithm>
 #include <array>
 
 namespace pallix::sim {
@@ -100,6 +101,39 @@ bool PacketLogger::FaultApplies(std::uint8_t command) {
     return true;
 }
 
+bool PacketLogger::Respond(std::uint8_t command, std::span<const std::uint8_t>,
+                           std::vector<std::uint8_t>& reply) {
+    if (command == 'A') {
+        reply = identity_;
+        return true;
+    }
+    return command == 'I' || command == '@';
+}
+
+void PacketLogger::Idle(std::uint64_t ms, std::vector<std::uint8_t>& answer) {
+    now_ = std::max(now_, ms);
+    knowsTime_ = true;
+    std::size_t due = 0;
+    while (due < pending_.size() && pending_[due].dueMs <= now_) {
+        answer.insert(answer.end(), pending_[due].bytes.begin(), pending_[due].bytes.end());
+        ++due;
+    }
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(due));
+}
+
+void PacketLogger::Send(std::uint64_t dueMs, std::vector<std::uint8_t> bytes,
+                        std::vector<std::uint8_t>& answer) {
+    if (bytes.empty()) return;
+    // Nothing overtakes bytes already waiting that are due no later.
+    const auto at = std::upper_bound(pending_.begin(), pending_.end(), dueMs,
+                                     [](std::uint64_t t, const Pending& p) { return t < p.dueMs; });
+    if (dueMs <= now_ && at == pending_.begin()) {
+        answer.insert(answer.end(), bytes.begin(), bytes.end());
+        return;
+    }
+    pending_.insert(at, Pending{dueMs, std::move(bytes)});
+}
+
 void PacketLogger::Answer(const std::vector<std::uint8_t>& body,
                           std::vector<std::uint8_t>& answer) {
     const bool cable = link_ == Link::kCable;
@@ -112,62 +146,73 @@ void PacketLogger::Answer(const std::vector<std::uint8_t>& body,
     const std::uint8_t command = body[commandAt];
     commands_.push_back(command);
     requests_.push_back(body);
+    const std::span<const std::uint8_t> request(body.data() + commandAt + 1,
+                                                body.size() - commandAt - 3);
 
     const PacketFaults none;
     const PacketFaults& f = FaultApplies(command) ? faults_ : none;
     if (f.silent) return;
-    if (f.raw) {
-        answer.insert(answer.end(), f.raw->begin(), f.raw->end());
-        return;
-    }
 
-    bool known = true;
-    std::vector<std::uint8_t> data;
-    if (command == 'A') {
-        data = identity_;
-    } else if (command == 'I') {
-        // A host without a session asks for a new one; one that has it keeps it.
+    // A host without a session asks for a new one; one that has it keeps it.
+    if (command == 'I' && !f.raw) {
         const std::uint32_t asked = cable ? kNoSession
                                           : std::uint32_t{body[0]} << 24 |
                                                 std::uint32_t{body[1]} << 16 |
                                                 std::uint32_t{body[2]} << 8 | body[3];
         if (asked == kNoSession) session_ = nextSession_++;
-    } else if (command != '@') {
-        known = false;
     }
-    const std::uint8_t result =
-        f.commandFailed || !known ? 0xFF : static_cast<std::uint8_t>(~command);
-    if (result == 0xFF) data.clear();
+    // A refused or failed command is not carried out.
+    const bool refused = cable && f.nack;
+    std::vector<std::uint8_t> data;
+    const bool known = !refused && !f.commandFailed && Respond(command, request, data);
+    const std::uint8_t result = known ? static_cast<std::uint8_t>(~command) : 0xFF;
+    if (!known) data.clear();
+    data.resize(data.size() - std::min(f.shortBy, data.size()));
 
-    std::vector<std::uint8_t> reply;
-    if (cable) {
-        const std::size_t length = f.nack ? 1 : 1 + data.size();
-        reply.push_back(static_cast<std::uint8_t>(((length >> 8) & 1) | (f.nack ? 0x20 : 0)));
-        reply.push_back(static_cast<std::uint8_t>(length));
-        reply.push_back(f.nack ? *f.nack : result);
-        if (!f.nack) reply.insert(reply.end(), data.begin(), data.end());
+    std::vector<std::uint8_t> framed;
+    if (f.raw) {
+        framed = *f.raw;
     } else {
-        const std::uint32_t session = f.wrongSession ? session_ + 1 : session_;
-        const int sequence = ((body[4] >> 4) + (f.wrongSequence ? 1 : 0)) & 0x0F;
-        reply = {static_cast<std::uint8_t>(session >> 24), static_cast<std::uint8_t>(session >> 16),
-                 static_cast<std::uint8_t>(session >> 8),  static_cast<std::uint8_t>(session),
-                 static_cast<std::uint8_t>(sequence << 4), result};
-        reply.insert(reply.end(), data.begin(), data.end());
-    }
-    AppendFcs(reply, f.badFcs);
-
-    answer.insert(answer.end(), f.noise.begin(), f.noise.end());
-    answer.push_back(kStart);
-    for (const std::uint8_t byte : reply) {
-        if (byte == kStart || byte == kEnd || byte == kEscape) {
-            answer.push_back(kEscape);
-            answer.push_back(byte ^ 0x20);
+        std::vector<std::uint8_t> reply;
+        if (cable) {
+            const std::size_t length = refused ? 1 : 1 + data.size();
+            reply.push_back(static_cast<std::uint8_t>(((length >> 8) & 1) | (refused ? 0x20 : 0)));
+            reply.push_back(static_cast<std::uint8_t>(length));
+            reply.push_back(refused ? *f.nack : result);
+            if (!refused) reply.insert(reply.end(), data.begin(), data.end());
         } else {
-            answer.push_back(byte);
+            const std::uint32_t session = f.wrongSession ? session_ + 1 : session_;
+            const int sequence = ((body[4] >> 4) + (f.wrongSequence ? 1 : 0)) & 0x0F;
+            reply = {
+                static_cast<std::uint8_t>(session >> 24), static_cast<std::uint8_t>(session >> 16),
+                static_cast<std::uint8_t>(session >> 8),  static_cast<std::uint8_t>(session),
+                static_cast<std::uint8_t>(sequence << 4), result};
+            reply.insert(reply.end(), data.begin(), data.end());
         }
+        AppendFcs(reply, f.badFcs);
+
+        framed = f.noise;
+        framed.push_back(kStart);
+        for (const std::uint8_t byte : reply) {
+            if (byte == kStart || byte == kEnd || byte == kEscape) {
+                framed.push_back(kEscape);
+                framed.push_back(byte ^ 0x20);
+            } else {
+                framed.push_back(byte);
+            }
+        }
+        if (f.escapeLast) framed.push_back(kEscape);
+        framed.push_back(kEnd);
     }
-    if (f.escapeLast) answer.push_back(kEscape);
-    answer.push_back(kEnd);
+
+    const std::uint64_t due = now_ + f.lateMs;
+    if (f.splitAfter && *f.splitAfter < framed.size()) {
+        const auto cut = framed.begin() + static_cast<std::ptrdiff_t>(*f.splitAfter);
+        Send(due, std::vector<std::uint8_t>(framed.begin(), cut), answer);
+        Send(due + f.splitPauseMs, std::vector<std::uint8_t>(cut, framed.end()), answer);
+    } else {
+        Send(due, std::move(framed), answer);
+    }
 }
 
 }  // namespace pallix::sim

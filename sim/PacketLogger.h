@@ -2,12 +2,14 @@
 // a 16-bit FCS, on a direct cable at 38400 baud (QSER) or behind an infrared adapter
 // (QIR) whose speed the host sets by pulsing DTR and RTS. It answers "A" with its
 // identification, "I" (starting a session when the host has none) and "@" with empty
-// replies, and fails any other command. It can be told to misbehave in the ways a line or a logger
-// does.
+// replies, and fails any other command unless a subclass answers it (Respond). It can be
+// told to misbehave in the ways a line or a logger does.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "sim/SimLogger.h"
@@ -35,6 +37,14 @@ struct PacketFaults {
     bool escapeLast = false;
     // These bytes in place of the answer.
     std::optional<std::vector<std::uint8_t>> raw{};
+    // The answer's data without their last bytes.
+    std::size_t shortBy = 0;
+    // Timing, on the clock the line gives (Idle): the answer leaves this late after the
+    // request arrived, and pauses after its first splitAfter bytes. A request heard again
+    // meanwhile is answered again, as a real logger answers every copy it hears.
+    std::uint32_t lateMs = 0;
+    std::optional<std::size_t> splitAfter{};
+    std::uint32_t splitPauseMs = 0;
 };
 
 class PacketLogger : public SimLogger {
@@ -56,6 +66,7 @@ class PacketLogger : public SimLogger {
 
     std::uint32_t Baud() const override;
     void Receive(std::uint8_t byte, std::vector<std::uint8_t>& answer) override;
+    void Idle(std::uint64_t ms, std::vector<std::uint8_t>& answer) override;
     void ModemLines(bool dtr, bool rts, std::uint64_t ms) override;
 
     // The command byte of every request that arrived whole and unharmed, in order.
@@ -70,9 +81,26 @@ class PacketLogger : public SimLogger {
     // The session the last new "I" started; none (0xFFFFFFFF) before.
     std::uint32_t Session() const { return session_; }
 
+  protected:
+    // The reply data to a command whole and unharmed; false fails it (0xFF). Answers "A"
+    // with the identity, "I" and "@" with nothing.
+    virtual bool Respond(std::uint8_t command, std::span<const std::uint8_t> request,
+                         std::vector<std::uint8_t>& reply);
+    // The line's clock as Idle last told it; whether it has told it at all.
+    std::uint64_t NowMs() const { return now_; }
+    bool KnowsTime() const { return knowsTime_; }
+
   private:
+    struct Pending {
+        std::uint64_t dueMs;
+        std::vector<std::uint8_t> bytes;
+    };
+
     void Answer(const std::vector<std::uint8_t>& body, std::vector<std::uint8_t>& answer);
     bool FaultApplies(std::uint8_t command);
+    // Bytes that leave at dueMs: at once when due now, else by Idle, in order of time.
+    void Send(std::uint64_t dueMs, std::vector<std::uint8_t> bytes,
+              std::vector<std::uint8_t>& answer);
 
     Link link_;
     PacketFaults faults_;
@@ -91,6 +119,9 @@ class PacketLogger : public SimLogger {
     int pulses_ = 0;
     std::uint32_t session_ = 0xFFFFFFFF;
     std::uint32_t nextSession_ = kFirstSession;
+    std::uint64_t now_ = 0;
+    bool knowsTime_ = false;
+    std::vector<Pending> pending_;
 };
 
 }  // namespace pallix::sim

@@ -1,6 +1,7 @@
 // The simulators' table of logger families: which simulator serves a logger's memory and
-// which transfer device collects it, by the type code in byte 7 of the memory. A family
-// is a row here; nothing else in the simulators looks at a type code.
+// which transfer device collects it, by the type code in byte 7 of the memory or, for a
+// family whose memory starts with a magic text, by that text. A family is a row here;
+// nothing else in the simulators looks at a type code.
 #pragma once
 
 #include <cstddef>
@@ -32,11 +33,17 @@ struct SimFamily {
     std::size_t leastCollected = 0;
     // The battery byte a Vexo Ferrix's directory keeps with a collected memory.
     std::uint8_t collectedBattery = 0;
+    // The text the family's memories start with, in place of a type code in byte 7.
+    const char* magic = nullptr;
+    // The line's speed, the pace of a pseudo-terminal serving the family.
+    std::uint32_t baud = 1200;
 };
 
 std::span<const SimFamily> AllSimFamilies();
 // Null for a type code no simulator serves.
 const SimFamily* FindSimFamily(std::uint16_t type);
+// The family of a memory; null when no simulator's family is.
+const SimFamily* SimFamilyOf(const std::vector<std::uint8_t>& memory);
 // The simulator serving this memory; null when no family's simulator does.
 std::unique_ptr<SimLogger> MakeSimLogger(std::vector<std::uint8_t> memory, std::uint32_t clock);
 // Whether the transfer device collects this memory.

@@ -1,9 +1,10 @@
 // simlogger [--baud N] FILE: a simulated logger on a pseudo-terminal, for trying the suite
 // without hardware. FILE is the logger's memory: a data file of a classic or Lurkit (types
-// 1, 2, 3, 5), a state or event logger (types 6, 7) or a multichannel logger (type 8) as a
-// readout saved it, or a Vexo Ferrix memory (types 9, 10). Prints the terminal's path;
-// point a COM port at it with the setting COM<n> under Common/DevicePaths. Runs until
-// interrupted.
+// 1, 2, 3, 5), a state or event logger (types 6, 7), a multichannel logger (type 8) or a
+// tagged logger (type 11, on its cable) as a readout saved it, or a Vexo Ferrix memory
+// (types 9, 10). Prints the terminal's path; point a COM port at it with the setting
+// COM<n> under Common/DevicePaths. The line is paced at the family's own speed unless told
+// otherwise. Runs until interrupted.
 // simlogger [--baud N] --vexo-ferrix FILE...: a Vexo Ferrix holding the data files of
 // state, event and multichannel loggers.
 // simlogger [--baud N] --optic-ferrix FILE...: an Optic Ferrix holding the data files of
@@ -79,8 +80,8 @@ std::unique_ptr<pallix::sim::SimLogger> MakeFerrix(pallix::sim::SimCollector col
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The loggers' own line speed; a faster pace makes a trial readout quicker.
-    std::uint32_t baud = 1200;
+    // A faster pace than the family's own makes a trial readout quicker.
+    std::uint32_t baud = 0;
     int arg = 1;
     if (argc >= 4 && std::string(argv[1]) == "--baud") {
         try {
@@ -105,8 +106,12 @@ int main(int argc, char** argv) {
     if (!logger) {
         std::vector<std::uint8_t> memory;
         if (!ReadFile(argv[arg], memory)) return 2;
+        if (const pallix::sim::SimFamily* family = pallix::sim::SimFamilyOf(memory);
+            family && !baud)
+            baud = family->baud;
         logger = pallix::sim::MakeSimLogger(std::move(memory), FerrixClock());
     }
+    if (!baud) baud = 1200;
     if (!logger) {
         std::cerr << "simlogger: " << argv[arg] << " is not the memory of a logger it serves\n";
         return 2;

@@ -10,8 +10,7 @@ namespace {
 
 TEST(SimFamilies, EveryFamilyWithAnImageHasASimulator) {
     for (const LoggerFamily& family : AllLoggerFamilies()) {
-        // No simulated packet logger serves the tagged family yet.
-        if (!family.makeImage || family.type == 11) continue;
+        if (!family.makeImage) continue;
         EXPECT_NE(sim::FindSimFamily(family.type), nullptr) << "type " << family.type;
     }
 }

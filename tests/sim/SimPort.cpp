@@ -79,12 +79,25 @@ void SimPort::Deliver() {
     while (!toLogger_.empty() && toLogger_.front().at <= now) {
         const Timed heard = toLogger_.front();
         toLogger_.pop_front();
+        // Time passes up to the byte before the logger hears it.
+        Tick(heard.at);
         answer_.clear();
         logger_.Receive(heard.byte, answer_);
-        for (const std::uint8_t byte : answer_) {
-            loggerLineFree_ = std::max(loggerLineFree_, heard.at) + ByteNs();
-            Arrive(loggerLineFree_, byte);
-        }
+        Send(heard.at);
+    }
+    Tick(now);
+}
+
+void SimPort::Tick(std::uint64_t at) {
+    answer_.clear();
+    logger_.Idle(at / 1'000'000, answer_);
+    Send(at);
+}
+
+void SimPort::Send(std::uint64_t at) {
+    for (const std::uint8_t byte : answer_) {
+        loggerLineFree_ = std::max(loggerLineFree_, at) + ByteNs();
+        Arrive(loggerLineFree_, byte);
     }
 }
 

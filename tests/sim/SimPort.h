@@ -3,6 +3,8 @@
 // command has fully arrived, and a byte is available only once the clock says it is in.
 // Busy waits make progress because the clock steps on every reading: give the clock a
 // step of 1 ms (VirtualClock(start, 1)), which also bounds how late a byte is noticed.
+// The logger is told the time (Idle) before each byte it hears and whenever the port
+// looks at the line, so that it can speak later by the clock.
 #pragma once
 
 #include <cstdint>
@@ -82,6 +84,10 @@ class SimPort : public IOPort {
     void Arrive(std::uint64_t at, std::uint8_t byte);
     // Discards the bytes that have come in by now.
     void DropArrived();
+    // Tells the logger the time; what it says then goes out.
+    void Tick(std::uint64_t at);
+    // Puts the logger's answer on the line from at on.
+    void Send(std::uint64_t at);
     void SetModemLines(bool dtr, bool rts);
 
     platform::VirtualClock& clock_;

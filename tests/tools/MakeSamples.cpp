@@ -118,6 +118,8 @@ int main(int argc, char** argv) {
     pallix::test::TaggedImage station;
     station.Serial(904417).ProductName("Weather Station").PartNumber("W12-002").MemoryKB(4);
     station.Deployment(3).Description("Roof weather station").Interval(600);
+    // What a simulated logger serving the file needs to be launched and read out.
+    station.StatusSupport(3).ButtonStart(0).DataEndPointer();
     station.FirstSampleTime(pallix::test::TaggedImage::TagTime(2026, 11, 2, 13, 0, 0));
     station.TimeZone(-300).Sensors({temperature, humidity});
     station.SensorLocation(904417, 1, "Roof").SensorLocation(904417, 2, "Roof");
