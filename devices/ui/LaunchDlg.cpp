@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "devices/Logger.h"
+#include "devices/Device.h"
 #include "devices/ui/LaunchDlgParts.h"
 #include "devices/ui/TriangleCtrl.h"
 #include "platform/qt/UiServices.h"
@@ -14,7 +14,7 @@
 
 namespace pallix {
 
-CLaunchDlg::CLaunchDlg(CLogger* device, QWidget* parent, DeviceDlgServices services)
+CLaunchDlg::CLaunchDlg(CDevice* device, QWidget* parent, DeviceDlgServices services)
     : QDialog(parent), device_(device), services_(std::move(services)) {
     setWindowTitle(QStringLiteral("Launch"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);

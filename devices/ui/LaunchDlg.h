@@ -25,7 +25,7 @@ class QLineEdit;
 
 namespace pallix {
 
-class CLogger;
+class CDevice;
 class CTriangleCtrl;
 
 class CLaunchDlg : public QDialog {
@@ -54,7 +54,7 @@ class CLaunchDlg : public QDialog {
 
     // What the user does.
     // Validates and checks the choices, and closes with Start when the user confirms.
-    void OnOK();
+    virtual void OnOK();
     void OnTriangle();
     void OnCancel();
     void OnHelp();
@@ -76,7 +76,7 @@ class CLaunchDlg : public QDialog {
 
   protected:
     // device is not owned; without it, and without its link, nothing is asked of a logger.
-    CLaunchDlg(CLogger* device, QWidget* parent, DeviceDlgServices services);
+    CLaunchDlg(CDevice* device, QWidget* parent, DeviceDlgServices services);
 
     // The model's name in bold across row 0; in row 1 the serial number and the date, wide
     // enough for any. The labels start with the texts given.
@@ -122,7 +122,7 @@ class CLaunchDlg : public QDialog {
     void reject() override { OnCancel(); }
     void done(int result) override;
 
-    CLogger* device_;
+    CDevice* device_;
     DeviceDlgServices services_;
     QGridLayout* grid_;
     QLabel* modelName_ = nullptr;
