@@ -59,6 +59,25 @@ class ScriptedDeviceUi : public DeviceUi, public ThreadProgress {
         return launchScript ? launchScript(device, image, choices) : kLaunchDlgCancel;
     }
 
+    // Answers from questionAnswers in turn; the careful default once they are used up.
+    Answer AskQuestion(const std::string& text, bool withCancel) override {
+        events.push_back("question");
+        questions.push_back(text);
+        if (questionAnswers.empty()) return DeviceUi::AskQuestion(text, withCancel);
+        const Answer answer = questionAnswers.front();
+        questionAnswers.pop_front();
+        return answer;
+    }
+    void ShowStatusReport(const std::string& text) override {
+        events.push_back("status report");
+        reports.push_back(text);
+    }
+    void ShowMessageBox(const std::string& text, const std::string& caption,
+                        MessageKind kind) override {
+        events.push_back("message");
+        messages.push_back(text);
+    }
+
     void ShowConnectProgressDlg() override { events.push_back("connect progress"); }
     void SetConnectStatus(const std::string& text) override { events.push_back("status " + text); }
     // Answers from retryAnswers in turn: a port to retry on, or nothing for Cancel; Cancel
@@ -106,6 +125,9 @@ class ScriptedDeviceUi : public DeviceUi, public ThreadProgress {
     std::vector<std::string> messages;
     int reminders = 0;
     std::deque<std::optional<int>> retryAnswers;
+    std::deque<Answer> questionAnswers;
+    std::vector<std::string> questions;
+    std::vector<std::string> reports;
     bool ferrixCancelled = false;
 
   private:

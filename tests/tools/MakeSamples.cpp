@@ -124,6 +124,8 @@ int main(int argc, char** argv) {
     station.TimeZone(-300).Sensors({temperature, humidity});
     station.SensorLocation(904417, 1, "Roof").SensorLocation(904417, 2, "Roof");
     station.Notes("Mounted on the north mast.\nCleaned the radiation shield on the 2nd.");
+    // Room for longer notes at the next launch, and tag 265 so that Get Status reads them.
+    station.TagNumber(265, 1, 1).DataStart(station.UserAreaStart() + 512);
     std::vector<pallix::test::TaggedImage::Record> weather;
     for (int i = 0; i < 288; ++i) {
         const double day = 2 * M_PI * i / 144;

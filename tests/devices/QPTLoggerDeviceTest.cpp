@@ -1,0 +1,299 @@
+// The tagged-protocol logger's device against a simulated logger on a virtual line:
+// launches with the dialog's choices, readouts into data files, the status report, and
+// the codes of the faults a line or a logger brings, each conversation closed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "datamodel/TagStream.h"
+#include "datamodel/TaggedFile.h"
+#include "devices/QPTLaunchChoices.h"
+#include "devices/QPTLogger.h"
+#include "devices/QPacket.h"
+#include "platform/Clock.h"
+#include "sim/TaggedLogger.h"
+#include "tests/devices/ScriptedDeviceUi.h"
+#include "tests/sim/SimPort.h"
+#include "tests/support/TaggedImage.h"
+
+namespace pallix {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using sim::PacketFaults;
+using sim::TaggedFaults;
+using sim::TaggedLogger;
+using test::TaggedImage;
+using Link = TaggedLogger::Link;
+
+// A station with two sensors, room for notes and a 4 KB memory that can launch through
+// the standard commands; tag 265 has the host read its user area with the header.
+Bytes Station() {
+    TaggedImage station;
+    station.Serial(904417)
+        .ProductName("Weather Station")
+        .PartNumber("W12-002")
+        .StatusSupport(3)
+        .DataEndPointer()
+        .MemoryKB(4)
+        .Interval(60)
+        .ButtonStart(0)
+        .Tag263(0)
+        .Notes("")
+        .TagNumber(265, 1, 1)
+        .Sensors({test::TaggedSensor{}, test::HumiditySensor(5002)});
+    return station.DataStart(station.UserAreaStart() + 256).Build();
+}
+
+// What the launch dialog does with its choices: into the link's image, and the start mode.
+struct Choices {
+    std::uint16_t interval = 60;
+    std::uint8_t sampling = 0;
+    int startMode = 0;
+    bool wrap = false;
+    std::string description = "Roof";
+    std::string notes;
+    std::vector<SensorLoc> locations;
+    std::uint32_t delaySeconds = 0;
+};
+
+class QPTLoggerDeviceTest : public ::testing::Test {
+  protected:
+    void SetUp() override { QPacket::ResetLinkState(); }
+    void TearDown() override { QPacket::ResetLinkState(); }
+
+    // A device on a line to the logger; the logger and the port outlive it here.
+    void Connect(Bytes memory, PacketFaults faults = {}, TaggedFaults taggedFaults = {}) {
+        device.reset();  // its line talks to the logger being replaced
+        logger =
+            std::make_unique<TaggedLogger>(Link::kCable, std::move(memory), faults, taggedFaults);
+        auto line = std::make_unique<sim::SimPort>(clock, *logger);
+        port = line.get();
+        device = std::make_unique<CQPTLogger>();
+        device->SetLink(std::make_unique<QPacketIO>(std::move(line)));
+        device->SetPort(1);
+    }
+    void Choose(const Choices& c) {
+        ui.launchScript = [c](CDevice&, LoggerFile&, LaunchChoices& offered) {
+            auto& choices = dynamic_cast<CQPTLaunchChoices&>(offered);
+            std::unique_ptr<TaggedFile> image = choices.link->TakeImage();
+            image->SetInterval(c.interval);
+            image->SetTag263(c.sampling);
+            image->SetWrapEnabled(c.wrap);
+            image->SetDescription(c.description);
+            image->SetUserNotes(c.notes);
+            image->ClearSensorLocs();
+            for (const SensorLoc& loc : c.locations)
+                image->SetSensorLoc(loc.serialNumber, loc.channel, loc.location);
+            image->SetFirstSampleTime(c.startMode == 1 ? TagTimeNow() + c.delaySeconds : 0);
+            image->SetButtonStart(c.startMode == 2 ? 1 : 0);
+            choices.link->SetImage(std::move(image));
+            choices.startMode = c.startMode;
+            return kLaunchDlgOk;
+        };
+    }
+    // Time passes on the line and the logger logs.
+    void Wait(std::uint64_t ms) {
+        clock.Advance(ms);
+        port->Deliver();
+    }
+    std::uint8_t LastCommand() const { return logger->Commands().back(); }
+    // The memory the logger holds, opened as the data model opens a file.
+    std::unique_ptr<TaggedFile> Memory(std::size_t length = 0) const {
+        const Bytes& memory = logger->Memory();
+        auto file = std::make_unique<TaggedFile>();
+        EXPECT_EQ(file->SetImage(static_cast<std::uint32_t>(length ? length : memory.size()),
+                                 memory.data()),
+                  0);
+        return file;
+    }
+
+    platform::VirtualClock clock{1000, 1};
+    platform::ScopedClock useClock{clock};
+    test::ScriptedDeviceUi ui;
+    ScopedDeviceUi useUi{ui};
+    std::unique_ptr<TaggedLogger> logger;
+    sim::SimPort* port = nullptr;
+    std::unique_ptr<CQPTLogger> device;
+};
+
+TEST_F(QPTLoggerDeviceTest, LaunchesWriteTheChoicesAndStartAsTheyAsk) {
+    struct Case {
+        const char* what;
+        Choices choices;
+        std::uint8_t state;
+        std::uint8_t closing;
+    };
+    const Case cases[] = {
+        {"now, every ten minutes", {.interval = 600, .sampling = 5}, TaggedLogger::kLogging, 'I'},
+        {"delayed an hour",
+         {.interval = 60, .startMode = 1, .wrap = true, .delaySeconds = 3600},
+         TaggedLogger::kWaitingForStart,
+         'I'},
+        {"by the button, with notes and locations",
+         {.interval = 5,
+          .startMode = 2,
+          .notes = "north mast\nshaded",
+          .locations = {{"Mast", 5001, 0}, {"Shed", 5002, 0}}},
+         TaggedLogger::kWaitingForButton,
+         'I'},
+        {"settings saved for later", {.interval = 120, .startMode = 3}, TaggedLogger::kIdle, 'H'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Connect(Station());
+        Choose(c.choices);
+        ASSERT_TRUE(device->Launch()) << device->GetErrorCode();
+        EXPECT_EQ(device->GetErrorCode(), 0);
+        EXPECT_EQ(logger->GetState(), c.state);
+        EXPECT_EQ(LastCommand(), c.closing);
+        // A launch that starts sets the clock: "L" and then "F".
+        const auto& sent = logger->Commands();
+        const bool clockSet = std::find(sent.begin(), sent.end(), 'L') != sent.end();
+        EXPECT_EQ(clockSet, c.choices.startMode != 3);
+
+        // What the logger now holds reads back as the choices.
+        const std::unique_ptr<TaggedFile> memory = Memory();
+        EXPECT_EQ(memory->GetInterval(), c.choices.interval);
+        EXPECT_EQ(memory->GetTag263(), c.choices.sampling);
+        EXPECT_EQ(memory->IsWrapEnabled(), c.choices.wrap);
+        EXPECT_EQ(memory->GetDescriptionText(), c.choices.description);
+        EXPECT_EQ(memory->GetUserNotes(), c.choices.notes);
+        EXPECT_EQ(memory->GetSensorLocs().size(), c.choices.locations.size());
+        EXPECT_EQ(memory->GetButtonStart(), c.choices.startMode == 2 ? 1 : 0);
+        EXPECT_EQ(memory->GetWrapCount(), 0);
+        EXPECT_EQ(memory->GetOpenWarning(), 0);
+    }
+}
+
+TEST_F(QPTLoggerDeviceTest, ALoggerThatSaysNoToTheStandardCommandsIsLeftAlone) {
+    Connect(TaggedImage().StatusSupport(1).Build());
+    EXPECT_TRUE(device->Launch());
+    EXPECT_EQ(LastCommand(), 'I');
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_TRUE(
+        ui.messages[0].starts_with("This logger is unable to use the standard Pallix "
+                                   "Launch command."));
+    EXPECT_EQ(ui.Count("launch dialog"), 0u);
+}
+
+TEST_F(QPTLoggerDeviceTest, ACancelledLaunchLeavesTheStoppedLoggerStopped) {
+    Connect(Station());
+    EXPECT_TRUE(device->Launch());  // the dialog script is missing: Cancel
+    EXPECT_EQ(device->GetErrorCode(), kUserCancelled);
+    EXPECT_EQ(LastCommand(), 'H');
+}
+
+TEST_F(QPTLoggerDeviceTest, ReadoutsGiveFilesOfWhatTheLoggerHolds) {
+    struct Case {
+        const char* what;
+        bool wrap;
+        std::uint64_t minutes;
+        Answer answer;  // to stopping a logging logger first
+    };
+    const Case cases[] = {
+        {"a few records, stopped first", false, 10, Answer::kYes},
+        {"many records while it logs", false, 200, Answer::kNo},
+        {"wrapped, stopped first", true, 2000, Answer::kYes},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Connect(Station());
+        Choose({.interval = 60, .wrap = c.wrap});
+        ASSERT_TRUE(device->Launch()) << device->GetErrorCode();
+        Wait(c.minutes * 60'000);
+        ui.questionAnswers = {c.answer};
+        ASSERT_TRUE(device->Readout()) << device->GetErrorCode();
+        EXPECT_EQ(device->GetErrorCode(), 0);
+        ASSERT_EQ(device->GetDatafileCount(), 1);
+        const Bytes& saved = device->GetDatafile(0)->GetRawBytes();
+        const Bytes& memory = logger->Memory();
+        ASSERT_LE(saved.size(), memory.size());
+        // The file is the memory, up to its end mark when it never wrapped.
+        EXPECT_TRUE(std::equal(saved.begin(), saved.end(), memory.begin()));
+        if (c.wrap) EXPECT_EQ(saved.size(), memory.size());
+        const TaggedFile& image =
+            *dynamic_cast<TaggedFile*>(device->GetDatafile(0)->GetLoggerFile());
+        EXPECT_EQ(image.GetSampleCount(), Memory()->GetSampleCount());
+        EXPECT_GT(image.GetSampleCount(), 0u);
+        EXPECT_EQ(LastCommand(), c.answer == Answer::kYes ? 'H' : 'I');
+        EXPECT_EQ(ui.runs.back().texts.status.rfind("Offloading... [Battery Status: ", 0), 0u);
+    }
+}
+
+TEST_F(QPTLoggerDeviceTest, TheStatusReportReadsTheLoggerAsItIs) {
+    Connect(Station());
+    ASSERT_TRUE(device->ReportStatus());
+    ASSERT_EQ(ui.reports.size(), 1u);
+    EXPECT_NE(ui.reports[0].find("Idle and awaiting Launch"), std::string::npos);
+    EXPECT_EQ(ui.reports[0].find("Last Logged Values"), std::string::npos);
+    EXPECT_EQ(LastCommand(), 'I');
+
+    Choose({.interval = 60, .notes = "north mast", .locations = {{"Mast", 5001, 0}}});
+    ASSERT_TRUE(device->Launch()) << device->GetErrorCode();
+    Wait(5 * 60'000);
+    ASSERT_TRUE(device->ReportStatus());
+    ASSERT_EQ(ui.reports.size(), 2u);
+    const std::string& report = ui.reports[1];
+    EXPECT_NE(report.find("Launched & logging data every 1 Minute "), std::string::npos);
+    EXPECT_NE(report.find("\"Mast\" Temperature"), std::string::npos) << report;
+    EXPECT_NE(report.find("Full (Wrap around when full OFF)"), std::string::npos);
+    EXPECT_NE(report.find("User Notes:\r\n---"), std::string::npos);
+    EXPECT_NE(report.find("\r\nnorth mast\r\n"), std::string::npos);
+    EXPECT_EQ(LastCommand(), 'I');
+}
+
+TEST_F(QPTLoggerDeviceTest, FaultsGiveTheirCodesAndEveryConversationCloses) {
+    struct Case {
+        const char* what;
+        PacketFaults faults;
+        TaggedFaults taggedFaults;
+        std::function<bool(CQPTLogger&)> command;
+        int code;
+    };
+    const auto readout = [](CQPTLogger& d) { return d.Readout(); };
+    const auto status = [](CQPTLogger& d) { return d.ReportStatus(); };
+    const Case cases[] = {
+        {"silence", {.command = 'G', .silent = true}, {}, status, kLinkTimeout},
+        {"a refused state", {.command = 'O', .nack = 5}, {}, readout, kLinkNackNoPacketStart + 5},
+        {"a failed battery reading",
+         {.command = 'G', .commandFailed = true},
+         {},
+         status,
+         kLinkCommandFailed},
+        {"a short clock", {.command = 'K', .shortBy = 2}, {}, status, kLinkResponseInvalid},
+        {"a short memory read",
+         {.command = 'E', .count = 1, .shortBy = 100},
+         {},
+         readout,
+         kLinkResponseInvalid},
+        {"the write pointer moving back", {}, {.pointerBack = 64}, readout, 1006},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QPacket::ResetLinkState();
+        Connect(Station(), {}, c.taggedFaults);
+        if (c.taggedFaults.pointerBack) {
+            Choose({.interval = 60});
+            ASSERT_TRUE(device->Launch()) << device->GetErrorCode();
+            Wait(30 * 60'000);
+            ui.questionAnswers = {Answer::kNo};
+        }
+        logger->Faults() = c.faults;
+        const std::uint64_t start = clock.Peek();
+        EXPECT_FALSE(c.command(*device));
+        EXPECT_EQ(device->GetErrorCode(), c.code);
+        EXPECT_LT(clock.Peek() - start, 30'000u) << "no hang";
+        // The closing command was sent, whether or not the logger could hear it.
+        const auto& heard = logger->Commands();
+        EXPECT_TRUE(std::count(heard.begin(), heard.end(), 'I') +
+                        std::count(heard.begin(), heard.end(), 'H') >
+                    0);
+    }
+}
+
+}  // namespace
+}  // namespace pallix
