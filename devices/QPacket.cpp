@@ -34,10 +34,11 @@ struct LinkState {
     std::unique_ptr<QPacket> current;
     std::uint32_t session = QIR::kNoSession;
     std::uint8_t sequence = kFirstSequence;
-    // Until then answers to copies of the last request may still arrive on that port
-    // (port time).
+    // Answers to copies of the last request may still arrive on that port: the last of
+    // them starts by lateRepliesFrom, and they all end by lateRepliesLimit (port time).
     const IOPort* lateRepliesPort = nullptr;
-    std::uint64_t lateRepliesUntil = 0;
+    std::uint64_t lateRepliesFrom = 0;
+    std::uint64_t lateRepliesLimit = 0;
 };
 
 LinkState& State() {
@@ -157,7 +158,10 @@ void QPacket::DiscardLateReplies(IOPort& port) {
     if (state.lateRepliesPort != &port) return;
     const std::uint32_t timeout = port.GetTimeout();
     port.SetTimeout(kByteWaitMs);
-    while (port.GetMilliseconds() < state.lateRepliesUntil) port.ReadByte();
+    while (port.GetMilliseconds() < state.lateRepliesFrom) port.ReadByte();
+    // The answers queue up behind each other on the wire: read on until it goes quiet.
+    while (port.GetMilliseconds() < state.lateRepliesLimit && port.ReadByte() >= 0) {
+    }
     port.SetTimeout(timeout);
     state.lateRepliesPort = nullptr;
     port.Purge();
@@ -190,9 +194,12 @@ int QPacket::TransactWithRetry(IOPort& port, std::span<const std::uint8_t> frame
     }
     if (attempts > 1 && result == kDeviceOk) {
         // Every copy sent may still be answered, at most as late as the answer that came
-        // was after the first copy.
-        State().lateRepliesPort = &port;
-        State().lateRepliesUntil = lastSent + (port.GetMilliseconds() - first) + kByteWaitMs;
+        // was after the first copy, and each answer takes as long on the wire as that one.
+        const std::uint64_t now = port.GetMilliseconds();
+        LinkState& state = State();
+        state.lateRepliesPort = &port;
+        state.lateRepliesFrom = lastSent + (now - first) + kByteWaitMs;
+        state.lateRepliesLimit = state.lateRepliesFrom + attempts * (now - lastSent);
     }
     // Only answers to other requests came: the logger answers, but never this request.
     if (result == kLinkTimeout && foreign) result = kLinkResponseInvalid;

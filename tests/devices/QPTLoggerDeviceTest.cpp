@@ -66,10 +66,10 @@ class QPTLoggerDeviceTest : public ::testing::Test {
     void TearDown() override { QPacket::ResetLinkState(); }
 
     // A device on a line to the logger; the logger and the port outlive it here.
-    void Connect(Bytes memory, PacketFaults faults = {}, TaggedFaults taggedFaults = {}) {
+    void Connect(Bytes memory, PacketFaults faults = {}, TaggedFaults taggedFaults = {},
+                 Link link = Link::kCable) {
         device.reset();  // its line talks to the logger being replaced
-        logger =
-            std::make_unique<TaggedLogger>(Link::kCable, std::move(memory), faults, taggedFaults);
+        logger = std::make_unique<TaggedLogger>(link, std::move(memory), faults, taggedFaults);
         auto line = std::make_unique<sim::SimPort>(clock, *logger);
         port = line.get();
         device = std::make_unique<CQPTLogger>();
@@ -292,6 +292,40 @@ TEST_F(QPTLoggerDeviceTest, FaultsGiveTheirCodesAndEveryConversationCloses) {
         EXPECT_TRUE(std::count(heard.begin(), heard.end(), 'I') +
                         std::count(heard.begin(), heard.end(), 'H') >
                     0);
+    }
+}
+
+// Answers that come late, whole or in parts, make the host send its request again, and
+// the logger answers every copy: the readout of many chunks of one size still gets each
+// chunk's own bytes, never another chunk's.
+TEST_F(QPTLoggerDeviceTest, LateAnswersNeverBecomeAnotherChunksData) {
+    struct Case {
+        const char* what;
+        PacketFaults faults;
+        Link link = Link::kCable;
+    };
+    const Case cases[] = {
+        {"in time", {}},
+        {"infrared, 150 ms late", {.command = 'E', .lateMs = 150}, Link::kInfrared},
+        {"40 ms late", {.command = 'E', .lateMs = 40}},
+        {"150 ms late", {.command = 'E', .lateMs = 150}},
+        {"400 ms late", {.command = 'E', .lateMs = 400}},
+        {"900 ms late", {.command = 'E', .lateMs = 900}},
+        {"every answer 200 ms late", {.lateMs = 200}},
+        {"split with a pause", {.command = 'E', .splitAfter = 40, .splitPauseMs = 60}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QPacket::ResetLinkState();
+        Connect(Station(), {}, {}, c.link);
+        Choose({.interval = 60, .wrap = true});
+        ASSERT_TRUE(device->Launch()) << device->GetErrorCode();
+        Wait(2000 * 60'000);
+        logger->Faults() = c.faults;
+        ui.questionAnswers = {Answer::kYes};
+        ASSERT_TRUE(device->Readout()) << device->GetErrorCode();
+        ASSERT_EQ(device->GetDatafileCount(), 1);
+        EXPECT_EQ(device->GetDatafile(0)->GetRawBytes(), logger->Memory());
     }
 }
 

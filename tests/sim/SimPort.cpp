@@ -112,13 +112,10 @@ void SimPort::Inject(std::uint64_t atMs, const std::vector<std::uint8_t>& bytes)
 std::uint32_t SimPort::GetBytesAvailable() {
     if (!IsOpen()) return 0;
     Deliver();
-    const std::uint64_t now = NowNs();
-    std::uint32_t n = 0;
-    for (const Timed& t : fromLogger_) {
-        if (t.at > now) break;
-        ++n;
-    }
-    return n;
+    // Arrivals are kept in time order.
+    const auto due = std::upper_bound(fromLogger_.begin(), fromLogger_.end(), NowNs(),
+                                      [](std::uint64_t t, const Timed& x) { return t < x.at; });
+    return static_cast<std::uint32_t>(due - fromLogger_.begin());
 }
 
 int SimPort::Read(std::uint32_t& count, std::uint8_t* buffer) {
