@@ -63,9 +63,9 @@ void PtyLine::Serve() {
         // rounded to milliseconds would spin through the last one.
         auto wait = std::chrono::nanoseconds(std::chrono::milliseconds(5));
         if (!outgoing.empty())
-            wait = std::clamp(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                  nextOut - Clock::now()),
-                              std::chrono::nanoseconds(0), wait);
+            wait = std::clamp(
+                std::chrono::duration_cast<std::chrono::nanoseconds>(nextOut - Clock::now()),
+                std::chrono::nanoseconds(0), wait);
         const timespec timeout{0, static_cast<long>(wait.count())};
         pollfd p{master_, POLLIN, 0};
         const int ready = ::ppoll(&p, 1, &timeout, nullptr);
@@ -73,6 +73,7 @@ void PtyLine::Serve() {
             const ssize_t n = (p.revents & POLLIN) ? ::read(master_, buffer, sizeof buffer) : -1;
             // Nothing to read while no port holds the other side open.
             if (n <= 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            if (n > 0) heard_ += static_cast<std::size_t>(n);
             for (ssize_t i = 0; i < n; ++i) {
                 answer.clear();
                 logger_.Receive(buffer[i], answer);
@@ -94,6 +95,7 @@ void PtyLine::Serve() {
             const std::uint8_t byte = outgoing.front();
             const ssize_t w = ::write(master_, &byte, 1);
             if (w == 1) {
+                ++sent_;
                 outgoing.pop_front();
                 nextOut += byteTime;
             } else if (w < 0 && errno != EAGAIN && errno != EINTR) {

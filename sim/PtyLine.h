@@ -27,6 +27,9 @@ class PtyLine {
     void Stop();
     // The device path a port opens to reach the logger.
     const std::string& DevicePath() const { return path_; }
+    // Bytes the logger heard and bytes it sent so far; only the latter are paced.
+    std::size_t BytesHeard() const { return heard_; }
+    std::size_t BytesSent() const { return sent_; }
 
   private:
     void Serve();
@@ -37,6 +40,8 @@ class PtyLine {
     int master_ = -1;
     std::string path_;
     std::atomic<bool> stop_{false};
+    std::atomic<std::size_t> heard_{0};
+    std::atomic<std::size_t> sent_{0};
     std::thread thread_;
 };
 
