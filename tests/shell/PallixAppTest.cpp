@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
@@ -26,6 +27,7 @@
 #include "datamodel/LoggerDatafile.h"
 #include "datamodel/ReadoutLog.h"
 #include "datamodel/TagStream.h"
+#include "datamodel/TaggedFile.h"
 #include "devices/Device.h"
 #include "devices/DeviceErrors.h"
 #include "devices/Ferrix.h"
@@ -33,6 +35,8 @@
 #include "devices/LoggerIDer.h"
 #include "devices/QPacket.h"
 #include "devices/ui/M41ArchiveDlg.h"
+#include "devices/ui/WSLaunchDlg.h"
+#include "devices/ui/WSStatusDlg.h"
 #include "graph/LGSeries.h"
 #include "graph/LGView.h"
 #include "graph/LSeriesGroup.h"
@@ -60,6 +64,7 @@
 #include "sim/ClassicLogger.h"
 #include "sim/M41Logger.h"
 #include "sim/PtyLine.h"
+#include "sim/TaggedLogger.h"
 #include "tests/shell/ShellTestSupport.h"
 #include "tests/support/ClassicImage.h"
 #include "tests/support/ConversionProgram.h"
@@ -450,7 +455,7 @@ TEST_F(PallixAppTest, TheWindowWithTwoGraphsAndTheLogLooksRight) {
 }
 
 // A roof station's two sensors every 10 minutes for a day, launched in Eastern time.
-std::vector<std::uint8_t> RoofStation() {
+test::TaggedImage RoofStation() {
     test::TaggedSensor temperature;
     temperature.serial = 904417;
     temperature.position = 1;
@@ -474,12 +479,11 @@ std::vector<std::uint8_t> RoofStation() {
         .SensorLocation(904417, 1, "Roof")
         .SensorLocation(904417, 2, "Roof")
         .Notes("Mounted on the north mast.")
-        .Records(records)
-        .Build();
+        .Records(records);
 }
 
 TEST_F(PallixAppTest, ATaggedFileOpensWithItsOffsetFromUtcAndIsGraphedAndDescribed) {
-    const QString path = Write("Roof weather station.dtf", RoofStation());
+    const QString path = Write("Roof weather station.dtf", RoofStation().Build());
     Start();
     QString offset, launch, utc;
     int lines = 0;
@@ -526,6 +530,60 @@ TEST_F(PallixAppTest, ATaggedFileOpensWithItsOffsetFromUtcAndIsGraphedAndDescrib
     QCoreApplication::processEvents();
     test::SaveScreenshot(*details, QStringLiteral("tagged_details"));
     details->close();
+}
+
+// The roof station on the line: read out into a file that is saved, logged and graphed,
+// launched again from its dialog, and its status reported through Get Status.
+TEST_F(PallixAppTest, ATaggedLoggerIsReadOutIntoAGraphLaunchedAndReportsItsStatus) {
+    test::TaggedImage station = RoofStation();
+    // Answers the standard commands, keeps its end pointer, and has its user area read.
+    station.StatusSupport(3).DataEndPointer().TagNumber(265, 1, 1);
+    const std::vector<std::uint8_t> memory = station.Build();
+    sim::TaggedLogger logger{sim::TaggedLogger::Link::kCable, memory};
+    sim::PtyLine line{logger, 38400};
+    StartWithLoggerOnCom1(line);
+
+    QString proposed;
+    AcceptProposedName(proposed);
+    ui.dialogScripts.push_back([](QDialog& d) { return test::Press(d, CSelectSeriesDlg::kIdOk); });
+    app->RunCommand(CPXApp::kLoggerReadout);
+    EXPECT_TRUE(ui.dialogScripts.empty());
+    EXPECT_EQ(proposed, QStringLiteral("Roof weather station.dtf"));
+    std::vector<std::uint8_t> saved;
+    ASSERT_TRUE(platform::ReadWholeFile((data + "/" + proposed).toStdString(), saved));
+    ASSERT_LE(saved.size(), memory.size());
+    EXPECT_TRUE(std::equal(saved.begin(), saved.end(), memory.begin()));
+    ASSERT_EQ(LogRecords().size(), 1u);
+    EXPECT_EQ(LogRecords()[0].GetSerial(), 904417u);
+    ASSERT_EQ(frame->Children().size(), 1u);
+    LSeriesGroup* group = frame->Children().front()->GetDocument()->GetGraph()->GetSeriesGroup();
+    ASSERT_GE(group->GetCount(), 1);
+    EXPECT_EQ(group->GetSeries(0)->GetChannel(0)->GetLength(), 144);
+
+    ui.dialogScripts.push_back([](QDialog& d) {
+        test::Control<QLineEdit>(d, CWSLaunchDlg::kIdDescription)->setText(QStringLiteral("Mast"));
+        test::SaveScreenshot(d, QStringLiteral("pallix_tagged_launch"));
+        return test::Press(d, CWSLaunchDlg::kIdStart);
+    });
+    ui.dialogScripts.push_back(test::PressScript(CDontAskAgainDlg::kIdYesButton));
+    app->RunCommand(CPXApp::kLoggerLaunch);
+    EXPECT_TRUE(ui.dialogScripts.empty());
+    EXPECT_EQ(logger.GetState(), sim::TaggedLogger::kLogging);
+
+    ui.messageAnswers = {platform::kIdYes};
+    QString report;
+    ui.dialogScripts.push_back([&](QDialog& d) {
+        report = test::Control<QPlainTextEdit>(d, CWSStatus::kIdText)->toPlainText();
+        test::SaveScreenshot(d, QStringLiteral("pallix_tagged_status"));
+        return test::Press(d, CWSStatus::kIdDone);
+    });
+    app->RunCommand(CPXApp::kGetStatus);
+    line.Stop();
+    EXPECT_TRUE(ui.dialogScripts.empty());
+    for (const char* part : {"Weather Station W12-002 (SN:904417)", "\"Mast\"",
+                             "\"Roof\" Temperature", "Mounted on the north mast."})
+        EXPECT_TRUE(report.contains(QString::fromLatin1(part))) << part << "\n"
+                                                                << report.toStdString();
 }
 
 // Sends a hand-back as an applet does, serving the channel while the applet waits for
