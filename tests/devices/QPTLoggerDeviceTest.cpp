@@ -224,6 +224,66 @@ TEST_F(QPTLoggerDeviceTest, ReadoutsGiveFilesOfWhatTheLoggerHolds) {
     }
 }
 
+// A record's later fields may hold all ones: only its first field marks the end, so a
+// door contact reading 1 in every record loses none of them.
+TEST_F(QPTLoggerDeviceTest, AnUnwrappedReadoutEndsOnlyAtTheFirstFieldsEndMark) {
+    test::TaggedSensor door;
+    door.serial = 5003;
+    door.bitWidth = 1;
+    door.property = "Door";
+    door.unit = "open";
+    door.rangeMin = door.a = 0.0f;
+    door.rangeMax = door.b = 1.0f;
+    std::vector<TaggedImage::Record> records;
+    for (std::uint32_t i = 0; i < 40; ++i) records.push_back({1000 + i, 1});
+    TaggedImage logged;
+    logged.Serial(904418)
+        .StatusSupport(3)
+        .DataEndPointer()
+        .MemoryKB(4)
+        .Interval(60)
+        .Sensors({test::TaggedSensor{}, door})
+        .Records(records);
+    Connect(logged.Build());
+    ASSERT_TRUE(device->Readout()) << device->GetErrorCode();
+    ASSERT_EQ(device->GetDatafileCount(), 1);
+    const auto& image = *dynamic_cast<TaggedFile*>(device->GetDatafile(0)->GetLoggerFile());
+    EXPECT_EQ(image.GetSampleCount(), 40u);
+    // The image ends with the end pattern.
+    EXPECT_EQ(image.GetImageLength(), (*logged.EndPatternBit() + logged.PatternWidth() + 7) / 8);
+}
+
+// Areas a header places past the memory are read only as far as the memory goes, and
+// refused as lying outside the image.
+TEST_F(QPTLoggerDeviceTest, AreasPastTheMemoryAreReadOnlyToItsEnd) {
+    const auto station = [] {
+        TaggedImage image;
+        image.Serial(904417).StatusSupport(3).DataEndPointer().MemoryKB(4).Interval(60).Notes("");
+        image.TagNumber(265, 1, 1).Sensors({test::TaggedSensor{}});
+        return image;
+    };
+    struct Case {
+        const char* what;
+        TaggedImage image;
+        int statusCode;  // the user area is read for the status, the data start is not
+    };
+    const Case cases[] = {
+        {"a user area ending past the memory", station().UserAreaEnd(0x20000), kTagParseError},
+        {"data starting past the memory", station().DataStart(0x20000), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Connect(c.image.Build());
+        EXPECT_EQ(device->ReportStatus(), c.statusCode == 0);
+        EXPECT_EQ(device->GetErrorCode(), c.statusCode);
+        EXPECT_EQ(LastCommand(), 'I');
+        EXPECT_FALSE(device->Readout());
+        EXPECT_EQ(device->GetErrorCode(), kTagParseError);
+        EXPECT_EQ(device->GetDatafileCount(), 0);
+        EXPECT_TRUE(LastCommand() == 'I' || LastCommand() == 'H');
+    }
+}
+
 TEST_F(QPTLoggerDeviceTest, TheStatusReportReadsTheLoggerAsItIs) {
     Connect(Station());
     ASSERT_TRUE(device->ReportStatus());

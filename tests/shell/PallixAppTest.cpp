@@ -559,6 +559,9 @@ TEST_F(PallixAppTest, ATaggedLoggerIsReadOutIntoAGraphLaunchedAndReportsItsStatu
     LSeriesGroup* group = frame->Children().front()->GetDocument()->GetGraph()->GetSeriesGroup();
     ASSERT_GE(group->GetCount(), 1);
     EXPECT_EQ(group->GetSeries(0)->GetChannel(0)->GetLength(), 144);
+    frame->Children().front()->showMaximized();
+    QCoreApplication::processEvents();
+    test::SaveImage(frame->grab().toImage(), QStringLiteral("pallix_tagged_readout"));
 
     ui.dialogScripts.push_back([](QDialog& d) {
         test::Control<QLineEdit>(d, CWSLaunchDlg::kIdDescription)->setText(QStringLiteral("Mast"));
