@@ -237,9 +237,11 @@ int QPacketIO::ReadSensorValue(int address, const LXLite& sensor, bool& valid, d
     if (width == 0) return kDeviceOk;
     // A width no field can have, or a reading shorter than its width.
     if (width > 32 || replyLength_ < 1 + Bytes(width)) return kLinkResponseInvalid;
+    // The reading is the low bits of its bytes, as the command is defined and as the
+    // applets read the same reply; a shift by the unused bits would drop its lowest.
     std::uint64_t raw = 0;
     for (std::uint32_t i = 0; i < Bytes(width); ++i) raw = raw << 8 | reply_[1 + i];
-    raw >>= 8 * Bytes(width) - width;
+    raw &= (std::uint64_t{1} << width) - 1;
     if (const int code = sensor.ConvertRaw(static_cast<std::uint32_t>(raw), value, alternate);
         code != kDeviceOk)
         return code;

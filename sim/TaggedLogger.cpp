@@ -393,12 +393,8 @@ bool TaggedLogger::Respond(std::uint8_t command, std::span<const std::uint8_t> r
                 return true;
             }
             const std::uint32_t width = bus_[n]->width;
-            const std::uint32_t bytes = (width + 7) / 8;
             reply = {static_cast<std::uint8_t>(width)};
-            // The reading's bits come first, as a record's first field does.
-            const std::uint64_t aligned = std::uint64_t{*readings_[n]} << (8 * bytes - width);
-            for (int i = static_cast<int>(bytes) - 1; i >= 0; --i)
-                reply.push_back(static_cast<std::uint8_t>(aligned >> 8 * i));
+            put(*readings_[n], static_cast<int>((width + 7) / 8));
             return true;
         }
         case 'P': {

@@ -149,8 +149,10 @@ TEST(QPacketIO, ReadingsTakeTheirWidthsBitsAndRefuseWhatCannotBeOne) {
         double value;
     };
     const Case cases[] = {
-        {{12, 0x80, 0x00}, 0, true, 50.0},  // 2048 in the high 12 bits of two bytes
-        {{0}, 0, false, 0},                 // no reading yet
+        {{12, 0x08, 0x00}, 0, true, 50.0},  // 2048 in the low 12 bits of two bytes
+        {{12, 0xF8, 0x00}, 0, true, 50.0},  // bits above the width are not the reading's
+        {{12, 0x0F, 0xFF}, 0, true, 100.0},
+        {{0}, 0, false, 0},  // no reading yet
         {{12, 0x08}, kLinkResponseInvalid, false, 0},
         {{33, 1, 2, 3, 4, 5}, kLinkResponseInvalid, false, 0},
         {{}, kLinkResponseInvalid, false, 0},

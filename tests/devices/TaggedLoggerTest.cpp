@@ -279,9 +279,8 @@ TEST_F(TaggedLoggerTest, AnswersEveryCommandFromItsState) {
         {"no sensor", 'P', {3}, Bytes{0}},
         {"no reading before one is taken", 'C', {1}, Bytes{0}},
         {"readings taken", 'C', {0}, Bytes{}},
-        // The reading's bits lead its bytes.
-        {"a 12-bit reading", 'C', {1}, Cat({12}, BigEndian(Temperature(kLaunch - 100) << 4, 2))},
-        {"a 10-bit reading", 'C', {2}, Cat({10}, BigEndian(Humidity(kLaunch - 100) << 6, 2))},
+        {"a 12-bit reading", 'C', {1}, Cat({12}, BigEndian(Temperature(kLaunch - 100), 2))},
+        {"a 10-bit reading", 'C', {2}, Cat({10}, BigEndian(Humidity(kLaunch - 100), 2))},
         {"a rescan drops the readings", 'R', {}, Bytes{}},
         {"no reading after the rescan", 'C', {2}, Bytes{0}},
         {"the magic", 'E', {0, 0, 0, 4}, Bytes{'V', 'E', 'X', 'O'}},
