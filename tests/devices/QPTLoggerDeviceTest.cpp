@@ -166,6 +166,31 @@ TEST_F(QPTLoggerDeviceTest, LaunchesWriteTheChoicesAndStartAsTheyAsk) {
         EXPECT_EQ(memory->GetButtonStart(), c.choices.startMode == 2 ? 1 : 0);
         EXPECT_EQ(memory->GetWrapCount(), 0);
         EXPECT_EQ(memory->GetOpenWarning(), 0);
+
+        // The user area as written at tag 11: the locations under identifier 262, the
+        // notes under 52, both with two-byte lengths, then FF FF.
+        Bytes locations;
+        for (const SensorLoc& loc : c.choices.locations) {
+            const Bytes serial = TaggedImage::BigEndian(loc.serialNumber, 4);
+            locations.insert(locations.end(), serial.begin(), serial.end());
+            locations.push_back(static_cast<std::uint8_t>(loc.channel));
+            locations.insert(locations.end(), loc.location.begin(), loc.location.end());
+            locations.push_back(0);
+        }
+        Bytes area = {0x81, 0x06};
+        const auto put = [&](const Bytes& data) {
+            area.push_back(static_cast<std::uint8_t>(0x80 | data.size() >> 8));
+            area.push_back(static_cast<std::uint8_t>(data.size()));
+            area.insert(area.end(), data.begin(), data.end());
+        };
+        put(locations);
+        area.push_back(52);
+        Bytes notes(c.choices.notes.begin(), c.choices.notes.end());
+        notes.push_back(0);
+        put(notes);
+        area.insert(area.end(), {0xFF, 0xFF});
+        const auto at = logger->Memory().begin() + memory->GetUserAreaStart();
+        EXPECT_EQ(Bytes(at, at + static_cast<std::ptrdiff_t>(area.size())), area);
     }
 }
 
