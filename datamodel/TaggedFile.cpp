@@ -419,11 +419,24 @@ int TaggedFile::ParseUserArea() {
     return 0;
 }
 
+namespace {
+
+// The notes as the user area holds them. The reader takes a length of 255 for the
+// terminator, so such notes get a second zero.
+std::vector<std::uint8_t> NotesField(const std::string& notes) {
+    std::vector<std::uint8_t> field(notes.begin(), notes.end());
+    field.push_back(0);
+    if (field.size() == kTerminatorLength) field.push_back(0);
+    return field;
+}
+
+}  // namespace
+
 std::uint32_t TaggedFile::GetUserAreaSize() const {
     std::uint32_t size = 4;
     for (const SensorLoc& loc : locations_)
         size += static_cast<std::uint32_t>(loc.location.size()) + 6;
-    return size + static_cast<std::uint32_t>(notes_.size()) + 4;
+    return size + 3 + static_cast<std::uint32_t>(NotesField(notes_).size());
 }
 
 int TaggedFile::BuildUserArea(std::vector<std::uint8_t>& block) const {
@@ -437,11 +450,8 @@ int TaggedFile::BuildUserArea(std::vector<std::uint8_t>& block) const {
         locations.insert(locations.end(), loc.location.begin(), loc.location.end());
         locations.push_back(0);
     }
-    // The reader takes a length of 255 for the terminator: notes are padded past it,
-    // locations of that length cannot be written.
-    std::vector<std::uint8_t> notes(notes_.begin(), notes_.end());
-    notes.push_back(0);
-    if (notes.size() == kTerminatorLength) notes.push_back(0);
+    // Locations of the terminator's length cannot be written.
+    const std::vector<std::uint8_t> notes = NotesField(notes_);
     if (locations.size() == kTerminatorLength || locations.size() > kLongestAreaLength ||
         notes.size() > kLongestAreaLength)
         return kTagBadUserArea;

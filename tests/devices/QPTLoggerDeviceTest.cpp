@@ -31,7 +31,7 @@ using Link = TaggedLogger::Link;
 
 // A station with two sensors, room for notes and a 4 KB memory that can launch through
 // the standard commands; tag 265 has the host read its user area with the header.
-Bytes Station() {
+Bytes Station(std::uint32_t userAreaRoom = 256) {
     TaggedImage station;
     station.Serial(904417)
         .ProductName("Weather Station")
@@ -45,7 +45,7 @@ Bytes Station() {
         .Notes("")
         .TagNumber(265, 1, 1)
         .Sensors({test::TaggedSensor{}, test::HumiditySensor(5002)});
-    return station.DataStart(station.UserAreaStart() + 256).Build();
+    return station.DataStart(station.UserAreaStart() + userAreaRoom).Build();
 }
 
 // What the launch dialog does with its choices: into the link's image, and the start mode.
@@ -191,6 +191,22 @@ TEST_F(QPTLoggerDeviceTest, LaunchesWriteTheChoicesAndStartAsTheyAsk) {
         area.insert(area.end(), {0xFF, 0xFF});
         const auto at = logger->Memory().begin() + memory->GetUserAreaStart();
         EXPECT_EQ(Bytes(at, at + static_cast<std::ptrdiff_t>(area.size())), area);
+    }
+}
+
+// Notes whose length with the terminator would be 255 are written with a second zero,
+// and the user area's end counts it: the next conversation reads them back.
+TEST_F(QPTLoggerDeviceTest, NotesOfEveryLengthAroundTheTerminatorsReadBack) {
+    for (const std::size_t length : {253u, 254u, 255u}) {
+        SCOPED_TRACE(length);
+        Connect(Station(512));
+        const std::string notes(length, 'n');
+        Choose({.interval = 60, .notes = notes});
+        ASSERT_TRUE(device->Launch()) << device->GetErrorCode();
+        EXPECT_EQ(Memory()->GetUserNotes(), notes);
+        EXPECT_EQ(Memory()->GetOpenWarning(), 0);
+        ASSERT_TRUE(device->ReportStatus()) << device->GetErrorCode();
+        EXPECT_NE(ui.reports.back().find("\r\n" + notes + "\r\n"), std::string::npos);
     }
 }
 
