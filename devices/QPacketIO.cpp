@@ -111,16 +111,24 @@ int QPacketIO::ReadHeader() {
     if (const int code = ReadMemory(0, kHeaderBytes, header.data()); code != kDeviceOk) return code;
     if (const int code = image_->SetImageHeader(kHeaderBytes, header.data()); code != kDeviceOk)
         return code;
-    if (image_->HasTag(kEndMarkTag)) return ReadUserArea();
+    if (!image_->HasTag(kEndMarkTag)) return kDeviceOk;
+    if (const int code = ReadUserAreaBytes(); code != kDeviceOk) return code;
+    // A user area that does not parse neither hides the logger's data nor keeps a launch
+    // from writing it anew: the conversation goes on without locations and notes.
+    image_->ParseUserArea();
     return kDeviceOk;
+}
+
+int QPacketIO::ReadUserAreaBytes() {
+    std::vector<std::uint8_t>& memory = image_->GetImage();
+    const std::uint32_t end = std::min<std::uint32_t>(image_->GetUserAreaEnd(),
+                                                      static_cast<std::uint32_t>(memory.size()));
+    return ReadMemory(0, end, memory.data());
 }
 
 int QPacketIO::ReadUserArea() {
     if (!image_) return kTagAllocation;
-    std::vector<std::uint8_t>& memory = image_->GetImage();
-    const std::uint32_t end = std::min<std::uint32_t>(image_->GetUserAreaEnd(),
-                                                      static_cast<std::uint32_t>(memory.size()));
-    if (const int code = ReadMemory(0, end, memory.data()); code != kDeviceOk) return code;
+    if (const int code = ReadUserAreaBytes(); code != kDeviceOk) return code;
     return image_->ParseUserArea();
 }
 

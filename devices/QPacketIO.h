@@ -113,6 +113,8 @@ class QPacketIO {
     void SetReply(const std::uint8_t* data, std::size_t length);
 
   private:
+    // Memory from 0 to the user area's end, into the image.
+    int ReadUserAreaBytes();
     int ReadoutWrapped();
     int ReadoutRecords();
     // The chunk of logger memory at address, up to limit, copied into the image.

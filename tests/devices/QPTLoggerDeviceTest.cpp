@@ -294,34 +294,51 @@ TEST_F(QPTLoggerDeviceTest, AnUnwrappedReadoutEndsOnlyAtTheFirstFieldsEndMark) {
     EXPECT_EQ(image.GetImageLength(), (*logged.EndPatternBit() + logged.PatternWidth() + 7) / 8);
 }
 
-// Areas a header places past the memory are read only as far as the memory goes, and
-// refused as lying outside the image.
-TEST_F(QPTLoggerDeviceTest, AreasPastTheMemoryAreReadOnlyToItsEnd) {
+// A user area that does not parse leaves the status and the readout as they are, its
+// file opening with the warning; areas a header places past the memory are read only as
+// far as the memory goes, and their image is refused.
+TEST_F(QPTLoggerDeviceTest, BrokenAreasHideOnlyWhatTheyHold) {
     const auto station = [] {
         TaggedImage image;
         image.Serial(904417).StatusSupport(3).DataEndPointer().MemoryKB(4).Interval(60).Notes("");
         image.TagNumber(265, 1, 1).Sensors({test::TaggedSensor{}});
         return image;
     };
+    // With room for the user area a launch writes.
+    const auto brokenUserArea = [&] {
+        TaggedImage image = station();
+        image.UserAreaBytes({0x81, 0x06, 0x90, 0x00, 1, 2, 0xFF, 0xFF}).Records({{5}});
+        return image.DataStart(image.UserAreaStart() + 64);
+    };
     struct Case {
         const char* what;
         TaggedImage image;
-        int statusCode;  // the user area is read for the status, the data start is not
+        int readoutCode;
     };
     const Case cases[] = {
-        {"a user area ending past the memory", station().UserAreaEnd(0x20000), kTagParseError},
-        {"data starting past the memory", station().DataStart(0x20000), 0},
+        {"a user area whose tag runs past it", brokenUserArea(), 0},
+        {"a user area ending past the memory", station().UserAreaEnd(0x20000), kDatafileCorrupt},
+        {"data starting past the memory", station().DataStart(0x20000), kTagParseError},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Connect(c.image.Build());
-        EXPECT_EQ(device->ReportStatus(), c.statusCode == 0);
-        EXPECT_EQ(device->GetErrorCode(), c.statusCode);
+        EXPECT_TRUE(device->ReportStatus()) << device->GetErrorCode();
         EXPECT_EQ(LastCommand(), 'I');
-        EXPECT_FALSE(device->Readout());
-        EXPECT_EQ(device->GetErrorCode(), kTagParseError);
-        EXPECT_EQ(device->GetDatafileCount(), 0);
+        EXPECT_EQ(device->Readout(), c.readoutCode == 0);
+        EXPECT_EQ(device->GetErrorCode(), c.readoutCode);
         EXPECT_TRUE(LastCommand() == 'I' || LastCommand() == 'H');
+        EXPECT_EQ(device->GetDatafileCount(), c.readoutCode == 0 ? 1 : 0);
+        if (c.readoutCode != 0) continue;
+        const auto& image = *dynamic_cast<TaggedFile*>(device->GetDatafile(0)->GetLoggerFile());
+        EXPECT_NE(image.GetOpenWarning(), 0);
+        EXPECT_EQ(image.GetSampleCount(), 1u);
+
+        // A launch writes the user area anew.
+        Choose({.interval = 60, .notes = "mended"});
+        ASSERT_TRUE(device->Launch()) << device->GetErrorCode();
+        EXPECT_EQ(Memory()->GetOpenWarning(), 0);
+        EXPECT_EQ(Memory()->GetUserNotes(), "mended");
     }
 }
 
