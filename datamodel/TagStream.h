@@ -34,6 +34,10 @@ inline constexpr int kTagSensorDisabled = 1211;
 inline constexpr int kTransferMisc = 1301;
 inline constexpr int kTransferUnknownFunction = 1302;
 inline constexpr int kTransferUnknownPreconversion = 1303;
+// A sensor's transfer function could not convert a reading.
+inline constexpr bool IsTransferError(int code) {
+    return code >= kTransferMisc && code <= kTransferUnknownPreconversion;
+}
 
 // Kinds of decoded value.
 enum TagValueKind : std::int32_t {

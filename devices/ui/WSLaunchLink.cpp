@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "datamodel/DeviceError.h"
+#include "datamodel/TagStream.h"
 
 namespace pallix {
 
@@ -49,10 +50,11 @@ int Converse(WSLaunchLink& link, const WSTickRequest& request, WSTickResult& res
         if (!HasSensorBit(result.mask, address) || !sensor.IsValid()) continue;
         bool valid = false;
         double value = 0;
-        if (const int code =
-                link.ReadSensorValue(address, sensor, valid, value, request.alternateUnits);
-            code != kDeviceOk)
-            return code;
+        const int code =
+            link.ReadSensorValue(address, sensor, valid, value, request.alternateUnits);
+        // A reading the sensor's conversion refuses (an open or shorted probe) is none;
+        // only the line's failures end the dialog.
+        if (code != kDeviceOk && !IsTransferError(code)) return code;
         if (valid) result.readings[at] = value;
     }
     // Its answer only matters at the next tick's readings.

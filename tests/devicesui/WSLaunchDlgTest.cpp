@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "datamodel/ByteOrder.h"
+#include "datamodel/TagStream.h"
 #include "datamodel/TaggedFile.h"
 #include "devices/Device.h"
 #include "devices/QPTLaunchChoices.h"
@@ -96,11 +97,12 @@ class ScriptedLink final : public WSLaunchLink {
         const std::string name = "C" + std::to_string(address) + (alternate ? " alt" : "");
         Log(name);
         valid = false;
+        if (const int code = Fails(name); code != 0) return code;
         if (const auto found = readings.find(address); found != readings.end()) {
             valid = true;
             value = alternate ? found->second.alternate : found->second.base;
         }
-        return Fails(name);
+        return 0;
     }
     int TriggerReadings() override {
         Log("C0");
@@ -915,6 +917,21 @@ TEST(WSLaunchDlg, AFailedTriggerOfTheNextReadingsGoesUnnoticed) {
     EXPECT_TRUE(rig.ui.errorsShown.empty());
     EXPECT_TRUE(dialog->IsTimerRunning());
     EXPECT_EQ(Cell(*dialog, 0, Dlg::kColValue), QStringLiteral("70.7"));
+}
+
+// An open or shorted probe gives a reading its conversion refuses: that row has none,
+// and the dialog goes on with the others.
+TEST(WSLaunchDlg, AReadingItsSensorCannotConvertShowsAsNone) {
+    Rig rig;
+    rig.Bus();
+    rig.link.failOn = "C1 alt";
+    rig.link.failCode = kTransferMisc;
+    auto dialog = rig.Open();
+    rig.Tick(*dialog);
+    EXPECT_TRUE(rig.ui.errorsShown.empty());
+    EXPECT_TRUE(dialog->IsTimerRunning());
+    EXPECT_EQ(Cell(*dialog, 0, Dlg::kColValue), QStringLiteral("???"));
+    EXPECT_EQ(Cell(*dialog, 4, Dlg::kColValue), QStringLiteral("7.27"));
 }
 
 TEST(WSLaunchDlg, TheWindowGoesOnWhileTheLoggerTakesItsTime) {
