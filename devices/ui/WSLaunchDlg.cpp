@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEventLoop>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -53,6 +54,11 @@ QString NotesFromImage(const std::string& notes) {
     QString text = platform::FromWindows1252(notes);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return text;
+}
+
+// The notes' length as the logger keeps them, each line break two characters.
+int NotesLength(const QString& text) {
+    return static_cast<int>(text.size() + text.count(QLatin1Char('\n')));
 }
 
 std::string NotesToImage(const QString& text) {
@@ -129,12 +135,21 @@ CWSLaunchDlg::CWSLaunchDlg(CDevice* device, WSLaunchLink* link, QWidget* parent,
     const struct {
         const char* title;
         int width;
-    } columns[] = {
-        {"Serial #", 80}, {"Location", 130}, {"Property", 110}, {"Value", 70}, {"Unit", 60}};
+        const char* widest;
+    } columns[] = {{"Serial #", 73, "0000000-00"},
+                   {"Location", 63, "North mast"},
+                   {"Property", 80, "Temperature"},
+                   {"Value", 50, "-000.000"},
+                   {"Unit", 44, "Unit"}};
+    // The widths suit the logger software's small system font; a larger font widens a
+    // column so that its texts are not cut short.
+    const QFontMetrics metrics(list_->font());
     int listWidth = 0;
     for (int i = 0; i < static_cast<int>(std::size(columns)); ++i) {
-        list_->InsertColumn(i, Latin1(columns[i].title), columns[i].width);
-        listWidth += columns[i].width;
+        const int needed = metrics.horizontalAdvance(Latin1(columns[i].widest)) + 12;
+        const int width = std::max(columns[i].width, needed);
+        list_->InsertColumn(i, Latin1(columns[i].title), width);
+        listWidth += width;
     }
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setMinimumWidth(listWidth + 2 * list_->frameWidth() +
@@ -234,11 +249,18 @@ CWSLaunchDlg::CWSLaunchDlg(CDevice* device, WSLaunchLink* link, QWidget* parent,
     grid_->addWidget(notes_, 12, 0, 1, 4);
     // Typing stops at the limit, as it does in a single-line field.
     connect(notes_, &QPlainTextEdit::textChanged, this, [this] {
-        const QString text = notes_->toPlainText();
-        if (text.size() <= kMaxNotes) return;
+        QString text = notes_->toPlainText();
+        if (NotesLength(text) <= kMaxNotes) return;
+        int length = 0;
+        qsizetype fits = 0;
+        for (; fits < text.size(); ++fits) {
+            length += text[fits] == QLatin1Char('\n') ? 2 : 1;
+            if (length > kMaxNotes) break;
+        }
+        text.truncate(fits);
         QTextCursor cursor = notes_->textCursor();
-        const int at = std::min(cursor.position(), kMaxNotes);
-        notes_->setPlainText(text.left(kMaxNotes));
+        const int at = std::min(cursor.position(), static_cast<int>(text.size()));
+        notes_->setPlainText(text);
         cursor = notes_->textCursor();
         cursor.setPosition(at);
         notes_->setTextCursor(cursor);
@@ -375,7 +397,7 @@ bool CWSLaunchDlg::UpdateData(bool saveAndValidate) {
     }
     if (!CheckLength(this, description_, kMaxDescription)) return false;
     const QString notes = notes_->toPlainText();
-    if (notes.size() > kMaxNotes) {
+    if (NotesLength(notes) > kMaxNotes) {
         ShowFieldMessage(this, Latin1(kEnterNoMoreThan).arg(kMaxNotes));
         notes_->setFocus();
         return false;

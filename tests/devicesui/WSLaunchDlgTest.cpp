@@ -721,6 +721,16 @@ struct StartCase {
     std::uint8_t button;
 };
 
+// The logger keeps each line break of the notes as CR LF: the limit counts it as two.
+TEST(WSLaunchDlg, NotesStopAtTheLimitTheLoggerCounts) {
+    Rig rig;
+    auto dialog = rig.Open();
+    auto* notes = Control<QPlainTextEdit>(*dialog, Dlg::kIdNotes);
+    const QString lines = QStringLiteral("line\n").repeated(500);  // 3000 kept as 2500
+    notes->setPlainText(lines);
+    EXPECT_EQ(notes->toPlainText(), lines.left(1667));  // 333 lines and "li"
+}
+
 TEST(WSLaunchDlg, EachStartModeWritesItsStart) {
     const StartCase cases[] = {
         {"now", [](Dlg& d) { SetStart(d, Dlg::kIdStartNow); }, {}, Dlg::kStartNow, 0, 0},
