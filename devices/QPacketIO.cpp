@@ -155,9 +155,10 @@ int QPacketIO::WriteLaunch() {
         code != kDeviceOk)
         return code;
     const std::uint32_t start = image_->GetUserAreaStart();
-    block.push_back(0xFF);
-    block.push_back(0xFF);
-    return WriteMemory(start, start + static_cast<std::uint32_t>(block.size()), block.data());
+    const std::uint32_t end = start + static_cast<std::uint32_t>(block.size());
+    if (const int code = WriteMemory(start, end, block.data()); code != kDeviceOk) return code;
+    static constexpr std::uint8_t kEndMark[] = {0xFF, 0xFF};
+    return WriteMemory(end, end + 2, kEndMark);
 }
 
 int QPacketIO::SetClock() {
