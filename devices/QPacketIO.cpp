@@ -301,7 +301,10 @@ int QPacketIO::BeginReadout() {
         if (width < 1 || width > 32) return kTagBadSensorHeader;
     }
     address_ = blockStart_ = blockEnd_ = dataStart_;
-    bitOffset_ = TagNumber(*image_, kDataStartTag, 4) & 7;
+    // A data start of four bytes names in its last the bit the records begin at.
+    const TagStream* header = image_->GetHeader();
+    const Tag* start = header ? header->FindTagDeep(kDataStartTag) : nullptr;
+    bitOffset_ = start && start->length >= 4 && start->data.size() >= 4 ? start->data[3] & 7 : 0;
     const bool wrapOn = image_->IsWrapEnabled();
     wrapped_ = wrapOn && image_->GetWrapCount() != 0;
     if (wrapped_) {

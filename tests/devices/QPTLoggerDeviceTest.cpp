@@ -194,6 +194,23 @@ TEST_F(QPTLoggerDeviceTest, LaunchesWriteTheChoicesAndStartAsTheyAsk) {
     }
 }
 
+// A data start of three bytes is an address alone, whatever its low bits.
+TEST_F(QPTLoggerDeviceTest, AThreeByteDataStartBeginsTheRecordsAtItsFirstBit) {
+    for (const unsigned bytes : {3u, 4u}) {
+        SCOPED_TRACE(bytes);
+        TaggedImage logged;
+        logged.Serial(904418).StatusSupport(3).DataEndPointer().MemoryKB(4).Interval(60);
+        logged.PointerBytes(bytes).Sensors({test::TaggedSensor{}}).RampRecords(30);
+        Connect(logged.DataStart(logged.UserAreaStart() + 37).Build());
+        ASSERT_TRUE(device->Readout()) << device->GetErrorCode();
+        ASSERT_EQ(device->GetDatafileCount(), 1);
+        const auto& image = *dynamic_cast<TaggedFile*>(device->GetDatafile(0)->GetLoggerFile());
+        EXPECT_EQ(image.GetSampleCount(), 30u);
+        EXPECT_EQ(image.GetImageLength(),
+                  (*logged.EndPatternBit() + logged.PatternWidth() + 7) / 8);
+    }
+}
+
 // Notes whose length with the terminator would be 255 are written with a second zero,
 // and the user area's end counts it: the next conversation reads them back.
 TEST_F(QPTLoggerDeviceTest, NotesOfEveryLengthAroundTheTerminatorsReadBack) {
