@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -27,6 +28,10 @@ struct DeviceFaults {
     std::optional<std::uint8_t> identityCount;
     // Bytes of noise after every answer.
     std::uint32_t chatter = 0;
+    // The answer to this command letter leaves lateMs after it was heard, on the clock
+    // the line gives (Idle); the device answers the bytes heard meanwhile at once.
+    std::optional<std::uint8_t> lateLetter;
+    std::uint32_t lateMs = 0;
 };
 
 // Faults is the device's own faults, a DeviceFaults with more.
@@ -41,6 +46,16 @@ class CommandDevice : public SimLogger {
         const std::size_t before = answer.size();
         if (!Busy(byte, answer)) Serve(byte, answer);
         if (answer.size() > before) answer.insert(answer.end(), faults_.chatter, kNoise);
+    }
+
+    // Late answers that are due go out. A device that speaks unasked by the clock calls
+    // this first.
+    void Idle(std::uint64_t ms, std::vector<std::uint8_t>& answer) override {
+        nowMs_ = ms;
+        while (!late_.empty() && late_.front().dueMs <= ms) {
+            answer.insert(answer.end(), late_.front().bytes.begin(), late_.front().bytes.end());
+            late_.pop_front();
+        }
     }
 
     Faults& GetFaults() { return faults_; }
@@ -72,9 +87,13 @@ class CommandDevice : public SimLogger {
                     std::vector<std::uint8_t>& answer) {
         for (const Command<Device>& command : table) {
             if (command.letter != letter) continue;
-            if (command.ack != Ack::kNone)
-                Acknowledge(letter, AckBytes(command.ack, letter), answer);
-            if (command.run) (static_cast<Device&>(*this).*command.run)(answer);
+            const bool late = faults_.lateLetter == letter;
+            std::vector<std::uint8_t> lateAnswer;
+            std::vector<std::uint8_t>& out = late ? lateAnswer : answer;
+            if (command.ack != Ack::kNone) Acknowledge(letter, AckBytes(command.ack, letter), out);
+            if (command.run) (static_cast<Device&>(*this).*command.run)(out);
+            if (late && !lateAnswer.empty())
+                late_.push_back({nowMs_ + faults_.lateMs, std::move(lateAnswer)});
             return true;
         }
         return false;
@@ -90,6 +109,14 @@ class CommandDevice : public SimLogger {
     }
 
     Faults faults_;
+
+  private:
+    struct Late {
+        std::uint64_t dueMs;
+        std::vector<std::uint8_t> bytes;
+    };
+    std::deque<Late> late_;
+    std::uint64_t nowMs_ = 0;
 };
 
 }  // namespace pallix::sim

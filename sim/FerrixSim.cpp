@@ -310,6 +310,7 @@ void OpticFerrixSim::Finished() {
 }
 
 void OpticFerrixSim::Idle(std::uint64_t ms, std::vector<std::uint8_t>& answer) {
+    FerrixSim::Idle(ms, answer);
     if (!calling_ || connected_ || ms < nextCall_) return;
     answer.push_back(kCall);
     nextCall_ = ms + kCallEveryMs;
