@@ -106,14 +106,21 @@ int AcknowledgedIO::Settle() {
 
 int AcknowledgedIO::PollStatus(std::uint8_t* record, std::size_t size) {
     port_->SetTimeout(0);
+    const std::uint32_t waiting = port_->GetBytesAvailable();
     const int code = TakeAckStatus(*port_, record, size);
+    TookWhenReadyBytes(waiting);
+    // A record and its closing 0xFF.
+    const auto answerBytes = static_cast<std::uint32_t>(size + 1);
     if (code == kNoByteReturned) {
         // Nothing yet: ask, and look again at the next poll.
         if (const int sent = SendWithReply(kStatus); sent != kDeviceOk) return sent;
+        AskedWhenReady(answerBytes);
         return kNoByteReturned;
     }
     if (code != kDeviceOk) return code;
-    return SendWithReply(kStatus);
+    const int sent = SendWithReply(kStatus);
+    if (sent == kDeviceOk) AskedWhenReady(answerBytes);
+    return sent;
 }
 
 }  // namespace pallix

@@ -1,5 +1,6 @@
 #include "devices/BlockIO.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -30,8 +31,33 @@ int BlockIO::ReadHeaderBlock() {
     return AcceptHeader();
 }
 
+void BlockIO::AskedWhenReady(std::uint32_t answerBytes) {
+    owedBytes_ += answerBytes;
+    lastAskedAt_ = port_->GetMilliseconds();
+}
+
+void BlockIO::TookWhenReadyBytes(std::uint32_t count) { owedBytes_ -= std::min(count, owedBytes_); }
+
+void BlockIO::AwaitWhenReadyAnswer() {
+    if (owedBytes_ == 0) return;
+    const std::uint64_t due = lastAskedAt_ + kWhenReadyLimitMs;
+    const std::uint32_t timeout = port_->GetTimeout();
+    while (owedBytes_ > 0) {
+        const std::uint64_t now = port_->GetMilliseconds();
+        if (now >= due) break;
+        port_->SetTimeout(static_cast<std::uint32_t>(due - now));
+        if (port_->ReadByte() < 0) break;
+        --owedBytes_;
+    }
+    port_->SetTimeout(timeout);
+    owedBytes_ = 0;
+    // Whatever else is on its way.
+    port_->WaitQuiet(kAnswerPause, kWhenReadyLimitMs);
+}
+
 int BlockIO::BeginReadout() {
     if (!HeaderCopy()) return kOutOfMemory;
+    AwaitWhenReadyAnswer();
     bytesTotal_ = bytesLeft_ = image_->GetMemorySize();
     blockCountdown_ = kBlockSize;
     blockOnWire_ = false;
@@ -115,6 +141,7 @@ int BlockIO::MoveByte(bool applyEndRules) {
 int BlockIO::BeginLaunch(int mode) {
     if (!HeaderCopy()) return kOutOfMemory;
     bytesTotal_ = bytesLeft_ = launch_.count;
+    AwaitWhenReadyAnswer();
     port_->WaitQuiet(50, 300);
     PrepareLaunch(static_cast<std::int16_t>(mode));
     port_->SetTimeout(kLaunchTimeout);

@@ -55,6 +55,11 @@ class BlockIO : public LoggerIO {
     };
 
     static constexpr std::uint32_t kLaunchTimeout = 1000;
+    // The longest a logger takes to answer a status or live request: the dialogs ask once
+    // a second, and a logger measuring may take longer than one poll.
+    static constexpr std::uint32_t kWhenReadyLimitMs = 1500;
+    // The gap that ends such an answer.
+    static constexpr std::uint32_t kAnswerPause = 50;
 
     // A port made by RS232Port::Create, or the one given.
     BlockIO(std::unique_ptr<IOPort> port, BlockEnd blockEnd, HeaderWrite launch);
@@ -89,6 +94,13 @@ class BlockIO : public LoggerIO {
     bool TakeRestOfBlock();
     // A new connection has no block on its way.
     void ForgetBlock() { blockOnWire_ = false; }
+    // A request answered when the logger is ready (a status, a live reading) has just
+    // gone out, owing an answer of so many bytes; bytes of such answers were taken.
+    void AskedWhenReady(std::uint32_t answerBytes);
+    void TookWhenReadyBytes(std::uint32_t count);
+    // Before a transfer's first request: the answers still owed to such requests, up to
+    // the longest a logger may take, so that none lands among the transfer's bytes.
+    void AwaitWhenReadyAnswer();
 
   private:
     // Moves the byte at the current position; 0 or the code of the step that failed.
@@ -102,6 +114,10 @@ class BlockIO : public LoggerIO {
     std::uint16_t blockCountdown_ = 0;
     // The current block was asked for and its bytes or its close are still due.
     bool blockOnWire_ = false;
+    // The bytes still owed by requests answered when ready, and when the last went out
+    // (port time).
+    std::uint32_t owedBytes_ = 0;
+    std::uint64_t lastAskedAt_ = 0;
 };
 
 // The hooks a link answers from its image alone: File keeps the header copy, its checksum,

@@ -129,12 +129,14 @@ int ClassicIO::ReadLive(std::uint8_t& reading) {
     port_->SetTimeout(0);
     if (port_->GetBytesAvailable() == 0) {
         port_->WriteByte(kLiveReading);
+        AskedWhenReady(1);
         return kNoByteReturned;
     }
     int last = -1;
     for (int n = 0; port_->GetBytesAvailable() > 0;) {
         if (++n > kMaxLiveBytes) return kExtraBytes;
         last = port_->ReadByte();
+        TookWhenReadyBytes(1);
     }
     if (last < 0) return kNoByteReturned;
     if (last == 0x00) {
@@ -142,6 +144,7 @@ int ClassicIO::ReadLive(std::uint8_t& reading) {
         last = 1;
     }
     port_->WriteByte(kLiveReading);
+    AskedWhenReady(1);
     reading = static_cast<std::uint8_t>(last);
     return kDeviceOk;
 }
