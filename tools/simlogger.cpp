@@ -10,6 +10,8 @@
 // simlogger [--baud N] --optic-ferrix FILE...: an Optic Ferrix holding the data files of
 // optical Lurkit loggers (types 3, 5), its button held so that it calls in every second
 // until it is answered.
+// simlogger [--baud N] --loopback good|silent|garbling: a cable with its plug shorted tip
+// to ring, for the port test: every byte comes back, none does, or others do.
 #include <csignal>
 #include <cstdint>
 #include <ctime>
@@ -21,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "sim/LoopbackLine.h"
 #include "sim/PtyLine.h"
 #include "sim/SimFamilies.h"
 
@@ -32,7 +35,8 @@ void OnSignal(int) { stop = 1; }
 
 int Usage() {
     std::cerr << "usage: simlogger [--baud N] FILE\n"
-                 "       simlogger [--baud N] --vexo-ferrix|--optic-ferrix FILE...\n";
+                 "       simlogger [--baud N] --vexo-ferrix|--optic-ferrix FILE...\n"
+                 "       simlogger [--baud N] --loopback good|silent|garbling\n";
     return 2;
 }
 
@@ -100,6 +104,14 @@ int main(int argc, char** argv) {
                                                           : pallix::sim::SimCollector::kVexoFerrix;
         logger = MakeFerrix(collector, argv + arg + 1, argv + argc);
         if (!logger) return 2;
+    }
+    if (option == "--loopback") {
+        using Kind = pallix::sim::LoopbackLine::Kind;
+        const std::string kind = arg + 2 == argc ? argv[arg + 1] : "";
+        if (kind != "good" && kind != "silent" && kind != "garbling") return Usage();
+        logger = std::make_unique<pallix::sim::LoopbackLine>(kind == "good"     ? Kind::kGood
+                                                             : kind == "silent" ? Kind::kSilent
+                                                                                : Kind::kGarbling);
     }
     if (!logger && arg != argc - 1) return Usage();
 
