@@ -379,6 +379,11 @@ void CPXApp::OnGetStatus() {
     });
 }
 
+void CPXApp::OnTestPort() {
+    int port = GetApplicationPreferences()->GetComPort();
+    deviceUi_->RunPortTest(port, false);
+}
+
 void CPXApp::OnStatusUpdate() {
     askStatusWarning_ = false;
     // After the command that showed the report has ended, as a posted command runs.
@@ -413,7 +418,6 @@ bool CPXApp::IsCommandAvailable(int id) {
         // Their devices and dialogs are not part of this build.
         case kMultipleLaunch:
         case kReadoutWagonet:
-        case kTestPort:
             return false;
         default:
             return true;
@@ -444,6 +448,9 @@ bool CPXApp::RunCommand(int id) {
             break;
         case kGetStatus:
             OnGetStatus();
+            break;
+        case kTestPort:
+            OnTestPort();
             break;
         case kOpticFerrixReadout:
             OnOpticFerrixReadout();

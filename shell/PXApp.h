@@ -99,6 +99,7 @@ class CPXApp : public QObject {
     void OnLoggerLaunch();
     void OnLoggerReadout();
     void OnGetStatus();
+    void OnTestPort();
     // The status report's Update Status: the command runs again once this one has ended.
     void OnStatusUpdate();
     void OnReadArchives();

@@ -1,6 +1,7 @@
 #include "devices/ui/ConnectRetryDlg.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
@@ -146,6 +147,8 @@ void CConnectRetryDlg::OnTest() {
     if (!tested || !UpdateData(true)) return;
     port = *tested;
     done(QDialog::Accepted);
+    // What waited while the test ran goes through before the retry.
+    QCoreApplication::processEvents();
 }
 
 }  // namespace pallix

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <thread>
 
+#include "devices/ui/CommTestDlg.h"
 #include "devices/ui/ConnectOpticFerrixDlg.h"
 #include "devices/ui/ConnectProgressDlg.h"
 #include "devices/ui/ConnectRetryDlg.h"
@@ -211,7 +212,24 @@ void QtDeviceUi::SetConnectStatus(const std::string& text) {
 bool QtDeviceUi::RunConnectRetry(int& port) {
     CConnectRetryDlg::Help help;
     if (dialogServices_.help) help = [this] { dialogServices_.ShowHelp(); };
-    CConnectRetryDlg dialog(nullptr, portTest_, std::move(help));
+    CConnectRetryDlg::PortTest test = portTest_;
+    if (!test) {
+        test = [this](int tested) -> std::optional<int> {
+            if (!RunPortTest(tested, true)) return std::nullopt;
+            return tested;
+        };
+    }
+    CConnectRetryDlg dialog(nullptr, std::move(test), std::move(help));
+    dialog.port = port;
+    if (dialog.DoModal() != QDialog::Accepted) return false;
+    port = dialog.port;
+    return true;
+}
+
+bool QtDeviceUi::RunPortTest(int& port, bool showRetry) {
+    CCommTestDlg::Help help;
+    if (dialogServices_.help) help = [this] { dialogServices_.ShowHelp(); };
+    CCommTestDlg dialog(showRetry, QApplication::activeWindow(), nullptr, std::move(help));
     dialog.port = port;
     if (dialog.DoModal() != QDialog::Accepted) return false;
     port = dialog.port;

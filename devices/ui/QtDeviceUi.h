@@ -98,9 +98,12 @@ class QtDeviceUi final : public DeviceUi {
     using ConnectProgress = std::function<CConnectProgressDlg*()>;
     void SetConnectProgress(ConnectProgress hook) { connectProgress_ = std::move(hook); }
     // The port test the retry dialog offers: the port the test ended on with OK, or
-    // nothing. Until set, the retry dialog offers no test.
+    // nothing. Until set, the retry dialog runs the port test dialog.
     using PortTest = std::function<std::optional<int>(int port)>;
     void SetPortTest(PortTest hook) { portTest_ = std::move(hook); }
+    // Runs the port test dialog on a port, with or without "&Retry using this port":
+    // true when the user chose to retry, with the port chosen.
+    bool RunPortTest(int& port, bool showRetry);
     // What the launch dialogs ask of the application.
     void SetConfirm(DeviceDlgServices::Confirm hook) { dialogServices_.confirm = std::move(hook); }
     void SetDateTimeFormats(DeviceDlgServices::Formats hook) {

@@ -92,8 +92,8 @@ TEST_F(ConnectRetryTest, OpenedForPort7ShowsTheMessageAndCOM7AndRetriesOnTheChos
         auto* ports = Control<QComboBox>(dialog, CConnectRetryDlg::kIdPort);
         EXPECT_EQ(ports->count(), 16);
         EXPECT_EQ(ports->currentText(), QStringLiteral("COM7"));
-        // No port test and no help handed in: neither is offered.
-        EXPECT_FALSE(Control<QPushButton>(dialog, CConnectRetryDlg::kIdTest)->isEnabled());
+        // The port test is offered; no help was handed in, so help is not.
+        EXPECT_TRUE(Control<QPushButton>(dialog, CConnectRetryDlg::kIdTest)->isEnabled());
         EXPECT_FALSE(Control<QPushButton>(dialog, CConnectRetryDlg::kIdHelp)->isEnabled());
         dialog.show();
         test::SaveScreenshot(dialog, QStringLiteral("connect_retry_dialog"));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -34,6 +35,7 @@
 #include "devices/IOPort.h"
 #include "devices/LoggerIDer.h"
 #include "devices/QPacket.h"
+#include "devices/ui/CommTestDlg.h"
 #include "devices/ui/M41ArchiveDlg.h"
 #include "devices/ui/WSLaunchDlg.h"
 #include "devices/ui/WSStatusDlg.h"
@@ -423,6 +425,24 @@ TEST_F(PallixAppTest, GetStatusAsksEveryTimeAndNoLeavesThePortAlone) {
     ASSERT_EQ(ui.messages.size(), 2u);
     EXPECT_EQ(ui.messages[1].text, QString::fromLatin1(CPXApp::kStatusWarning));
     EXPECT_EQ(ui.dialogsRun, 0);
+}
+
+// Help > Test Port opens the port test on the preferred port, without the retry button.
+TEST_F(PallixAppTest, TestPortOpensThePortTestOnThePreferredPort) {
+    Start();
+    GetApplicationPreferences()->SetComPort(3);
+    QString port;
+    bool retryShown = true;
+    ui.dialogScripts.push_back([&](QDialog& d) {
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Communications Port Test"));
+        port = test::Control<QComboBox>(d, CCommTestDlg::kIdPort)->currentText();
+        retryShown = !test::Control<QPushButton>(d, CCommTestDlg::kIdRetry)->isHidden();
+        return int(QDialog::Rejected);
+    });
+    EXPECT_TRUE(app->RunCommand(CPXApp::kTestPort));
+    EXPECT_TRUE(ui.dialogScripts.empty());
+    EXPECT_EQ(port, QStringLiteral("COM3"));
+    EXPECT_FALSE(retryShown);
 }
 
 TEST_F(PallixAppTest, TheWindowWithTwoGraphsAndTheLogLooksRight) {
