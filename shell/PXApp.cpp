@@ -41,6 +41,7 @@
 #include "shell/ConnectDevice.h"
 #include "shell/Language.h"
 #include "shell/MainFrame.h"
+#include "shell/MultiLaunchDlg.h"
 #include "shell/SingleInstance.h"
 #include "shell/WaitCursor.h"
 
@@ -379,6 +380,12 @@ void CPXApp::OnGetStatus() {
     });
 }
 
+void CPXApp::OnMultipleLaunch() {
+    CMultiLaunchDlg dialog([this](int& error) { return CreateDeviceOnComPort(&error); },
+                           [this] { CloseConnectProgressDlg(); }, GetMainFrame());
+    dialog.DoModal();
+}
+
 void CPXApp::OnTestPort() {
     int port = GetApplicationPreferences()->GetComPort();
     deviceUi_->RunPortTest(port, false);
@@ -416,7 +423,6 @@ void CPXApp::OnReadArchives() {
 bool CPXApp::IsCommandAvailable(int id) {
     switch (id) {
         // Their devices and dialogs are not part of this build.
-        case kMultipleLaunch:
         case kReadoutWagonet:
             return false;
         default:
@@ -451,6 +457,9 @@ bool CPXApp::RunCommand(int id) {
             break;
         case kTestPort:
             OnTestPort();
+            break;
+        case kMultipleLaunch:
+            OnMultipleLaunch();
             break;
         case kOpticFerrixReadout:
             OnOpticFerrixReadout();

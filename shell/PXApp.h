@@ -100,6 +100,7 @@ class CPXApp : public QObject {
     void OnLoggerReadout();
     void OnGetStatus();
     void OnTestPort();
+    void OnMultipleLaunch();
     // The status report's Update Status: the command runs again once this one has ended.
     void OnStatusUpdate();
     void OnReadArchives();
