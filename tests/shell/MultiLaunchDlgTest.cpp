@@ -12,11 +12,19 @@
 #include <vector>
 
 #include "datamodel/DeviceError.h"
+#include "devices/Event.h"
 #include "devices/Logger.h"
+#include "devices/State.h"
+#include "devices/TimeStampIO.h"
+#include "platform/Clock.h"
 #include "shell/MultiLaunchDlg.h"
 #include "shell/PXApp.h"
+#include "sim/StampLogger.h"
 #include "tests/devices/ScriptedDeviceUi.h"
 #include "tests/shell/ShellTestSupport.h"
+#include "tests/sim/SimPort.h"
+#include "tests/support/TimeStampImage.h"
+#include "tests/support/TzGuard.h"
 
 namespace pallix {
 namespace {
@@ -169,6 +177,51 @@ TEST_F(MultiLaunchTest, NoDeviceNoLoggerAndAFailedLaunchAreToldAndTheSeriesGoesO
     EXPECT_EQ(launches, (std::vector<SeenLaunch>{
                             {'A', false, "", 0}, {'A', false, "", 0}, {'A', true, "", 90}}));
     EXPECT_EQ(connectingClosed, 6);
+}
+
+// Three event loggers on simulated lines, a state logger among them: the second and third
+// event loggers' dialogs open with the first one's event, and each logger is launched.
+TEST_F(MultiLaunchTest, SimulatedLoggersOfAModelLaunchWithTheFirstOnesSettings) {
+    test::TzGuard tz{test::kEastern};
+    platform::VirtualClock clock{1000, 1};
+    platform::ScopedClock useClock{clock};
+    std::deque<sim::StampLogger> loggers;
+    const auto connect = [&](auto device, std::uint8_t type) {
+        test::TimeStampImage image(type, 1);
+        image.Serial(31337).Version(0x0102).LaunchSeconds(1367829000);
+        image.Model(type == 6 ? "Vexo State" : "Vexo Event");
+        if (type == 7) image.EventName("Rain").EventValue(0.25f).Lockout(20);
+        sim::StampLogger& logger = loggers.emplace_back(image.Build());
+        auto link = std::make_unique<TimeStampIO>(std::make_unique<sim::SimPort>(clock, logger));
+        link->SetPort(1);
+        device->SetIO(std::move(link));
+        device->SetName("Vexo");
+        device->SetPort(1);
+        device->SetNow([] { return MakeTimeYMDHMSAutoDst(2024, 1, 15, 10, 0, 0); });
+        devices.push_back(std::move(device));
+    };
+    for (int i = 0; i < 4; ++i) {
+        if (i == 2)
+            connect(std::make_unique<CState>(), 6);
+        else
+            connect(std::make_unique<CEvent>(), 7);
+    }
+    std::vector<std::string> offered;
+    deviceUi.launchScript = [&](CDevice&, LoggerFile&, LaunchChoices& choices) {
+        if (auto* event = dynamic_cast<CEvent::CEventLaunchChoices*>(&choices)) {
+            offered.push_back(event->eventName);
+            if (offered.size() == 1) event->eventName = "Flush";
+        } else {
+            offered.push_back("(state)");
+        }
+        return kLaunchDlgOk;
+    };
+    CMultiLaunchDlg& d = Dialog();
+    for (int i = 0; i < 4; ++i) d.OnStart();
+    EXPECT_EQ(offered, (std::vector<std::string>{"Rain", "Flush", "(state)", "Rain"}));
+    for (const sim::StampLogger& logger : loggers) EXPECT_EQ(logger.Launches(), 1);
+    EXPECT_EQ(Messages(), (std::vector<QString>{kNewType, kNewType, kNewType}));
+    EXPECT_TRUE(deviceUi.errorsShown.empty());
 }
 
 TEST_F(MultiLaunchTest, LooksRight) {
