@@ -100,6 +100,8 @@ int AcknowledgedIO::Disconnect() {
 }
 
 int AcknowledgedIO::Settle() {
+    // A status answer still on its way is taken as such, not left for the readout.
+    AwaitWhenReadyAnswer();
     port_->WaitQuiet(100, 100);
     return kDeviceOk;
 }

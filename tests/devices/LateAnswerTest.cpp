@@ -60,7 +60,20 @@ struct Outcome {
     bool done = false;
     int code = 0;
     Bytes file;
+    // From the last status request to the first block's request, on the line.
+    std::uint64_t settleMs = 0;
 };
+
+// The time from the last status request to the next block request the host wrote.
+std::uint64_t SettleMs(const sim::SimPort& port) {
+    const auto& wire = port.Wire();
+    std::uint64_t asked = 0;
+    for (const auto& w : wire) {
+        if (w.byte == AcknowledgedIO::kStatus) asked = w.ms;
+        if (w.byte == BlockIO::kNextBlock && asked != 0) return w.ms - asked;
+    }
+    return 0;
+}
 
 // A readout of a time-stamp logger whose status answers come late.
 template <class Device>
@@ -74,6 +87,7 @@ Outcome ReadStamp(const Bytes& memory, std::uint32_t lateMs) {
     faults.lateMs = lateMs;
     sim::StampLogger logger(memory, faults);
     auto port = std::make_unique<sim::SimPort>(clock, logger);
+    const sim::SimPort& line = *port;
     auto link = std::make_unique<TimeStampIO>(std::move(port));
     link->SetPort(1);
     test::ScriptedDeviceUi ui;
@@ -86,6 +100,7 @@ Outcome ReadStamp(const Bytes& memory, std::uint32_t lateMs) {
     outcome.done = device.Readout();
     outcome.code = device.GetErrorCode();
     if (device.GetDatafileCount() == 1) outcome.file = device.GetDatafile(0)->GetRawBytes();
+    outcome.settleMs = SettleMs(line);
     return outcome;
 }
 
@@ -134,6 +149,8 @@ TEST(LateAnswer, AReadoutAfterALateStatusIsTheLoggersMemory) {
             ASSERT_FALSE(inTime.file.empty());
             ASSERT_LE(inTime.file.size(), memory.size());
             EXPECT_TRUE(std::equal(inTime.file.begin(), inTime.file.end(), memory.begin()));
+            // A status answered in time costs the readout no wait.
+            EXPECT_LT(inTime.settleMs, 800u);
             for (const std::uint32_t late : kDelays) {
                 SCOPED_TRACE(std::string(family.name) + (full ? ", long memory, " : ", short, ") +
                              std::to_string(late) + " ms late");
