@@ -15,6 +15,7 @@
 #include "platform/qt/UiServices.h"
 #include "platform/qt/Windows1252.h"
 #include "services/BusyScope.h"
+#include "services/DialogControls.h"
 #include "shell/PXApp.h"
 #include "shell/WaitCursor.h"
 
@@ -24,10 +25,6 @@ CMultiLaunchDlg::CMultiLaunchDlg(MakeDevice makeDevice, AfterStart afterStart, Q
     : QDialog(parent), makeDevice_(std::move(makeDevice)), afterStart_(std::move(afterStart)) {
     setWindowTitle(QStringLiteral("Multiple Launch"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    const auto named = [](QWidget* widget, int id) {
-        widget->setObjectName(QString::number(id));
-        return widget;
-    };
     auto* columns = new QHBoxLayout(this);
     columns->setSizeConstraint(QLayout::SetFixedSize);
     auto* left = new QVBoxLayout;
@@ -37,15 +34,15 @@ CMultiLaunchDlg::CMultiLaunchDlg(MakeDevice makeDevice, AfterStart afterStart, Q
     note->setFixedWidth(note->fontMetrics().averageCharWidth() * 58);
     left->addWidget(note);
     own_ = new QRadioButton(QStringLiteral("&Use Existing Logger Descriptions"), this);
-    named(own_, kIdOwnDescriptions);
+    Named(own_, kIdOwnDescriptions);
     entered_ = new QRadioButton(
         QStringLiteral("&Enter A Description (will be used for all loggers)"), this);
-    named(entered_, kIdEnteredDescription);
+    Named(entered_, kIdEnteredDescription);
     auto* choices = new QButtonGroup(this);
     choices->addButton(own_, 0);
     choices->addButton(entered_, 1);
     edit_ = new QLineEdit(this);
-    named(edit_, kIdDescription);
+    Named(edit_, kIdDescription);
     edit_->setMaxLength(kMaxDescription);
     left->addWidget(own_);
     left->addWidget(entered_);
@@ -54,10 +51,10 @@ CMultiLaunchDlg::CMultiLaunchDlg(MakeDevice makeDevice, AfterStart afterStart, Q
     auto* buttons = new QVBoxLayout;
     columns->addLayout(buttons);
     auto* start = new QPushButton(QStringLiteral("&Start"), this);
-    named(start, kIdStart);
+    Named(start, kIdStart);
     start->setDefault(true);
     auto* close = new QPushButton(QStringLiteral("Close"), this);
-    named(close, kIdClose);
+    Named(close, kIdClose);
     buttons->addWidget(start);
     buttons->addWidget(close);
     buttons->addStretch(1);

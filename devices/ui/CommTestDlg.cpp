@@ -14,6 +14,7 @@
 
 #include "devices/RS232Port.h"
 #include "platform/qt/UiServices.h"
+#include "services/DialogControls.h"
 
 namespace pallix {
 
@@ -74,10 +75,6 @@ CCommTestDlg::CCommTestDlg(bool showRetry, QWidget* parent, std::unique_ptr<IOPo
       timer_(new QTimer(this)) {
     setWindowTitle(QStringLiteral("Communications Port Test"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    const auto named = [](QWidget* widget, int id) {
-        widget->setObjectName(QString::number(id));
-        return widget;
-    };
 
     auto* columns = new QHBoxLayout(this);
     columns->setSizeConstraint(QLayout::SetFixedSize);
@@ -85,11 +82,11 @@ CCommTestDlg::CCommTestDlg(bool showRetry, QWidget* parent, std::unique_ptr<IOPo
     columns->addLayout(grid);
 
     auto* instructions = new QLabel(Latin1(kCommTestInstructions).remove(QLatin1Char('\r')), this);
-    named(instructions, kIdInstructions);
+    Named(instructions, kIdInstructions);
     grid->addWidget(instructions, 0, 0, 1, 3);
 
     ports_ = new QComboBox(this);
-    named(ports_, kIdPort);
+    Named(ports_, kIdPort);
     for (int i = 1; i <= CConnectRetryDlg::kPortCount; ++i)
         ports_->addItem(QStringLiteral("COM%1").arg(i));
     auto* portLabel = new QLabel(QStringLiteral("Logger &Serial Port:"), this);
@@ -98,7 +95,7 @@ CCommTestDlg::CCommTestDlg(bool showRetry, QWidget* parent, std::unique_ptr<IOPo
     grid->addWidget(ports_, 1, 1);
 
     bauds_ = new QComboBox(this);
-    named(bauds_, kIdBaud);
+    Named(bauds_, kIdBaud);
     for (const int baud : kBauds) bauds_->addItem(QString::number(baud));
     auto* baudLabel = new QLabel(QStringLiteral("&Baud Rate:"), this);
     baudLabel->setBuddy(bauds_);
@@ -107,7 +104,7 @@ CCommTestDlg::CCommTestDlg(bool showRetry, QWidget* parent, std::unique_ptr<IOPo
 
     // How to short the plug: the picture and its three labels.
     auto* picture = new QLabel(this);
-    named(picture, kIdPicture);
+    Named(picture, kIdPicture);
     picture->setPixmap(PlugPicture());
     auto* pictureBox = new QVBoxLayout;
     pictureBox->setSpacing(2);
@@ -122,7 +119,7 @@ CCommTestDlg::CCommTestDlg(bool showRetry, QWidget* parent, std::unique_ptr<IOPo
     grid->addLayout(pictureBox, 1, 2, 3, 1, Qt::AlignTop);
 
     status_ = new QLabel(this);
-    named(status_, kIdStatus);
+    Named(status_, kIdStatus);
     status_->setFrameShape(QFrame::StyledPanel);
     status_->setMinimumWidth(status_->fontMetrics().horizontalAdvance(Latin1(kCommTestGarbled)) +
                              40);
@@ -131,14 +128,14 @@ CCommTestDlg::CCommTestDlg(bool showRetry, QWidget* parent, std::unique_ptr<IOPo
     auto* buttons = new QVBoxLayout;
     columns->addLayout(buttons);
     test_ = new QPushButton(QStringLiteral("&Test"), this);
-    named(test_, kIdTest);
+    Named(test_, kIdTest);
     auto* retry = new QPushButton(QStringLiteral("&Retry using this port"), this);
-    named(retry, kIdRetry);
+    Named(retry, kIdRetry);
     retry->setVisible(showRetry);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    named(cancel, kIdCancel);
+    Named(cancel, kIdCancel);
     auto* helpButton = new QPushButton(QStringLiteral("Help"), this);
-    named(helpButton, kIdHelp);
+    Named(helpButton, kIdHelp);
     helpButton->setEnabled(static_cast<bool>(help));
     for (QPushButton* button : {test_, retry, cancel, helpButton}) {
         button->setAutoDefault(false);
