@@ -16,11 +16,14 @@
 #include "devices/QPacket.h"
 #include "devices/QPacketIO.h"
 #include "devices/Transfer.h"
+#include "devices/VexoPlusIO.h"
 #include "platform/DevicePaths.h"
 #include "sim/ClassicLogger.h"
+#include "sim/M41Logger.h"
 #include "sim/PtyLine.h"
 #include "sim/TaggedLogger.h"
 #include "tests/support/ClassicImage.h"
+#include "tests/support/PlusImage.h"
 #include "tests/support/TaggedImage.h"
 
 using namespace pallix;
@@ -118,5 +121,24 @@ int main() {
             if (code != kDeviceOk) std::printf("tagged link code %d\n", code);
             return code == kDeviceOk ? &taggedLink.GetImage()->GetImage() : nullptr;
         });
-    return classicCode | taggedCode;
+    // A full, wrapped 64 KB multichannel memory at the speed the link agrees on (the
+    // terminal carries the wake-up at that speed too).
+    const std::vector<std::uint8_t> plus = test::PlusImage(3).Wrapped(2, 6000).Build();
+    sim::M41Logger plusLogger(plus);
+    const auto started = std::chrono::steady_clock::now();
+    plusLogger.SetTimeSource([started] {
+        return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                              std::chrono::steady_clock::now() - started)
+                                              .count());
+    });
+    VexoPlusIO plusLink;
+    const int plusCode = Bench("multichannel", plusLogger, 57600, plus, [&] {
+        plusLink.SetPort(1);
+        const int code = ReadOutLink(plusLink);
+        plusLink.ReleasePort();
+        if (code != kDeviceOk) std::printf("multichannel link code %d\n", code);
+        const auto* image = plusLink.GetImage();
+        return code == kDeviceOk && image ? &image->GetImage() : nullptr;
+    });
+    return classicCode | taggedCode | plusCode;
 }
