@@ -90,7 +90,9 @@ class Exchange {
         StopIfCancelled();
         SendOr<Attempt>(CWagonet::kAck, "Error sending FILESIZE ACK!");
         if (size > CWagonet::kLargestFile) throw Attempt{kWagonetNoBuffer};
-        std::vector<std::uint8_t> buffer(size);
+        // Room for the whole file; its bytes are added as they come.
+        std::vector<std::uint8_t> buffer;
+        buffer.reserve(size);
         std::uint32_t received = 0;
         std::uint32_t crc = 0;
         std::uint32_t length = ReadNumberOr<Attempt>();
@@ -98,6 +100,7 @@ class Exchange {
             if (length != 0) {
                 // A block that would pass the announced size cannot be the file's.
                 if (length > size - received) throw Attempt{kWagonetReadError};
+                buffer.resize(received + length);
                 ReadExactlyOr<Attempt>(buffer.data() + received, length);
                 const std::uint32_t blockCrc = ReadNumberOr<Attempt>();
                 crc = UpdateCrc32(crc, buffer.data() + received, length);
