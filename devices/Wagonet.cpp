@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <new>
 
 #include "devices/Crc32.h"
 #include "devices/DeviceUi.h"
@@ -92,7 +93,11 @@ class Exchange {
         if (size > CWagonet::kLargestFile) throw Attempt{kWagonetNoBuffer};
         // Room for the whole file; its bytes are added as they come.
         std::vector<std::uint8_t> buffer;
-        buffer.reserve(size);
+        try {
+            buffer.reserve(size);
+        } catch (const std::bad_alloc&) {
+            throw Stop{kWagonetNoBuffer};
+        }
         std::uint32_t received = 0;
         std::uint32_t crc = 0;
         std::uint32_t length = ReadNumberOr<Attempt>();
