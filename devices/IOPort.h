@@ -53,6 +53,14 @@ class IOPort {
     virtual int SetParams(std::uint32_t baud, int dataBits, int parity, int stopBits);
     virtual void SetTimeout(std::uint32_t ms) { timeout_ = ms; }
     virtual std::uint32_t GetTimeout() const { return timeout_; }
+    // Writes that the far end holds back fail after ms (0: a write waits as long as it
+    // takes), with count telling how many bytes went.
+    virtual void SetWriteTimeout(std::uint32_t ms) { writeTimeout_ = ms; }
+    std::uint32_t GetWriteTimeout() const { return writeTimeout_; }
+    // The far end's CTS holds our output back and our RTS tells it when we can take input;
+    // the port's own settings (Configure, SetParams) turn it off again. A port without
+    // modem lines refuses.
+    virtual int SetHardwareFlowControl(bool on) { return on ? kFailed : kOk; }
     // Discards input until a pause passes without new bytes. Returns the last byte
     // discarded, -1 when there was none, or kNotQuiet when bytes still came at the limit.
     virtual int Drain(std::uint32_t pause, std::uint32_t limit);
@@ -102,6 +110,7 @@ class IOPort {
     int port_ = -1;
     bool open_ = false;
     std::uint32_t timeout_ = kDefaultTimeout;
+    std::uint32_t writeTimeout_ = 0;
 };
 
 }  // namespace pallix

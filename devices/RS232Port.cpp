@@ -186,14 +186,54 @@ void RS232Port::IdleUntilInput(std::uint32_t ms) {
 
 int RS232Port::Write(std::uint32_t& count, const std::uint8_t* buffer) {
     if (fd_ < 0) return kFailed;
+    const std::uint32_t wanted = count;
     std::uint32_t done = 0;
-    while (done < count) {
-        const ssize_t n = ::write(fd_, buffer + done, count - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return kFailed;
-        done += static_cast<std::uint32_t>(n);
+    const std::uint32_t writeTimeout = GetWriteTimeout();
+    if (writeTimeout == 0) {
+        while (done < wanted) {
+            const ssize_t n = ::write(fd_, buffer + done, wanted - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return kFailed;
+            done += static_cast<std::uint32_t>(n);
+        }
+        return kOk;
     }
-    return kOk;
+    // With a deadline the bytes go out as the line takes them, never blocking past it.
+    const int flags = ::fcntl(fd_, F_GETFL);
+    if (flags < 0 || ::fcntl(fd_, F_SETFL, flags | O_NONBLOCK) < 0) return kFailed;
+    const std::uint64_t deadline = GetMilliseconds() + writeTimeout;
+    int result = kOk;
+    while (done < wanted) {
+        const ssize_t n = ::write(fd_, buffer + done, wanted - done);
+        if (n > 0) {
+            done += static_cast<std::uint32_t>(n);
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+            result = kFailed;
+            break;
+        }
+        const std::uint64_t now = GetMilliseconds();
+        if (now >= deadline) {
+            result = kFailed;
+            break;
+        }
+        pollfd p{fd_, POLLOUT, 0};
+        ::poll(&p, 1, static_cast<int>(std::min<std::uint64_t>(deadline - now, 100)));
+    }
+    ::fcntl(fd_, F_SETFL, flags);
+    count = done;
+    return result;
+}
+
+int RS232Port::SetHardwareFlowControl(bool on) {
+    termios t{};
+    if (fd_ < 0 || ::tcgetattr(fd_, &t) != 0) return kFailed;
+    if (on)
+        t.c_cflag |= CRTSCTS;
+    else
+        t.c_cflag &= ~CRTSCTS;
+    return ::tcsetattr(fd_, TCSANOW, &t) == 0 ? kOk : kFailed;
 }
 
 int RS232Port::SendBreak(std::uint32_t ms) {

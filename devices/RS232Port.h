@@ -23,6 +23,7 @@ class RS232Port : public IOPort {
     int Read(std::uint32_t& count, std::uint8_t* buffer) override;
     std::uint32_t GetBytesAvailable() override;
     int Write(std::uint32_t& count, const std::uint8_t* buffer) override;
+    int SetHardwareFlowControl(bool on) override;
     int SendBreak(std::uint32_t ms) override;
     int ClearBreak() override;
 

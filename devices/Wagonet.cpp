@@ -216,11 +216,15 @@ bool CWagonet::Readout(int port) {
         ui.ShowMessageBox("Could not open " + name + "!", "", MessageKind::kInformation);
         return false;
     }
-    if (port_->SetParams(kBaud, 8, 0, 1) != IOPort::kOk) {
+    // The carrier holds our output back through CTS; a write it never takes fails in time.
+    if (port_->SetParams(kBaud, 8, 0, 1) != IOPort::kOk ||
+        port_->SetHardwareFlowControl(true) != IOPort::kOk) {
         ui.ShowMessageBox("Could not configure " + name + "!", "", MessageKind::kInformation);
         port_->Close();
         return false;
     }
+    const std::uint32_t writeTimeout = port_->GetWriteTimeout();
+    port_->SetWriteTimeout(kWriteMs);
     port_->Purge();
     ThreadDlgTexts texts;
     texts.title = kWagonetTitle;
@@ -233,6 +237,8 @@ bool CWagonet::Readout(int port) {
     param.port = port_.get();
     param.files = &files_;
     const int result = ui.RunThreadDlg(WagonetReadoutProc, param, true, texts);
+    port_->SetHardwareFlowControl(false);
+    port_->SetWriteTimeout(writeTimeout);
     port_->Close();
     if (result != kThreadDlgOk) return false;
     if (!param.errorText.empty()) {

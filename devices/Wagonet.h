@@ -39,6 +39,8 @@ class CWagonet {
     // the whole time has passed.
     static constexpr std::uint32_t kByteGapMs = 500;
     static constexpr std::uint32_t kReadMs = 3000;
+    // A one-byte acknowledgement may wait this long for the carrier to take it.
+    static constexpr std::uint32_t kWriteMs = 4000;
 
     class CReadoutThreadParam : public CThreadParam {
       public:

@@ -10,9 +10,9 @@
 
 #include "devices/ClassicIO.h"
 #include "devices/RS232Port.h"
+#include "devices/Transfer.h"
 #include "platform/DevicePaths.h"
 #include "sim/ClassicLogger.h"
-#include "devices/Transfer.h"
 #include "sim/PtyLine.h"
 #include "tests/support/ClassicImage.h"
 #include "tests/support/TzGuard.h"
@@ -115,6 +115,40 @@ TEST_F(RS232PortTest, LineSettingsReachTheTerminal) {
     // A speed the terminal cannot take is a refused setting: the port closes.
     EXPECT_EQ(port.Configure("COM1: baud=1234"), IOPort::kFailed);
     EXPECT_FALSE(port.IsOpen());
+}
+
+// A far end that takes nothing more: with a write deadline the write fails in time,
+// saying how much went, and the port goes on; hardware flow control is a setting of its
+// own that the line settings turn off again.
+TEST_F(RS232PortTest, AWriteTheFarEndHoldsBackFailsByItsDeadline) {
+    ASSERT_EQ(port.Open(1, 8192, 512), IOPort::kOk);
+    ASSERT_EQ(port.SetParams(57600, 8, 0, 1), IOPort::kOk);
+    port.SetWriteTimeout(200);
+    EXPECT_EQ(port.GetWriteTimeout(), 200u);
+    const std::vector<std::uint8_t> bytes(1 << 20, 0x4D);
+    std::uint32_t count = static_cast<std::uint32_t>(bytes.size());
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(port.Write(count, bytes.data()), IOPort::kFailed);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GT(count, 0u);
+    EXPECT_LT(count, bytes.size());
+    EXPECT_GE(took, 150ms);
+    EXPECT_LT(took, 2s);
+    // What the far end then takes, the port writes.
+    std::vector<std::uint8_t> drained(1 << 16);
+    while (::read(master, drained.data(), drained.size()) == static_cast<ssize_t>(drained.size())) {
+    }
+    std::uint32_t one = 1;
+    const std::uint8_t ack = 'M';
+    EXPECT_EQ(port.Write(one, &ack), IOPort::kOk);
+    EXPECT_EQ(one, 1u);
+
+    ASSERT_EQ(port.SetHardwareFlowControl(true), IOPort::kOk);
+    termios t{};
+    ASSERT_EQ(::tcgetattr(master, &t), 0);
+    EXPECT_TRUE(t.c_cflag & CRTSCTS);
+    ASSERT_EQ(port.SetParams(57600, 8, 0, 1), IOPort::kOk);
+    EXPECT_FALSE(LineState().c_cflag & CRTSCTS);
 }
 
 TEST_F(RS232PortTest, BytesPassUntouchedBothWays) {

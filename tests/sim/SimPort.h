@@ -31,6 +31,8 @@ class SimPort : public IOPort {
     std::uint32_t GetBytesAvailable() override;
     int Write(std::uint32_t& count, const std::uint8_t* buffer) override;
     int SendBreak(std::uint32_t ms) override;
+    // The simulated line has no modem lines to hold bytes back; the setting is taken.
+    int SetHardwareFlowControl(bool) override { return IsOpen() ? kOk : kFailed; }
     int ClearBreak() override;
     // The logger hears every change of a modem line.
     void SetDTR() override { SetModemLines(true, rts_); }
