@@ -98,15 +98,8 @@ std::uint32_t TagTimeNow() {
 }
 
 std::uint32_t MakeTagTime(int year, int month, int day, int hour, int minute, int second) {
-    std::tm tm{};
-    tm.tm_year = year - 1900;
-    tm.tm_mon = month - 1;
-    tm.tm_mday = day;
-    tm.tm_hour = hour;
-    tm.tm_min = minute;
-    tm.tm_sec = second;
-    tm.tm_isdst = -1;
-    return static_cast<std::uint32_t>(platform::FromLocal(tm) - TagTimeEpoch);
+    return static_cast<std::uint32_t>(
+        MakeTimeYMDHMSAutoDst(year, month, day, hour, minute, second) - TagTimeEpoch);
 }
 
 TaggedFile::TaggedFile() = default;
@@ -281,6 +274,11 @@ void TaggedFile::SetUserAreaEnd(std::uint32_t offset) {
     WriteNumber(FindDeep(kUserAreaEndTag), 3, offset);
 }
 std::uint32_t TaggedFile::GetDataStart() const { return ReadNumber(FindDeep(kDataStartTag), 3); }
+std::uint32_t TaggedFile::GetDataStartBit() const {
+    const Tag* start = FindDeep(kDataStartTag);
+    if (!start || start->length < 4 || start->data.size() < 4) return 0;
+    return start->data[3] & 7;
+}
 std::uint32_t TaggedFile::GetTag17() const { return ReadNumber(FindDeep(kTag17), 3); }
 void TaggedFile::SetTag17(std::uint32_t value) { WriteNumber(FindDeep(kTag17), 3, value); }
 

@@ -122,6 +122,9 @@ class TaggedFile : public LoggerFile {
     std::uint32_t GetUserAreaEnd() const;
     void SetUserAreaEnd(std::uint32_t offset);
     std::uint32_t GetDataStart() const;
+    // The bit of the data start's byte the records begin at: the fourth byte of a
+    // four-byte data start, else 0.
+    std::uint32_t GetDataStartBit() const;
     std::uint32_t GetTag17() const;
     void SetTag17(std::uint32_t value);
     const std::vector<std::uint8_t>& GetImageData() const { return GetImage(); }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <ctime>
 
@@ -14,6 +13,7 @@
 #include "platform/DateTimeFormat.h"
 #include "platform/LocalTime.h"
 #include "platform/NumberText.h"
+#include "platform/PrintfText.h"
 
 namespace pallix {
 
@@ -26,16 +26,6 @@ constexpr std::uint32_t kWrapCountTag = 19;
 constexpr char kOffloadTitle[] = "Offload";                                 // string 12092
 constexpr char kConnectedFormat[] = "Connected to %s #%d on Port: %d";      // string 11020
 constexpr char kOffloadingFormat[] = "Offloading... [Battery Status: %s]";  // string 12095
-
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...) {
-    char text[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    return text;
-}
 
 std::string UnableText(const char* command) {
     return std::string("This logger is unable to use the standard Pallix ") + command +
@@ -213,9 +203,10 @@ bool CQPTLogger::Readout() {
     }
     ThreadDlgTexts texts;
     texts.title = kOffloadTitle;
-    texts.description = Format(kConnectedFormat, image->GetProductName().c_str(),
-                               static_cast<int>(image->GetSerialNumber()), link_->GetPortNumber());
-    texts.status = Format(kOffloadingFormat, battery.c_str());
+    texts.description =
+        platform::PrintfText(kConnectedFormat, image->GetProductName().c_str(),
+                             static_cast<int>(image->GetSerialNumber()), link_->GetPortNumber());
+    texts.status = platform::PrintfText(kOffloadingFormat, battery.c_str());
     CQPTReadoutThread param;
     param.link = link_.get();
     if (ui.RunThreadDlg(QPTReadoutProc, param, true, texts) != kThreadDlgOk) {
@@ -260,8 +251,9 @@ std::string CQPTLogger::IntervalText(std::uint32_t seconds) {
     for (int i = 0; i < 3; ++i) {
         if (parts[i] == 0) continue;
         ++nonZero;
-        text += parts[i] == 1 ? Format("1 %s ", names[i])
-                              : Format("%ld %ss ", static_cast<long>(parts[i]), names[i]);
+        text += parts[i] == 1
+                    ? platform::PrintfText("1 %s ", names[i])
+                    : platform::PrintfText("%ld %ss ", static_cast<long>(parts[i]), names[i]);
     }
     if (nonZero == 0) return "0 Secs";
     return nonZero >= 2 ? "\r\n              " + text : text;
@@ -272,7 +264,7 @@ std::string CQPTLogger::BuildStatusReport(const TaggedFile& image, std::uint8_t 
                                           std::uint32_t clock,
                                           const std::vector<std::string>& values) {
     const bool logging = state == 1;
-    std::string report = Format(
+    std::string report = platform::PrintfText(
         "              %s %s (SN:%lu)\r\n              "
         "---------------------------------------------\r\n",
         image.GetProductName().c_str(), image.GetPartNumber().c_str(),
@@ -297,23 +289,23 @@ std::string CQPTLogger::BuildStatusReport(const TaggedFile& image, std::uint8_t 
                      TimeText(image.GetFirstSampleTime(), true) + " (Local Time)";
             break;
         default:
-            status = Format("Unknown State: %d", state);
+            status = platform::PrintfText("Unknown State: %d", state);
     }
     report += "      Status: " + status + "\r\n";
     const std::uint8_t type = image.GetBatteryType();
     report += "     Battery: " + battery + " (" +
               (type == 0   ? std::string("Alkaline")
                : type == 1 ? std::string("Lithium")
-                           : Format("Type %d", type)) +
+                           : platform::PrintfText("Type %d", type)) +
               ")\r\n";
     if (state != 0)
-        report += Format(" Description: \"%s\"\r\n  Deployment: %hu\r\n",
-                         image.GetDescriptionText().c_str(), image.GetDeployment());
+        report += platform::PrintfText(" Description: \"%s\"\r\n  Deployment: %hu\r\n",
+                                       image.GetDescriptionText().c_str(), image.GetDeployment());
     if (logging) {
         const bool wrapOn = image.IsWrapEnabled();
         if (image.GetWrapCount() != 0) {
-            report += Format("      Memory: Wrapped %ld Times\r\n",
-                             static_cast<long>(image.GetWrapCount()));
+            report += platform::PrintfText("      Memory: Wrapped %ld Times\r\n",
+                                           static_cast<long>(image.GetWrapCount()));
         } else {
             // A data area of no size is full.
             const double size = static_cast<double>(image.GetMemorySize()) - image.GetDataStart();
@@ -339,10 +331,11 @@ std::string CQPTLogger::BuildStatusReport(const TaggedFile& image, std::uint8_t 
         for (int s = 0; s < image.GetSensorCount(); ++s) {
             const LXLite& sensor = image.GetSensorItems()[s];
             const auto n = static_cast<unsigned long>(s + 1);
-            report += sensor.GetLocation().empty()
-                          ? Format("%2lu) %10s ", n, sensor.GetIdentifier().c_str())
-                          : Format("%2lu) %10s \"%s\" ", n, sensor.GetIdentifier().c_str(),
-                                   sensor.GetLocation().c_str());
+            report +=
+                sensor.GetLocation().empty()
+                    ? platform::PrintfText("%2lu) %10s ", n, sensor.GetIdentifier().c_str())
+                    : platform::PrintfText("%2lu) %10s \"%s\" ", n, sensor.GetIdentifier().c_str(),
+                                           sensor.GetLocation().c_str());
             const std::string& property = english ? sensor.GetAltProperty() : sensor.GetProperty();
             const std::string& unit = english ? sensor.GetAltUnit() : sensor.GetUnit();
             const std::string value =

@@ -18,23 +18,10 @@ namespace {
 constexpr std::uint8_t kStandardHeader = 1;
 constexpr std::uint32_t kEndMarkTag = 265;
 constexpr std::uint32_t kSensorTag = 39;
-constexpr std::uint32_t kDataEndTag = 17;
-constexpr std::uint32_t kDataStartTag = 12;
 constexpr int kWrappedDuringReadout = 1006;
 constexpr int kNoSensorsFound = 1207;
 
 std::uint32_t Bytes(std::uint32_t width) { return (width + 7) / 8; }
-
-// The first width bytes of a header tag's data, big-endian, never past the tag.
-std::uint32_t TagNumber(const TaggedFile& image, std::uint32_t id, std::uint32_t width) {
-    const TagStream* header = image.GetHeader();
-    const Tag* tag = header ? header->FindTagDeep(id) : nullptr;
-    if (!tag) return 0;
-    std::uint32_t value = 0;
-    for (std::uint32_t i = 0; i < width && i < tag->length && i < tag->data.size(); ++i)
-        value = value << 8 | tag->data[i];
-    return value;
-}
 
 }  // namespace
 
@@ -301,10 +288,7 @@ int QPacketIO::BeginReadout() {
         if (width < 1 || width > 32) return kTagBadSensorHeader;
     }
     address_ = blockStart_ = blockEnd_ = dataStart_;
-    // A data start of four bytes names in its last the bit the records begin at.
-    const TagStream* header = image_->GetHeader();
-    const Tag* start = header ? header->FindTagDeep(kDataStartTag) : nullptr;
-    bitOffset_ = start && start->length >= 4 && start->data.size() >= 4 ? start->data[3] & 7 : 0;
+    bitOffset_ = image_->GetDataStartBit();
     const bool wrapOn = image_->IsWrapEnabled();
     wrapped_ = wrapOn && image_->GetWrapCount() != 0;
     if (wrapped_) {
@@ -312,7 +296,7 @@ int QPacketIO::BeginReadout() {
         bytesLeft_ = memorySize_;
         return kDeviceOk;
     }
-    const std::uint32_t stored = TagNumber(*image_, kDataEndTag, 3);
+    const std::uint32_t stored = image_->GetTag17();
     if (!logging_ && stored != 0) {
         endEstimate_ = stored;
     } else if (const int code = GetMemoryPointer(endEstimate_); code != kDeviceOk) {

@@ -9,22 +9,11 @@
 #include "devices/DeviceUi.h"
 #include "devices/RS232Port.h"
 #include "platform/Clock.h"
+#include "platform/PrintfText.h"
 
 namespace pallix {
 
 namespace {
-
-std::string Format(const char* format, unsigned long value) {
-    char text[160];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
-
-std::string FormatPort(const char* format, int port) {
-    char text[160];
-    std::snprintf(text, sizeof text, format, port);
-    return text;
-}
 
 // Why an exchange stopped: with its text, or without one when the user cancelled.
 struct Stop {
@@ -52,19 +41,21 @@ class Exchange {
         StopIfCancelled();
         Status("Sending File Count ACK...");
         Send(CWagonet::kAck, "Error sending FILECOUNT ACK!");
-        Status(Format("Reading %lu files...", count));
+        Status(platform::PrintfText("Reading %lu files...", static_cast<unsigned long>(count)));
         if (ThreadProgress* dialog = param_.GetDialog())
             dialog->SetProgressRange(0,
                                      static_cast<int>(std::min<std::uint32_t>(count, 0x7FFFFFFF)));
         int failures = 0;
         for (std::uint32_t file = 0; file < count;) {
-            Status(Format("Reading Datafile%lu...", file));
+            Status(
+                platform::PrintfText("Reading Datafile%lu...", static_cast<unsigned long>(file)));
             try {
                 ReadFile();
             } catch (const Attempt& failed) {
                 param_.errorText = failed.text;
                 if (++failures == CWagonet::kAttempts) throw Stop{kWagonetReadError};
-                Status(Format("Error Reading Datafile%lu...", file));
+                Status(platform::PrintfText("Error Reading Datafile%lu...",
+                                            static_cast<unsigned long>(file)));
                 continue;
             }
             failures = 0;
@@ -110,7 +101,8 @@ class Exchange {
                 const std::uint32_t blockCrc = ReadNumberOr<Attempt>();
                 crc = UpdateCrc32(crc, buffer.data() + received, length);
                 if (crc != blockCrc) throw Attempt{kWagonetCrcFailed};
-                Status(Format("Received %lu bytes from port", received));
+                Status(platform::PrintfText("Received %lu bytes from port",
+                                            static_cast<unsigned long>(received)));
                 received += length;
             }
             StopIfCancelled();
@@ -119,7 +111,8 @@ class Exchange {
                 StopIfCancelled();
                 SendOr<Attempt>(CWagonet::kAck, "Error sending ENDFILE ACK!");
                 param_.files->push_back(std::move(buffer));
-                Status(Format("File received: %lu Bytes", received));
+                Status(platform::PrintfText("File received: %lu Bytes",
+                                            static_cast<unsigned long>(received)));
                 return;
             }
             length = ReadNumberOr<Attempt>();
@@ -211,7 +204,7 @@ CWagonet::~CWagonet() = default;
 
 bool CWagonet::Readout(int port) {
     DeviceUi& ui = CurrentDeviceUi();
-    const std::string name = FormatPort("COM%d", port);
+    const std::string name = platform::PrintfText("COM%d", port);
     if (port_->Open(port, 8192, 8192) != IOPort::kOk) {
         ui.ShowMessageBox("Could not open " + name + "!", "", MessageKind::kInformation);
         return false;
@@ -228,7 +221,7 @@ bool CWagonet::Readout(int port) {
     port_->Purge();
     ThreadDlgTexts texts;
     texts.title = kWagonetTitle;
-    texts.description = FormatPort(kWagonetReading, port);
+    texts.description = platform::PrintfText(kWagonetReading, port);
     texts.status = kWagonetLooking;
     // A new readout drops the last one's files.
     files_.clear();

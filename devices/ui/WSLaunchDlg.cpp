@@ -24,6 +24,7 @@
 #include <iterator>
 #include <utility>
 
+#include "datamodel/ByteOrder.h"
 #include "datamodel/DeviceError.h"
 #include "datamodel/TagStream.h"
 #include "devices/Device.h"
@@ -69,15 +70,9 @@ std::string NotesToImage(const QString& text) {
 
 // Seconds since 2000 of a local wall-clock date and time; may lie before 2000.
 std::int64_t LocalTagTime(const LaunchDateTime& date, const LaunchDateTime& time) {
-    std::tm tm{};
-    tm.tm_year = date.year - 1900;
-    tm.tm_mon = date.month - 1;
-    tm.tm_mday = date.day;
-    tm.tm_hour = time.hour;
-    tm.tm_min = time.minute;
-    tm.tm_sec = time.second;
-    tm.tm_isdst = -1;
-    return platform::FromLocal(tm) - TagTimeEpoch;
+    return MakeTimeYMDHMSAutoDst(date.year, date.month, date.day, time.hour, time.minute,
+                                 time.second) -
+           TagTimeEpoch;
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ Bytes TransferBody(const std::string& property, const std::string& unit, std::ui
                 coefficients});
 }
 
-struct Spec {
+struct SensorFields {
     std::string property = "Temperature";
     std::string unit = "*C";
     std::uint8_t type = 1;
@@ -69,7 +69,7 @@ struct Spec {
     std::uint32_t preconversion = 1;
 };
 
-TagList SensorTags(const Spec& s) {
+TagList SensorTags(const SensorFields& s) {
     return {
         {1, Number(1234, 4)},
         {32, Number(s.width, 1)},
@@ -114,7 +114,7 @@ LXLite Sensor(const TagList& tags) {
     return s;
 }
 
-LXLite Sensor(const Spec& spec) { return Sensor(SensorTags(spec)); }
+LXLite Sensor(const SensorFields& fields) { return Sensor(SensorTags(fields)); }
 
 TEST(SensorDescriptorTest, ReadsItsTags) {
     TagList tags = SensorTags({});
@@ -235,7 +235,7 @@ TEST(SensorDescriptorTest, AlternateUnits) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.property) + " " + c.unit);
-        const LXLite s = Sensor(Spec{.property = c.property, .unit = c.unit});
+        const LXLite s = Sensor(SensorFields{.property = c.property, .unit = c.unit});
         EXPECT_EQ(s.GetAltProperty(), c.property);
         EXPECT_EQ(s.GetAltUnit(), c.altUnit);
         EXPECT_EQ(s.GetAltCode(), c.code);
@@ -257,21 +257,22 @@ TEST(SensorDescriptorTest, ConvertsToAlternateUnits) {
 }
 
 TEST(SensorDescriptorTest, ConvertsRawReadings) {
-    const Spec linear8{};
-    const Spec percent{.property = "Level", .unit = "%", .a = 0, .b = 100};
-    Spec percent2 = percent;
+    const SensorFields linear8{};
+    const SensorFields percent{.property = "Level", .unit = "%", .a = 0, .b = 100};
+    SensorFields percent2 = percent;
     percent2.preconversion = 2;
-    Spec percent3 = percent;
+    SensorFields percent3 = percent;
     percent3.preconversion = 3;
-    const Spec wide{
+    const SensorFields wide{
         .property = "Level", .unit = "%", .a = 0, .b = 1, .width = 32, .preconversion = 2};
-    const Spec thermistor{.type = 2, .a = 10000, .b = static_cast<float>(kInf), .preconversion = 3};
-    const Spec bridged{.type = 2, .a = 10000, .b = 10000, .preconversion = 3};
-    const Spec thermistorFull{
+    const SensorFields thermistor{
+        .type = 2, .a = 10000, .b = static_cast<float>(kInf), .preconversion = 3};
+    const SensorFields bridged{.type = 2, .a = 10000, .b = 10000, .preconversion = 3};
+    const SensorFields thermistorFull{
         .type = 2, .a = 10000, .b = static_cast<float>(kInf), .preconversion = 2};
     struct Case {
         const char* what;
-        Spec spec;
+        SensorFields fields;
         std::uint32_t raw;
         bool alternate;
         int expected;
@@ -295,16 +296,18 @@ TEST(SensorDescriptorTest, ConvertsRawReadings) {
         // A neighbour that cannot convert leaves the reading next to it alone.
         {"thermistor next to full scale", thermistorFull, 254, false, 0, -74.2, -74.1757313},
         {"thermistor next to zero", thermistorFull, 1, false, 0, 244.0, 244.0157651},
-        {"thermistor of a negative resistance", Spec{.type = 2, .a = -10000, .b = 0}, 128, false,
-         kTransferMisc},
-        {"preconversion 4", Spec{.preconversion = 4}, 10, false, kTransferUnknownPreconversion},
-        {"preconversion 0", Spec{.preconversion = 0}, 10, false, kTransferUnknownPreconversion},
-        {"block type 3", Spec{.type = 3}, 10, false, kTransferUnknownFunction},
-        {"block type 0", Spec{.type = 0}, 10, false, kTransferUnknownFunction},
+        {"thermistor of a negative resistance", SensorFields{.type = 2, .a = -10000, .b = 0}, 128,
+         false, kTransferMisc},
+        {"preconversion 4", SensorFields{.preconversion = 4}, 10, false,
+         kTransferUnknownPreconversion},
+        {"preconversion 0", SensorFields{.preconversion = 0}, 10, false,
+         kTransferUnknownPreconversion},
+        {"block type 3", SensorFields{.type = 3}, 10, false, kTransferUnknownFunction},
+        {"block type 0", SensorFields{.type = 0}, 10, false, kTransferUnknownFunction},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const LXLite s = Sensor(c.spec);
+        const LXLite s = Sensor(c.fields);
         double value = -1234.5;
         double unrounded = -1234.5;
         EXPECT_EQ(s.ConvertRaw(c.raw, value, c.alternate), c.expected);
@@ -406,7 +409,7 @@ std::vector<Series> SeriesOf(const LXAuxList& list) {
 std::vector<LXLite> Sensors(std::initializer_list<std::pair<const char*, const char*>> kinds) {
     std::vector<LXLite> sensors;
     for (const auto& [property, unit] : kinds) {
-        sensors.push_back(Sensor(Spec{.property = property, .unit = unit}));
+        sensors.push_back(Sensor(SensorFields{.property = property, .unit = unit}));
     }
     return sensors;
 }
@@ -506,7 +509,7 @@ TEST(SensorDescriptorTest, ConversionsOfMoreInputs) {
 
 // Each list stops at its limit rather than growing.
 TEST(SensorDescriptorTest, ListsStopAtTheirLimit) {
-    const std::vector<LXLite> sensors(60, Sensor(Spec{}));
+    const std::vector<LXLite> sensors(60, Sensor(SensorFields{}));
     LXAuxList list;
     list.AddSensorConversions(sensors.data(), 60);
     ASSERT_EQ(list.GetSeriesCount(), LXAuxList::kMaxEntries);
