@@ -66,7 +66,11 @@ class IOPort {
     virtual int Drain(std::uint32_t pause, std::uint32_t limit);
     // True once a pause passes without input; false when bytes kept coming past the limit.
     virtual bool WaitQuiet(std::uint32_t pause, std::uint32_t limit);
+    // Discards input and output waiting in the port.
     virtual int Purge() = 0;
+    // Discards input only: what was written still reaches the far end. A port whose
+    // Purge keeps no output need not override.
+    virtual int PurgeInput() { return Purge(); }
     // A pause of at least ms, and never less than kMinPause.
     virtual void Sleep(std::uint32_t ms);
     // Milliseconds on the process clock; the first reading is 1.

@@ -149,6 +149,11 @@ int RS232Port::Purge() {
     return ::tcflush(fd_, TCIOFLUSH) == 0 ? kOk : kFailed;
 }
 
+int RS232Port::PurgeInput() {
+    if (fd_ < 0) return kFailed;
+    return ::tcflush(fd_, TCIFLUSH) == 0 ? kOk : kFailed;
+}
+
 std::uint32_t RS232Port::GetBytesAvailable() {
     int n = 0;
     if (fd_ < 0 || ::ioctl(fd_, FIONREAD, &n) != 0 || n < 0) return 0;

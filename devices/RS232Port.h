@@ -20,6 +20,7 @@ class RS232Port : public IOPort {
     int Close() override;
     int Configure(const char* definition, int reserved = 0) override;
     int Purge() override;
+    int PurgeInput() override;
     int Read(std::uint32_t& count, std::uint8_t* buffer) override;
     std::uint32_t GetBytesAvailable() override;
     int Write(std::uint32_t& count, const std::uint8_t* buffer) override;

@@ -77,7 +77,8 @@ class Exchange {
     };
 
     void ReadFile() {
-        port_.Purge();
+        // The last file's end acknowledgement may still be on its way out.
+        port_.PurgeInput();
         const std::uint32_t size = ReadNumberOr<Attempt>();
         StopIfCancelled();
         SendOr<Attempt>(CWagonet::kAck, "Error sending FILESIZE ACK!");

@@ -376,7 +376,6 @@ void CPXMainFrame::BuildActions() {
         } else {
             connect(action, &QAction::triggered, this, [this, id] { app_.RunCommand(id); });
         }
-        if (!CPXApp::IsCommandAvailable(id)) action->setEnabled(false);
     }
     for (int id : {int(CGraphView::kConnectAllPoints), int(CGraphView::kMarkAllPoints),
                    int(CGraphView::kToolArrowCmd), int(CGraphView::kToolZoomCmd),

@@ -17,6 +17,7 @@
 #include "devices/ui/ConnectProgressDlg.h"
 #include "devices/ui/M41ArchiveDlg.h"
 #include "devices/ui/QtDeviceUi.h"
+#include "devices/ui/WagonetDataDlg.h"
 #include "graph/PrinterSetup.h"
 #include "graph/ui/DetailsPanelHost.h"
 #include "graph/ui/GraphDoc.h"
@@ -71,6 +72,7 @@ CPXApp::~CPXApp() {
     SetCurrentGraphHost(nullptr);
     SetCurrentDeviceUi(nullptr);
     // The windows the main frame owns go before it.
+    carrierFiles_.reset();
     archives_.reset();
     language_.reset();
     mainFrame_.reset();
@@ -114,7 +116,12 @@ bool CPXApp::InitInstance(const QStringList& arguments) {
     mainFrame_->show();
     archives_ = std::make_unique<CM41ArchiveDlg>();
     archives_->Create(mainFrame_.get());
-    archives_->SetOpenArchive([this](CLoggerDatafile& datafile, const QString& name) {
+    archives_->SetOpenHook([this](CLoggerDatafile& datafile, const QString& name) {
+        SaveThroughDialog(datafile, name, SaveOrder::kOpenThenLog);
+    });
+    carrierFiles_ = std::make_unique<CWagonetDataDlg>();
+    carrierFiles_->Create(mainFrame_.get());
+    carrierFiles_->SetOpenHook([this](CLoggerDatafile& datafile, const QString& name) {
         SaveThroughDialog(datafile, name, SaveOrder::kOpenThenLog);
     });
     language_ = std::make_unique<CLanguage>(0, mainFrame_.get());
@@ -146,6 +153,7 @@ int CPXApp::ExitInstance() {
     }
     SetCurrentGraphHost(nullptr);
     SetCurrentDeviceUi(nullptr);
+    carrierFiles_.reset();
     archives_.reset();
     language_.reset();
     mainFrame_.reset();
@@ -420,18 +428,7 @@ void CPXApp::OnReadArchives() {
     });
 }
 
-bool CPXApp::IsCommandAvailable(int id) {
-    switch (id) {
-        // Their devices and dialogs are not part of this build.
-        case kReadoutWagonet:
-            return false;
-        default:
-            return true;
-    }
-}
-
 bool CPXApp::RunCommand(int id) {
-    if (!IsCommandAvailable(id)) return false;
     switch (id) {
         case kFileOpen:
             OnFileOpen();
@@ -466,6 +463,9 @@ bool CPXApp::RunCommand(int id) {
             break;
         case kReadArchives:
             OnReadArchives();
+            break;
+        case kReadoutWagonet:
+            OnReadoutWagonet();
             break;
         case kViewDetails:
             OnViewDetails();

@@ -23,6 +23,8 @@ class CM41ArchiveDlg;
 class CPreferences;
 class CPXMainFrame;
 class CViewInfoDlg;
+class CWagonet;
+class CWagonetDataDlg;
 class LGView;
 class QtDeviceUi;
 class SingleInstance;
@@ -78,6 +80,7 @@ class CPXApp : public QObject {
     AppletHost& GetAppletHost() const { return *applets_; }
     CViewInfoDlg* GetViewDetails() const;
     CM41ArchiveDlg* GetArchiveDlg() const { return archives_.get(); }
+    CWagonetDataDlg* GetWagonetDataDlg() const { return carrierFiles_.get(); }
     QString GetAppFolder() const;
     // The help file resolved at start.
     const QString& GetHelpPath() const { return helpPath_; }
@@ -112,16 +115,18 @@ class CPXApp : public QObject {
     void OnHelpContents();
     void OnAppAbout();
     void OnCredits();
+    // Reads the handheld carrier out, then saves its files or lists them in its dialog.
+    void OnReadoutWagonet();
     // Runs a command by its id; false for an id nobody here serves.
     bool RunCommand(int id);
-    // Whether the command can run in this build (its device or dialog exists).
-    static bool IsCommandAvailable(int id);
 
     // Readout saving: the device found by the factory is read out and its files saved,
     // logged and opened; the caller deletes the device.
     void SaveOffloadedDatafiles(CDevice& device);
     // One data file of a readout; false when the road must end.
     bool SaveOneDatafile(CLoggerDatafile& datafile, bool corruptName);
+    // The carrier is read out and its files saved, logged and opened; it goes at the end.
+    void SaveWagonetDatafiles(std::unique_ptr<CWagonet> carrier);
     void ShowInViewDetails(LGView* graph);
     void ClearViewDetails();
 
@@ -151,6 +156,8 @@ class CPXApp : public QObject {
         "If your logger does not support the \"Get Status\" command, \nit may stop the logger "
         "if it is currently logging.\n\nDo you wish to continue?\n\n";
     static constexpr char kOpenFailure[] = "Failed to open document.";  // 61700
+    static constexpr char kOutOfMemory[] =
+        "Out of memory!  Please close some applications and restart Pallix Pro.";
     static constexpr char kNoHelp[] =
         "Help is not available: the help file\n\n%1\n\nwas not found.";
 
@@ -180,6 +187,7 @@ class CPXApp : public QObject {
     std::unique_ptr<CPXMainFrame> mainFrame_;
     std::unique_ptr<CLanguage> language_;
     std::unique_ptr<CM41ArchiveDlg> archives_;
+    std::unique_ptr<CWagonetDataDlg> carrierFiles_;
     CConnectProgressDlg* connectProgress_ = nullptr;
     QString helpPath_;
     bool viewDetailsShown_ = false;

@@ -13,6 +13,8 @@
 #include "devices/DeviceFactory.h"
 #include "devices/DeviceUi.h"
 #include "devices/Ferrix.h"
+#include "devices/Wagonet.h"
+#include "devices/ui/WagonetDataDlg.h"
 #include "graph/GraphBuilders.h"
 #include "graph/LGView.h"
 #include "graph/ui/DetailsPanelHost.h"
@@ -121,6 +123,36 @@ void CPXApp::OnOpticFerrixReadout() {
             wait.Restore();
             CurrentDeviceUi().ShowLoggerError(device->GetErrorCode());
         }
+    }
+}
+
+void CPXApp::OnReadoutWagonet() {
+    WaitCursor wait;
+    if (!carrierFiles_) {
+        wait.Restore();
+        Ask(mainFrame_.get(), kOutOfMemory, MessageButtons::Ok, MessageIcon::Warning);
+        return;
+    }
+    auto carrier = std::make_unique<CWagonet>();
+    if (!preferences_ || preferences_->GetWGDisplayDialogMethod() == 0) {
+        SaveWagonetDatafiles(std::move(carrier));
+        return;
+    }
+    if (!carrier->Readout(preferences_->GetWagonetComPort())) return;
+    carrierFiles_->SetCarrier(std::move(carrier));
+    carrierFiles_->show();
+}
+
+void CPXApp::SaveWagonetDatafiles(std::unique_ptr<CWagonet> carrier) {
+    WaitCursor wait;
+    autoSave_ = false;
+    autoSaveCounter_ = 0;
+    if (!carrier->Readout(preferences_ ? preferences_->GetWagonetComPort() : 1)) return;
+    // The carrier is no transfer device of the factory, yet it holds many loggers' files.
+    autoSave_ = AskAutoSave(kAutoSaveCarrier);
+    for (int i = 0; i < carrier->GetFileCount(); ++i) {
+        std::unique_ptr<CLoggerDatafile> datafile = carrier->CreateDatafile(i);
+        if (datafile && !SaveOneDatafile(*datafile, false)) return;
     }
 }
 

@@ -12,6 +12,7 @@
 // until it is answered.
 // simlogger [--baud N] --loopback good|silent|garbling: a cable with its plug shorted tip
 // to ring, for the port test: every byte comes back, none does, or others do.
+// simlogger [--baud N] --wagonet FILE...: a handheld carrier holding these data files.
 #include <csignal>
 #include <cstdint>
 #include <ctime>
@@ -26,6 +27,7 @@
 #include "sim/LoopbackLine.h"
 #include "sim/PtyLine.h"
 #include "sim/SimFamilies.h"
+#include "sim/WagonetSim.h"
 
 namespace {
 
@@ -36,7 +38,8 @@ void OnSignal(int) { stop = 1; }
 int Usage() {
     std::cerr << "usage: simlogger [--baud N] FILE\n"
                  "       simlogger [--baud N] --vexo-ferrix|--optic-ferrix FILE...\n"
-                 "       simlogger [--baud N] --loopback good|silent|garbling\n";
+                 "       simlogger [--baud N] --loopback good|silent|garbling\n"
+                 "       simlogger [--baud N] --wagonet FILE...\n";
     return 2;
 }
 
@@ -112,6 +115,15 @@ int main(int argc, char** argv) {
         logger = std::make_unique<pallix::sim::LoopbackLine>(kind == "good"     ? Kind::kGood
                                                              : kind == "silent" ? Kind::kSilent
                                                                                 : Kind::kGarbling);
+    }
+    if (option == "--wagonet") {
+        if (arg + 1 >= argc) return Usage();
+        std::vector<std::vector<std::uint8_t>> files;
+        for (int i = arg + 1; i < argc; ++i)
+            if (!ReadFile(argv[i], files.emplace_back())) return 2;
+        auto carrier = std::make_unique<pallix::sim::WagonetSim>(std::move(files), 1024);
+        if (!baud) baud = carrier->Baud();
+        logger = std::move(carrier);
     }
     if (!logger && arg != argc - 1) return Usage();
 

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
@@ -190,6 +191,22 @@ TEST_F(RS232PortTest, ReadTimesOutLeavingWhatCameAndPurgeDiscardsIt) {
     EXPECT_EQ(port.Purge(), IOPort::kOk);
     EXPECT_EQ(port.GetBytesAvailable(), 0u);
     EXPECT_EQ(port.ReadByte(), -1);
+}
+
+// An acknowledgement written just before the input is cleared must still go out.
+TEST_F(RS232PortTest, PurgingTheInputKeepsWhatWasWritten) {
+    ASSERT_EQ(port.Open(1, 8192, 512), IOPort::kOk);
+    ASSERT_EQ(port.Configure(nullptr), IOPort::kOk);
+    FromDevice({1, 2});
+    AwaitBytes(2);
+    ASSERT_EQ(port.WriteString("M"), IOPort::kOk);
+    EXPECT_EQ(port.PurgeInput(), IOPort::kOk);
+    EXPECT_EQ(port.GetBytesAvailable(), 0u);
+    pollfd p{master, POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 1000), 1);
+    std::uint8_t out[4] = {};
+    EXPECT_EQ(::read(master, out, sizeof out), 1);
+    EXPECT_EQ(out[0], 'M');
 }
 
 TEST_F(RS232PortTest, ModemLinesAPseudoTerminalLacksAreReportedOnStandardOutput) {

@@ -86,7 +86,7 @@ struct Opened {
 struct Rig {
     Rig() {
         dialog.SetNow([] { return Local(2024, 1, 15, 10, 0, 0); });
-        dialog.SetOpenArchive([this](CLoggerDatafile& datafile, const QString& name) {
+        dialog.SetOpenHook([this](CLoggerDatafile& datafile, const QString& name) {
             opened.push_back({&datafile, datafile.GetRawBytes(), name});
             if (opened.size() == failAt) throw std::runtime_error("no room");
         });

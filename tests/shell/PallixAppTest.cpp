@@ -39,6 +39,7 @@
 #include "devices/ui/M41ArchiveDlg.h"
 #include "devices/ui/WSLaunchDlg.h"
 #include "devices/ui/WSStatusDlg.h"
+#include "devices/ui/WagonetDataDlg.h"
 #include "graph/LGSeries.h"
 #include "graph/LGView.h"
 #include "graph/LSeriesGroup.h"
@@ -67,6 +68,7 @@
 #include "sim/M41Logger.h"
 #include "sim/PtyLine.h"
 #include "sim/TaggedLogger.h"
+#include "sim/WagonetSim.h"
 #include "tests/shell/ShellTestSupport.h"
 #include "tests/support/ClassicImage.h"
 #include "tests/support/ConversionProgram.h"
@@ -416,6 +418,63 @@ TEST_F(PallixAppTest, ArchivesOfAMultichannelLoggerAreListedAndOneIsSavedLoggedA
     ASSERT_EQ(frame->Children().size(), 1u);
     ASSERT_EQ(LogRecords().size(), 1u);
     EXPECT_EQ(LogRecords()[0].GetDescription(), "Pond 0");
+}
+
+// Logger > Readout Wagonet on the carrier's own port: with the data dialog switched off
+// every file is saved under its numbered name, logged and opened; with it on the files
+// are listed there and the one opened is saved under the name confirmed.
+TEST_F(PallixAppTest, TheCarriersFilesAreSavedOrListedAsThePreferenceSays) {
+    const std::vector<std::vector<std::uint8_t>> files = {CoolerImage("Pool 3", 1),
+                                                          CoolerImage("Pool 3", 2)};
+    for (const int method : {0, 1}) {
+        SCOPED_TRACE(method);
+        sim::WagonetSim carrier(files, 1024);
+        sim::PtyLine line{carrier, 57600};
+        StartWithLoggerOnCom1(line);
+        GetApplicationPreferences()->SetComPort(2);
+        GetApplicationPreferences()->m_WagonetComPort = 1;
+        GetApplicationPreferences()->m_WGDisplayDialogMethod = method;
+        const std::size_t logged = LogRecords().size();
+        if (method == 0) AnswerAutoSave(CDontAskAgainDlg::kIdYesButton);
+        EXPECT_TRUE(app->RunCommand(CPXApp::kReadoutWagonet));
+        // The start byte and the id, count and completion acknowledgements; per file its
+        // size, each block and its end acknowledged.
+        std::size_t sent = 4;
+        for (const auto& file : files) sent += 2 + (file.size() + 1023) / 1024;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (line.BytesHeard() < sent && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        line.Stop();
+        EXPECT_TRUE(carrier.Completed());
+        CWagonetDataDlg* list = app->GetWagonetDataDlg();
+        ASSERT_NE(list, nullptr);
+        if (method == 0) {
+            EXPECT_EQ(DataFiles(), (QStringList{"Pool 3_0000.dtf", "Pool 3_0001.dtf"}));
+            EXPECT_EQ(LogRecords().size(), logged + 2);
+            EXPECT_EQ(frame->Children().size(), 2u);
+            EXPECT_FALSE(list->isVisible());
+        } else {
+            EXPECT_TRUE(ui.dialogScripts.empty());
+            EXPECT_TRUE(DataFiles().isEmpty());
+            EXPECT_TRUE(list->isVisible());
+            ASSERT_EQ(list->GetList()->GetItemCount(), 2);
+            list->GetList()->SelectItem(1);
+            QString proposed;
+            AcceptProposedName(proposed);
+            list->OpenSelectedFiles();
+            EXPECT_EQ(proposed, QStringLiteral("Pool 3.dtf"));
+            std::vector<std::uint8_t> saved;
+            ASSERT_TRUE(platform::ReadWholeFile((data + "/Pool 3.dtf").toStdString(), saved));
+            EXPECT_EQ(saved, files[1]);
+            EXPECT_EQ(frame->Children().size(), 1u);
+            EXPECT_EQ(LogRecords().size(), logged + 1);
+        }
+        EXPECT_TRUE(ui.dialogScripts.empty());
+        EXPECT_TRUE(ui.messages.empty());
+        app->ExitInstance();
+        app.reset();
+        for (const QString& name : DataFiles()) QFile::remove(data + "/" + name);
+    }
 }
 
 TEST_F(PallixAppTest, GetStatusAsksEveryTimeAndNoLeavesThePortAlone) {
