@@ -1,0 +1,230 @@
+// The batch exporter: a folder of data files of every family it knows exported in each of
+// its three formats and read back with Python's csv module; files it does not know, and a
+// text input that would be its own output, are passed over; its choices come back at the
+// next start.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <memory>
+
+#include "datamodel/MeasRegistry.h"
+#include "platform/FileIO.h"
+#include "platform/qt/SettingsStore.h"
+#include "services/preferences/ApplicationPreferences.h"
+#include "services/preferences/PreferencesTexts.h"
+#include "tests/support/ClassicImage.h"
+#include "tests/support/ConversionProgram.h"
+#include "tests/support/PlusImage.h"
+#include "tests/support/TaggedImage.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TzGuard.h"
+#include "tests/support/qt/QtTestSupport.h"
+#include "utilities/sheafer/SheaferDlg.h"
+
+namespace pallix {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using Dlg = CSheaferDlg;
+
+// Temp in *F: (5 raw - 100) / 10.
+Bytes TempProgram() {
+    test::ConversionProgram p;
+    p.Channel("Temp").Op(0x9A, 1).Imm(0x90, 5).Imm(0x8E, 100).Unit("*F");
+    p.Channel("Batt").Op(0x9A, 2).Unit("V");
+    p.SectionEnd().SectionEnd();
+    return p.Data();
+}
+
+Bytes Classic(int samples) {
+    test::ClassicImage image(1, 1);
+    image.Program(TempProgram()).StoredInterval(120);
+    image.LaunchSeconds(1309590000).Description("Cooler");
+    Bytes raw;
+    for (int i = 0; i < samples; ++i) raw.push_back(static_cast<std::uint8_t>(60 + i));
+    return image.Samples(raw).Build();
+}
+
+Bytes Multichannel() {
+    return test::PlusImage(0)
+        .LaunchSeconds(1309590000)
+        .Description("Attic")
+        .Records({{90, 90, 90, 90}, {91, 91, 91, 91}, {92, 92, 92, 92}})
+        .Build();
+}
+
+// Each data record as Python's csv module reads it: how many rows follow the heading row,
+// and how many fields the first of them has.
+struct CsvRead {
+    int rows = -1;
+    int fields = 0;
+};
+
+CsvRead ReadWithPython(const QString& path, char delimiter) {
+    static const char kReader[] = R"PY(
+import csv, sys
+with open(sys.argv[1], newline='', encoding='cp1252') as f:
+    records = list(csv.reader(f, delimiter=sys.argv[2], strict=True))
+start = next(i for i, r in enumerate(records) if r and (r[0].startswith('Date') or r[0] == 'Time'))
+rows = [r for r in records[start + 1:] if r]
+print(len(rows), len(rows[0]) if rows else 0)
+)PY";
+    QProcess python;
+    python.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(kReader),
+                                             path, QString(QLatin1Char(delimiter))});
+    CsvRead read;
+    if (!python.waitForFinished(60000) || python.exitCode() != 0) {
+        ADD_FAILURE() << "python3 could not read " << path.toStdString() << ": "
+                      << python.readAllStandardError().toStdString();
+        return read;
+    }
+    const QStringList numbers = QString::fromLatin1(python.readAllStandardOutput()).split(' ');
+    read.rows = numbers.value(0).toInt();
+    read.fields = numbers.value(1).trimmed().toInt();
+    return read;
+}
+
+class SheaferTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        platform::SettingsStore::SetProfile(std::make_unique<platform::SettingsStore>(
+            QString::fromStdString(folder.File("settings")), Dlg::kKey));
+        settings.LoadAll("");
+        SetApplicationPreferences(&settings);
+        MeasRegistry::Init();
+    }
+    void TearDown() override {
+        SetApplicationPreferences(nullptr);
+        platform::SettingsStore::SetProfile(nullptr);
+    }
+    QString Write(const std::string& name, const Bytes& bytes) {
+        const std::string path = folder.File(name);
+        EXPECT_TRUE(platform::WriteFileAtomically(path, bytes));
+        return QString::fromStdString(path);
+    }
+    QString Path(const std::string& name) { return QString::fromStdString(folder.File(name)); }
+
+    test::TzGuard tz{test::kEastern};
+    test::TempDir folder;
+    test::ScriptedUi desktop;
+    platform::ScopedUi useDesktop{desktop};
+    CApplicationPreferences settings;
+};
+
+TEST(SheaferOutputPath, TakesTheInputsFolderAndBaseName) {
+    const struct {
+        const char* input;
+        const char* output;
+    } cases[] = {
+        {"/data/run 1.dtf", "/data/run 1.txt"},
+        {"/data/a.b.dtf", "/data/a.b.txt"},
+        {"/data/x", "/data/x.txt"},
+        {"/data/.hidden", "/data/.hidden.txt"},
+        {"/data/end.", "/data/end..txt"},
+        {"/v1.2/name", "/v1.2/name.txt"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Dlg::OutputPath(QString::fromLatin1(c.input)), QString::fromLatin1(c.output))
+            << c.input;
+}
+
+TEST_F(SheaferTest, EveryFileItKnowsIsExportedInEachFormatAndReadsBack) {
+    const struct {
+        Dlg::ExportModel model;
+        char delimiter;
+    } cases[] = {{Dlg::kExcel, '\t'}, {Dlg::kLotus, ','}, {Dlg::kCustom, ';'}};
+    settings.m_Export.m_DataSeparator = CExportPreferences::kDataSemicolon;
+    settings.m_Export.m_DateTimeSeparator = CExportPreferences::kDtSemicolon;
+    const QStringList inputs = {
+        Write("run 1.dtf", Classic(20)),
+        Write("a.b.dtf", Multichannel()),
+        Write("x", Classic(5)),
+        Write("roof.dtf", test::TaggedImage().Build()),
+        // A data file named as its own export would be.
+        Write("cooler.txt", Classic(7)),
+        Write("broken.dtf", {1, 2, 3}),
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.model);
+        Dlg dialog(settings);
+        dialog.m_ExportModel = c.model;
+        dialog.m_SameFile = 1;
+        dialog.WriteControls();
+        dialog.SetInputFiles(inputs);
+        dialog.OnExport();
+        EXPECT_TRUE(desktop.messages.empty());
+
+        EXPECT_EQ(ReadWithPython(Path("run 1.txt"), c.delimiter).rows, 20);
+        EXPECT_EQ(ReadWithPython(Path("x.txt"), c.delimiter).rows, 5);
+        const CsvRead plus = ReadWithPython(Path("a.b.txt"), c.delimiter);
+        EXPECT_EQ(plus.rows, 3);
+        EXPECT_GT(plus.fields, 4);
+        // Neither the tagged nor the broken file gave an export, and the input named .txt
+        // was not replaced by its own.
+        EXPECT_FALSE(QFileInfo::exists(Path("roof.txt")));
+        EXPECT_FALSE(QFileInfo::exists(Path("broken.txt")));
+        Bytes kept;
+        ASSERT_TRUE(platform::ReadWholeFile(folder.File("cooler.txt"), kept));
+        EXPECT_EQ(kept, Classic(7));
+        for (const char* name : {"run 1.txt", "x.txt", "a.b.txt"}) QFile::remove(Path(name));
+    }
+}
+
+TEST_F(SheaferTest, TheChoicesOnScreenComeBackAtTheNextStart) {
+    {
+        Dlg dialog(settings);
+        EXPECT_TRUE(test::Control<QRadioButton>(dialog, Dlg::kIdExcel)->isChecked());
+        EXPECT_FALSE(test::Control<QPushButton>(dialog, Dlg::kIdExportProperties)->isEnabled());
+        test::Control<QRadioButton>(dialog, Dlg::kIdLotus)->click();
+        test::Control<QCheckBox>(dialog, Dlg::kIdSameFile)->setChecked(false);
+        dialog.reject();
+    }
+    const platform::SettingsStore& store = platform::SettingsStore::Profile();
+    EXPECT_EQ(store.GetProfileInt(Dlg::kSection, "ExportModel", -1), 1);
+    EXPECT_EQ(store.GetProfileInt(Dlg::kSection, "SameFile", -1), 0);
+    Dlg again(settings);
+    EXPECT_TRUE(test::Control<QRadioButton>(again, Dlg::kIdLotus)->isChecked());
+    EXPECT_FALSE(test::Control<QCheckBox>(again, Dlg::kIdSameFile)->isChecked());
+    test::Control<QRadioButton>(again, Dlg::kIdCustom)->click();
+    EXPECT_TRUE(test::Control<QPushButton>(again, Dlg::kIdExportProperties)->isEnabled());
+
+    again.SetInputFiles({Path("run 1.dtf"), Path("a.b.dtf")});
+    EXPECT_EQ(test::Control<QLabel>(again, Dlg::kIdInputFiles)->text(),
+              QStringLiteral("\"run 1.dtf\" \"a.b.dtf\" "));
+    again.show();
+    test::SaveScreenshot(again, QStringLiteral("sheafer_dialog"));
+    again.hide();
+}
+
+// The editor works on the record itself: Cancel takes the stored values back, and OK with
+// a store that cannot be written says so.
+TEST_F(SheaferTest, ExportPropertiesCancelReloadsAndAFailedSaveIsTold) {
+    Dlg dialog(settings);
+    const int stored = settings.m_Export.m_DataSeparator;
+    desktop.dialogScripts.push_back([this](QDialog&) {
+        settings.m_Export.m_DataSeparator = CExportPreferences::kDataSpace;
+        return int(QDialog::Rejected);
+    });
+    dialog.OnExportProperties();
+    EXPECT_EQ(settings.m_Export.m_DataSeparator, stored);
+    EXPECT_TRUE(desktop.messages.empty());
+
+    // A folder where the store's file should be.
+    test::TempDir blocked;
+    ASSERT_TRUE(
+        QDir().mkpath(QString::fromStdString(blocked.File("Tulka Computer Corporation.conf"))));
+    platform::SettingsStore::SetProfile(std::make_unique<platform::SettingsStore>(
+        QString::fromStdString(blocked.File("")), Dlg::kKey));
+    desktop.dialogScripts.push_back([](QDialog&) { return int(QDialog::Accepted); });
+    dialog.OnExportProperties();
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    EXPECT_EQ(desktop.messages[0].text, QString::fromUtf8(kStrSaveFailed));
+}
+
+}  // namespace
+}  // namespace pallix

@@ -1,0 +1,30 @@
+// Sheafer: exports many data files to text in one run.
+#include <QApplication>
+#include <memory>
+
+#include "datamodel/MeasRegistry.h"
+#include "platform/qt/SettingsStore.h"
+#include "platform/qt/UiServices.h"
+#include "services/preferences/ApplicationPreferences.h"
+#include "utilities/sheafer/SheaferDlg.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QString::fromLatin1(pallix::CSheaferDlg::kCaption));
+    // Every value Sheafer keeps lies below its own key.
+    pallix::platform::SettingsStore::SetProfile(
+        std::make_unique<pallix::platform::SettingsStore>(pallix::CSheaferDlg::kKey));
+    pallix::CApplicationPreferences settings;
+    pallix::SetApplicationPreferences(&settings);
+    settings.LoadAll("");
+    pallix::MeasRegistry::Init();
+    int result = 0;
+    {
+        pallix::CSheaferDlg dialog(settings);
+        result = dialog.exec();
+    }
+    pallix::MeasRegistry::Cleanup();
+    pallix::SetApplicationPreferences(nullptr);
+    (void)result;
+    return 0;
+}
