@@ -21,10 +21,14 @@ CExportDateTimePreferences::CExportDateTimePreferences() {
     PlaceDateTimeXtra(kDefaultSection);
 }
 
+std::string CExportDateTimePreferences::XtraSection(const std::string& section) const {
+    return displaySection_.empty() ? section + kXtraSuffix : displaySection_;
+}
+
 void CExportDateTimePreferences::PlaceDateTimeXtra(const std::string& section) {
     // The export's own decimal settings are edited from the export editor; their OK must
     // write them where the tree reads them, not over the display's.
-    const std::string xtra = section + kXtraSuffix;
+    const std::string xtra = XtraSection(section);
     m_DateTimeXtra.SetEditSection(xtra);
     m_DateTimeXtra.GetIntlPreferences().SetEditSection(xtra);
 }
@@ -69,13 +73,13 @@ bool CExportDateTimePreferences::Save(std::string section) {
 void CExportDateTimePreferences::LoadAll(std::string section) {
     const std::string s = Section(section, kDefaultSection);
     PlaceDateTimeXtra(s);
-    m_DateTimeXtra.LoadAll(s + kXtraSuffix);
+    m_DateTimeXtra.LoadAll(XtraSection(s));
     Load(section);
 }
 
 bool CExportDateTimePreferences::SaveAll(std::string section) {
     const std::string s = Section(section, kDefaultSection);
-    bool ok = m_DateTimeXtra.SaveAll(s + kXtraSuffix);
+    bool ok = m_DateTimeXtra.SaveAll(XtraSection(s));
     ok = Save(section) && ok;
     return ok;
 }

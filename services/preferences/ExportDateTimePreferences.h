@@ -36,6 +36,10 @@ class CExportDateTimePreferences : public CPreferences {
     // Copies each of the four values the editors offer into the owned record.
     void SyncDateTimeXtra();
 
+    // The batch exporter's older settings keep no display record of the export's own: the
+    // leading zeros and the year format come from the display section named here.
+    void SetDisplaySection(std::string section) { displaySection_ = std::move(section); }
+
     CDateTimePreferences& GetDateTimePreferences() { return m_DateTimeXtra; }
     const CDateTimePreferences& GetDateTimePreferences() const { return m_DateTimeXtra; }
 
@@ -53,7 +57,10 @@ class CExportDateTimePreferences : public CPreferences {
 
   private:
     // Where the owned record lives for a given section of this one.
+    std::string XtraSection(const std::string& section) const;
     void PlaceDateTimeXtra(const std::string& section);
+
+    std::string displaySection_;
 };
 
 }  // namespace pallix

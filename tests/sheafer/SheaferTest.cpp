@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <memory>
 
 #include "datamodel/MeasRegistry.h"
@@ -63,6 +64,7 @@ Bytes Multichannel() {
 struct CsvRead {
     int rows = -1;
     int fields = 0;
+    QString first;  // the first row's first field
 };
 
 CsvRead ReadWithPython(const QString& path, char delimiter) {
@@ -72,7 +74,7 @@ with open(sys.argv[1], newline='', encoding='cp1252') as f:
     records = list(csv.reader(f, delimiter=sys.argv[2], strict=True))
 start = next(i for i, r in enumerate(records) if r and (r[0].startswith('Date') or r[0] == 'Time'))
 rows = [r for r in records[start + 1:] if r]
-print(len(rows), len(rows[0]) if rows else 0)
+print(len(rows), len(rows[0]) if rows else 0, rows[0][0] if rows else '')
 )PY";
     QProcess python;
     python.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(kReader),
@@ -86,6 +88,7 @@ print(len(rows), len(rows[0]) if rows else 0)
     const QStringList numbers = QString::fromLatin1(python.readAllStandardOutput()).split(' ');
     read.rows = numbers.value(0).toInt();
     read.fields = numbers.value(1).trimmed().toInt();
+    read.first = numbers.value(2).trimmed();
     return read;
 }
 
@@ -94,7 +97,7 @@ class SheaferTest : public ::testing::Test {
     void SetUp() override {
         platform::SettingsStore::SetProfile(std::make_unique<platform::SettingsStore>(
             QString::fromStdString(folder.File("settings")), Dlg::kKey));
-        settings.LoadAll("");
+        Dlg::LoadSettings(settings);
         SetApplicationPreferences(&settings);
         MeasRegistry::Init();
     }
@@ -199,6 +202,32 @@ TEST_F(SheaferTest, TheChoicesOnScreenComeBackAtTheNextStart) {
     again.show();
     test::SaveScreenshot(again, QStringLiteral("sheafer_dialog"));
     again.hide();
+}
+
+// Exported dates take their leading zeros and year digits from Sheafer's display date and
+// time section, which its own export section does not hold.
+TEST_F(SheaferTest, ExportedDatesFollowTheDisplayDateAndTimeSection) {
+    const QString input = Write("run 1.dtf", Classic(3));
+    const auto firstDate = [&] {
+        settings.m_Export.m_DataSeparator = CExportPreferences::kDataComma;
+        settings.m_Export.m_DateTimeSeparator = CExportPreferences::kDtComma;
+        settings.m_Export.m_DateStyle = CExportPreferences::kDateMonthDayYear;
+        Dlg dialog(settings);
+        dialog.m_ExportModel = Dlg::kCustom;
+        dialog.WriteControls();
+        dialog.SetInputFiles({input});
+        dialog.OnExport();
+        return ReadWithPython(Path("run 1.txt"), ',').first;
+    };
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^07/\\d\\d/\\d\\d$")).match(firstDate()).hasMatch());
+    platform::SettingsStore& store = platform::SettingsStore::Profile();
+    ASSERT_TRUE(store.WriteProfileInt("Preferences\\DateTime", "MonthLZ", 0));
+    ASSERT_TRUE(store.WriteProfileInt("Preferences\\DateTime", "YearFormat", 1));
+    Dlg::LoadSettings(settings);
+    const QString date = firstDate();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^7/\\d\\d/20\\d\\d$")).match(date).hasMatch())
+        << date.toStdString();
 }
 
 // The editor works on the record itself: Cancel takes the stored values back, and OK with

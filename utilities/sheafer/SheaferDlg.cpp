@@ -48,6 +48,11 @@ platform::SettingsStore& Store() { return platform::SettingsStore::Profile(); }
 
 }  // namespace
 
+void CSheaferDlg::LoadSettings(CApplicationPreferences& settings) {
+    settings.m_Export.m_ExportDateTime.SetDisplaySection(CDateTimePreferences::kDefaultSection);
+    settings.LoadAll("");
+}
+
 CSheaferDlg::CSheaferDlg(CApplicationPreferences& settings, QWidget* parent)
     : QDialog(parent), settings_(settings) {
     setWindowTitle(QString::fromLatin1(kCaption));

@@ -37,6 +37,10 @@ class CSheaferDlg : public QDialog {
     static constexpr const char* kSection = "Preferences\\CSheaferDlg";
     static constexpr const char* kPersistSection = "Settings\\PersistPath";
 
+    // Sheafer's settings from its own key: its exports take the leading zeros and the year
+    // format of their dates from the display date and time section.
+    static void LoadSettings(CApplicationPreferences& settings);
+
     // settings holds the export settings every export copies; it outlives the dialog.
     explicit CSheaferDlg(CApplicationPreferences& settings, QWidget* parent = nullptr);
     // Writes the three choices back.

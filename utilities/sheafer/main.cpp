@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
         std::make_unique<pallix::platform::SettingsStore>(pallix::CSheaferDlg::kKey));
     pallix::CApplicationPreferences settings;
     pallix::SetApplicationPreferences(&settings);
-    settings.LoadAll("");
+    pallix::CSheaferDlg::LoadSettings(settings);
     pallix::MeasRegistry::Init();
     int result = 0;
     {
