@@ -37,16 +37,21 @@ constexpr std::uint32_t kCode0 = VexoPlusFile::kSensorCodeOffset;
 
 // The standard description with port 0 on a choice group of its own: built-in
 // Temperature, built-in Voltage and an own probe with a part number; port 1 keeps the
-// built-in thermistor group of 13 ranges.
-Bytes ProbeDescription() {
-    Bytes d = {0x01, 0x00, 0x81,               // version 1, built-in measurements only
-               0x00, 0x81, 0x84, 0x8F, 0x85,   // channels: own group 0, then as standard
-               0x03, 0x81, 0x84, 0x00,         // own group 0
-               0x80, 0x24, 0x00, 0x00, 0x0C};  // own sensor 0: type 36, own name and part
-    for (float v : {0.0f, 100.0f, 0.5f}) {
-        std::uint8_t b[4];
-        PutFloatBE(v, b);
-        d.insert(d.end(), b, b + 4);
+// built-in thermistor group of 13 ranges. An unusable probe claims the voltage input's
+// type without the parameters its measurement needs.
+Bytes ProbeDescription(bool usable = true) {
+    Bytes d = {0x01, 0x00, 0x81,              // version 1, built-in measurements only
+               0x00, 0x81, 0x84, 0x8F, 0x85,  // channels: own group 0, then as standard
+               0x03, 0x81, 0x84, 0x00};       // own group 0
+    if (usable) {
+        d.insert(d.end(), {0x80, 0x24, 0x00, 0x00, 0x0C});  // type 36, own name and part
+        for (float v : {0.0f, 100.0f, 0.5f}) {
+            std::uint8_t b[4];
+            PutFloatBE(v, b);
+            d.insert(d.end(), b, b + 4);
+        }
+    } else {
+        d.insert(d.end(), {0x04, 0x00, 0x00, 0x00});  // type 4, no parameters
     }
     for (const char* text : {"Probe X\xB0", "PN-7"})
         d.insert(d.end(), text, text + std::strlen(text) + 1);
@@ -281,6 +286,18 @@ TEST_F(RecasterTest, AWriteThatFailsOverTheOpenedFileLeavesItWhole) {
     dlg.OnApplyChanges();
     EXPECT_TRUE(Messages().isEmpty());
     EXPECT_EQ(ReadBytes(path)[kCode0 + 1], 0x81);
+}
+
+TEST_F(RecasterTest, AChoiceThatLeavesTheFileUnreadableIsNotSaved) {
+    const Bytes original = ChoiceFile().SensorDescription(ProbeDescription(false)).Build();
+    const std::string path = Write("river.dtf", original);
+    dlg.OnDropFiles({Q(path)});
+    ASSERT_NE(dlg.GetImage(), nullptr);
+    ASSERT_EQ(List(0)->count(), 3);
+    List(0)->setCurrentIndex(2);
+    dlg.OnApplyChanges();
+    EXPECT_EQ(Messages(), QStringList{QString::fromLatin1(CRecasterDlg::kSaveFailure)});
+    EXPECT_EQ(ReadBytes(path), original);
 }
 
 TEST_F(RecasterTest, ADropOpensOnlyItsFirstFileWhateverItsLength) {

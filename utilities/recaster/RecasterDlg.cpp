@@ -205,14 +205,17 @@ bool CRecasterDlg::ShowPorts() {
         for (int p = 0; p < kPortCount; ++p) {
             QLabel* description = descriptions_[static_cast<std::size_t>(p)];
             QComboBox* sensor = sensors_[static_cast<std::size_t>(p)];
-            QWidget* shown = description;
             const int count = image->GetChannelChoiceCount(p);
             const int current = image->GetChannelChoice(p);
             if (count < 1 || current < 0 || current >= count) return false;
+            QWidget* shown = description;
+            bool enabled = true;
             if (!image->IsChannelAvailable(p)) {
                 description->setText(QString::fromLatin1(kUnavailable));
+                enabled = false;
             } else if (!image->IsChannelEnabled(p)) {
                 description->setText(QString::fromLatin1(kDisabled));
+                enabled = false;
             } else if (count > 1) {
                 for (int k = 0; k < count; ++k)
                     sensor->addItem(
@@ -224,8 +227,7 @@ bool CRecasterDlg::ShowPorts() {
                 description->setText(
                     platform::FromWindows1252(image->GetChannelChoiceName(p, current)));
             }
-            shown->setEnabled(shown == sensor ||
-                              (image->IsChannelAvailable(p) && image->IsChannelEnabled(p)));
+            shown->setEnabled(enabled);
             shown->show();
         }
     } catch (const std::exception&) {
@@ -261,7 +263,6 @@ bool CRecasterDlg::LoadDatafile(const QString& path) {
 void CRecasterDlg::OnBrowse() {
     CFileOpenSaveDlg dialog(true, QString(), QString(), QString::fromLatin1(kFilter), this);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setOption(QFileDialog::ReadOnly, false);
     if (platform::CurrentUi().ExecDialog(dialog) != QDialog::Accepted) return;
     const QStringList chosen = dialog.selectedFiles();
     OnDropFiles(chosen.mid(0, 1));
