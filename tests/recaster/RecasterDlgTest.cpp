@@ -16,12 +16,14 @@
 
 #include "datamodel/ByteOrder.h"
 #include "datamodel/LoggerDatafile.h"
+#include "datamodel/TagCatalogue.h"
 #include "datamodel/VexoPlusFile.h"
 #include "platform/FileIO.h"
 #include "services/FileOpenSaveDlg.h"
 #include "tests/support/ClassicImage.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/PlusImage.h"
+#include "tests/support/TaggedImage.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtTestSupport.h"
 #include "utilities/recaster/RecasterDlg.h"
@@ -223,10 +225,13 @@ TEST_F(RecasterTest, FilesThatAreNotMultichannelAreRefused) {
         {"a text file", text, CRecasterDlg::kNotValid},
         {"an empty file", {}, CRecasterDlg::kNotValid},
         {"another family", test::ClassicImage().Samples({1, 2, 3}).Build(), CRecasterDlg::kNotM41},
+        {"a tagged file", test::TaggedImage().Build(), CRecasterDlg::kNotM41},
         {"a header cut short", Bytes(good.begin(), good.begin() + 200), CRecasterDlg::kNotValid},
         {"a sensor description it cannot read",
          ChoiceFile().SensorDescription({0x01, 0x00, 0x81, 0x00}).Build(), CRecasterDlg::kNotValid},
     };
+    SetTagCataloguePath(PALLIX_TAGLIST_FILE);
+    ResetTagCatalogue();
     const std::string opened = Write("good.dtf", good);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
