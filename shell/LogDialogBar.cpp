@@ -10,9 +10,7 @@
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenu>
-#include <QMimeData>
 #include <QStyle>
-#include <QUrl>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
@@ -24,6 +22,7 @@
 #include "platform/qt/UiServices.h"
 #include "platform/qt/Windows1252.h"
 #include "services/DontAskAgainDlg.h"
+#include "services/FileDrop.h"
 #include "services/FileOpenSaveDlg.h"
 #include "services/ListBoxCtrl.h"
 #include "services/OpenDocument.h"
@@ -574,16 +573,8 @@ void CLogDialogBar::keyPressEvent(QKeyEvent* event) {
     QDockWidget::keyPressEvent(event);
 }
 
-void CLogDialogBar::dragEnterEvent(QDragEnterEvent* event) {
-    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
-}
+void CLogDialogBar::dragEnterEvent(QDragEnterEvent* event) { AcceptFileDrag(event); }
 
-void CLogDialogBar::dropEvent(QDropEvent* event) {
-    QStringList paths;
-    for (const QUrl& url : event->mimeData()->urls())
-        if (url.isLocalFile()) paths << url.toLocalFile();
-    event->acceptProposedAction();
-    OnDropFiles(paths);
-}
+void CLogDialogBar::dropEvent(QDropEvent* event) { OnDropFiles(TakeDroppedFiles(event)); }
 
 }  // namespace pallix

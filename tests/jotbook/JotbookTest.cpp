@@ -14,6 +14,7 @@
 
 #include "datamodel/ReadoutLog.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/LogFileBytes.h"
 #include "tests/support/TempDir.h"
 
 namespace pallix {
@@ -23,22 +24,10 @@ namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 using SetLogPathnamesFn = void (*)(const char*, const char*);
 
-Bytes Write(const CReadoutLog& log) {
-    ArchiveWriter ar;
-    log.Serialize(ar);
-    return ar.Bytes();
-}
+using test::FileBytes;
+using test::PutFile;
 
-Bytes FileBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-void PutFile(const fs::path& path, const Bytes& bytes) {
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-}
+Bytes Write(const CReadoutLog& log) { return test::LogBytes(log); }
 
 void PutSample(const fs::path& path, CalTime modified) {
     PutFile(path, Bytes{1, 2, 3});

@@ -13,6 +13,7 @@
 
 #include "datamodel/ReadoutLog.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/LogFileBytes.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TzGuard.h"
 
@@ -32,22 +33,10 @@ Bytes FromHex(const std::string& hex) {
     return out;
 }
 
-Bytes Write(const CReadoutLog& log) {
-    ArchiveWriter ar;
-    log.Serialize(ar);
-    return ar.Bytes();
-}
+using test::FileBytes;
+using test::PutFile;
 
-Bytes FileBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-void PutFile(const fs::path& path, const Bytes& bytes) {
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-}
+Bytes Write(const CReadoutLog& log) { return test::LogBytes(log); }
 
 // The record of the file format's worked example, with dates that need no time zone.
 CReadoutJotbook ExampleRecord() {

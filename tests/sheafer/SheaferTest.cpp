@@ -33,18 +33,9 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using Dlg = CSheaferDlg;
 
-// Temp in *F: (5 raw - 100) / 10.
-Bytes TempProgram() {
-    test::ConversionProgram p;
-    p.Channel("Temp").Op(0x9A, 1).Imm(0x90, 5).Imm(0x8E, 100).Unit("*F");
-    p.Channel("Batt").Op(0x9A, 2).Unit("V");
-    p.SectionEnd().SectionEnd();
-    return p.Data();
-}
-
 Bytes Classic(int samples) {
     test::ClassicImage image(1, 1);
-    image.Program(TempProgram()).StoredInterval(120);
+    image.Program(test::WeatherProgram(false)).StoredInterval(120);
     image.LaunchSeconds(1309590000).Description("Cooler");
     Bytes raw;
     for (int i = 0; i < samples; ++i) raw.push_back(static_cast<std::uint8_t>(60 + i));

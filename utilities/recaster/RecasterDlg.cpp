@@ -11,11 +11,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyle>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <exception>
 #include <string>
@@ -25,6 +23,7 @@
 #include "platform/qt/UiServices.h"
 #include "platform/qt/Windows1252.h"
 #include "services/DialogControls.h"
+#include "services/FileDrop.h"
 #include "services/FileOpenSaveDlg.h"
 
 namespace pallix {
@@ -304,16 +303,8 @@ void CRecasterDlg::Tell(const char* text) {
                                      platform::MessageButtons::Ok, platform::MessageIcon::None);
 }
 
-void CRecasterDlg::dragEnterEvent(QDragEnterEvent* event) {
-    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
-}
+void CRecasterDlg::dragEnterEvent(QDragEnterEvent* event) { AcceptFileDrag(event); }
 
-void CRecasterDlg::dropEvent(QDropEvent* event) {
-    QStringList paths;
-    for (const QUrl& url : event->mimeData()->urls())
-        if (url.isLocalFile()) paths << url.toLocalFile();
-    event->acceptProposedAction();
-    OnDropFiles(paths);
-}
+void CRecasterDlg::dropEvent(QDropEvent* event) { OnDropFiles(TakeDroppedFiles(event)); }
 
 }  // namespace pallix

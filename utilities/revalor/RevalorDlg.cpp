@@ -8,12 +8,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QStyledItemDelegate>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cctype>
@@ -26,6 +24,7 @@
 #include "platform/NumberText.h"
 #include "platform/qt/UiServices.h"
 #include "services/DialogControls.h"
+#include "services/FileDrop.h"
 #include "services/ListBoxCtrl.h"
 
 namespace pallix {
@@ -280,17 +279,9 @@ void CRevalorDlg::OnSysCommand(unsigned id) {
     platform::CurrentUi().ExecDialog(about);
 }
 
-void CRevalorDlg::dragEnterEvent(QDragEnterEvent* event) {
-    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
-}
+void CRevalorDlg::dragEnterEvent(QDragEnterEvent* event) { AcceptFileDrag(event); }
 
-void CRevalorDlg::dropEvent(QDropEvent* event) {
-    QStringList paths;
-    for (const QUrl& url : event->mimeData()->urls())
-        if (url.isLocalFile()) paths << url.toLocalFile();
-    event->acceptProposedAction();
-    DropFiles(paths);
-}
+void CRevalorDlg::dropEvent(QDropEvent* event) { DropFiles(TakeDroppedFiles(event)); }
 
 void CRevalorDlg::DropFiles(const QStringList& paths) {
     UpdateData(true);

@@ -8,10 +8,8 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
@@ -26,6 +24,7 @@
 #include "platform/qt/SettingsStore.h"
 #include "platform/qt/UiServices.h"
 #include "services/DialogControls.h"
+#include "services/FileDrop.h"
 #include "services/FileOpenSaveDlg.h"
 #include "services/preferences/ApplicationPreferences.h"
 #include "services/preferences/ExportPreferencesDlg.h"
@@ -244,16 +243,8 @@ void CSheaferDlg::OnAbout() {
         platform::MessageIcon::Information);
 }
 
-void CSheaferDlg::dragEnterEvent(QDragEnterEvent* event) {
-    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
-}
+void CSheaferDlg::dragEnterEvent(QDragEnterEvent* event) { AcceptFileDrag(event); }
 
-void CSheaferDlg::dropEvent(QDropEvent* event) {
-    QStringList paths;
-    for (const QUrl& url : event->mimeData()->urls())
-        if (url.isLocalFile()) paths << url.toLocalFile();
-    SetInputFiles(paths);
-    event->acceptProposedAction();
-}
+void CSheaferDlg::dropEvent(QDropEvent* event) { SetInputFiles(TakeDroppedFiles(event)); }
 
 }  // namespace pallix
