@@ -141,8 +141,8 @@ CExportDlg::CExportDlg(bool allowPreferences, CSeriesGroup* group, QWidget* pare
     multiFile_ = Named(new QPushButton(QStringLiteral("&Multi-File..."), this), kIdMultiFile);
     preferences_ = Named(new QPushButton(QStringLiteral("&Preferences"), this), kIdPreferences);
     auto* cancel = Named(new QPushButton(QStringLiteral("Cancel"), this), kIdCancel);
-    auto* help = Named(new QPushButton(QStringLiteral("Help"), this), kIdHelp);
-    for (QPushButton* button : {exportButton, multiFile_, preferences_, cancel, help}) {
+    help_ = Named(new QPushButton(QStringLiteral("Help"), this), kIdHelp);
+    for (QPushButton* button : {exportButton, multiFile_, preferences_, cancel, help_}) {
         button->setAutoDefault(false);
         buttons->addWidget(button);
     }
@@ -326,7 +326,15 @@ void CExportDlg::SetText(int id, const QString& text) {
     if (auto* label = findChild<QLabel*>(QString::number(id))) label->setText(text);
 }
 
+void CExportDlg::UsePlainForm() {
+    plain_ = true;
+    for (QWidget* extra : std::initializer_list<QWidget*>{includeSerial_, preferences_, help_})
+        extra->hide();
+}
+
 void CExportDlg::WriteIncludeSerialNumber() {
+    // The plain form has no such choice to remember.
+    if (plain_) return;
     platform::SettingsStore::Profile().WriteProfileInt(kRegistrySection, kRegistryValue,
                                                        m_IncludeSerialNumbers);
 }
@@ -368,6 +376,7 @@ CExportMultiDlg::CExportMultiDlg(std::uint32_t totalPoints, CExportDlg* parent)
     ok->setDefault(true);
     buttons->addStretch(1);
     top->addLayout(buttons);
+    if (parent && parent->IsPlainForm()) help->hide();
 
     connect(ok, &QPushButton::clicked, this, &CExportMultiDlg::OnOK);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

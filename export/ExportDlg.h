@@ -64,6 +64,11 @@ class CExportDlg : public QDialog {
     CExportDlg(bool allowPreferences, CSeriesGroup* group, QWidget* parent = nullptr);
     ~CExportDlg() override;
 
+    // The batch exporter's older form: no serial numbers, no Preferences and no Help, in
+    // this dialog and in its multiple-file dialog.
+    void UsePlainForm();
+    bool IsPlainForm() const { return plain_; }
+
     // Runs the dialog modally for the kind; platform::kIdOk when the user chose to export.
     int DoModalForKind(std::int32_t kind);
 
@@ -86,7 +91,7 @@ class CExportDlg : public QDialog {
 
     std::uint32_t GetPointsPerFile() const { return m_PointsPerFile; }
     void SetPointsPerFile(std::uint32_t value) { m_PointsPerFile = value; }
-    bool GetIncludeSerialNumbers() const { return m_IncludeSerialNumbers != 0; }
+    bool GetIncludeSerialNumbers() const { return !plain_ && m_IncludeSerialNumbers != 0; }
     std::int32_t GetKind() const { return kind_; }
     LSeriesGroup& GetPreviewGroup() { return preview_; }
     QTreeWidget* GetList() const { return list_; }
@@ -113,6 +118,7 @@ class CExportDlg : public QDialog {
     CExportPreferences* settings_;
     CSeriesGroup* group_;
     bool allowPreferences_;
+    bool plain_ = false;
     std::int32_t kind_ = kKindText;
     // The source's series in row order.
     std::vector<LGSeries*> rowSeries_;
@@ -122,6 +128,7 @@ class CExportDlg : public QDialog {
     QCheckBox* includeSerial_;
     QPushButton* multiFile_;
     QPushButton* preferences_;
+    QPushButton* help_;
 
     friend class CExportMultiDlg;
 };

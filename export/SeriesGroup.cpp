@@ -163,6 +163,7 @@ void CSeriesGroup::ExportText(TextPreset preset, const std::string& path, bool s
     (void)minimizedViewer;
     const bool custom = preset == TextPreset::Custom;
     CExportDlg dialog(custom, this);
+    if (plainDialog_) dialog.UsePlainForm();
     CApplicationPreferences* application = GetApplicationPreferences();
     if (application) settings_->Copy(application->m_Export);
     if (custom) {

@@ -87,6 +87,9 @@ class CSeriesGroup {
     void DefaultExportName(std::string& text) const;
     // The source group's name when it has one, else the default name.
     std::string ProposedExportName() const;
+    // The export dialog in the batch exporter's plain form (CExportDlg::UsePlainForm).
+    void SetPlainExportDialog(bool plain) { plainDialog_ = plain; }
+
     // Tests fix the time the default name is stamped with.
     void SetNowFunction(NowFunction now) { now_ = std::move(now); }
 
@@ -161,6 +164,7 @@ class CSeriesGroup {
     LSeriesGroup* source_ = nullptr;
     std::vector<CSeries> series_;
     NowFunction now_;
+    bool plainDialog_ = false;
 };
 
 }  // namespace pallix

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "datamodel/MeasRegistry.h"
+#include "export/ExportDlg.h"
 #include "platform/FileIO.h"
 #include "platform/qt/SettingsStore.h"
 #include "services/preferences/ApplicationPreferences.h"
@@ -193,6 +194,44 @@ TEST_F(SheaferTest, TheChoicesOnScreenComeBackAtTheNextStart) {
     again.show();
     test::SaveScreenshot(again, QStringLiteral("sheafer_dialog"));
     again.hide();
+}
+
+// With the export dialog asked for, each file shows it in its plain form: no serial
+// numbers, no Preferences and no Help; Cancel there skips that file only.
+TEST_F(SheaferTest, TheExportDialogComesInItsPlainFormAndCancelSkipsOneFile) {
+    ASSERT_TRUE(platform::SettingsStore::Profile().WriteProfileInt(CExportDlg::kRegistrySection,
+                                                                   CExportDlg::kRegistryValue, 1));
+    Dlg dialog(settings);
+    dialog.m_ShowExpDlg = 1;
+    dialog.WriteControls();
+    dialog.SetInputFiles({Write("first.dtf", Classic(4)), Write("second.dtf", Classic(6))});
+    int shown = 0;
+    desktop.dialogScripts.push_back([&](QDialog& d) {
+        ++shown;
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Export"));
+        for (int id :
+             {CExportDlg::kIdIncludeSerialNumber, CExportDlg::kIdPreferences, CExportDlg::kIdHelp})
+            EXPECT_TRUE(test::Control<QWidget>(d, id)->isHidden()) << id;
+        d.show();
+        test::SaveScreenshot(d, QStringLiteral("sheafer_export_dialog"));
+        d.hide();
+        return int(QDialog::Rejected);
+    });
+    desktop.dialogScripts.push_back([&](QDialog&) {
+        ++shown;
+        return int(QDialog::Accepted);
+    });
+    dialog.OnExport();
+    EXPECT_EQ(shown, 2);
+    EXPECT_FALSE(QFileInfo::exists(Path("first.txt")));
+    const CsvRead second = ReadWithPython(Path("second.txt"), '\t');
+    EXPECT_EQ(second.rows, 6);
+    // The serial number once chosen in Pallix's form adds no column here.
+    dialog.m_ShowExpDlg = 0;
+    dialog.WriteControls();
+    dialog.SetInputFiles({Path("second.dtf")});
+    dialog.OnExport();
+    EXPECT_EQ(second.fields, ReadWithPython(Path("second.txt"), '\t').fields);
 }
 
 // Exported dates take their leading zeros and year digits from Sheafer's display date and

@@ -217,6 +217,7 @@ void CSheaferDlg::OnExport() {
         }
         if (!view || !view->GetSeriesGroup()) continue;
         CSeriesGroup group(view->GetSeriesGroup());
+        group.SetPlainExportDialog(true);
         const std::string path = output.toStdString();
         const bool show = m_ShowExpDlg != 0;
         const bool same = m_SameFile != 0;
