@@ -21,6 +21,12 @@ void CPreferencesDialog::OnOK() {
     if (UpdateData(true)) done(QDialog::Accepted);
 }
 
+namespace {
+bool g_helpOffered = true;
+}  // namespace
+
+void CPreferencesDialog::OfferHelp(bool offered) { g_helpOffered = offered; }
+
 QBoxLayout* CPreferencesDialog::AddButtonRow(QBoxLayout* layout, bool help, bool vertical) {
     auto* row = vertical ? static_cast<QBoxLayout*>(new QVBoxLayout)
                          : static_cast<QBoxLayout*>(new QHBoxLayout);
@@ -32,7 +38,7 @@ QBoxLayout* CPreferencesDialog::AddButtonRow(QBoxLayout* layout, bool help, bool
     row->addWidget(cancel);
     connect(ok, &QPushButton::clicked, this, &CPreferencesDialog::OnOK);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    if (help) {
+    if (help && g_helpOffered) {
         // Help is the application's command, not the editor's.
         auto* button = Named(new QPushButton(tr("Help"), this), kIdHelp);
         row->addWidget(button);

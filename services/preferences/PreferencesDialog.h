@@ -28,6 +28,9 @@ class CPreferencesDialog : public QDialog {
         return findChild<T*>(QString::number(id));
     }
 
+    // A program without a help file (the batch exporter) builds its editors without Help.
+    static void OfferHelp(bool offered);
+
   public slots:
     // OK: exchange into the record; the dialog closes only when that succeeded.
     virtual void OnOK();

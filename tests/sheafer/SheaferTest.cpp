@@ -18,6 +18,7 @@
 #include "platform/FileIO.h"
 #include "platform/qt/SettingsStore.h"
 #include "services/preferences/ApplicationPreferences.h"
+#include "services/preferences/PreferencesDialog.h"
 #include "services/preferences/PreferencesTexts.h"
 #include "tests/support/ClassicImage.h"
 #include "tests/support/ConversionProgram.h"
@@ -269,6 +270,13 @@ TEST_F(SheaferTest, ExportPropertiesCancelReloadsAndAFailedSaveIsTold) {
         settings.m_Export.m_DataSeparator = CExportPreferences::kDataSpace;
         return int(QDialog::Rejected);
     });
+    CPreferencesDialog::OfferHelp(false);
+    desktop.dialogScripts.push_front([](QDialog& d) {
+        EXPECT_EQ(d.findChild<QWidget*>(QStringLiteral("40017")), nullptr);
+        return int(QDialog::Rejected);
+    });
+    dialog.OnExportProperties();
+    CPreferencesDialog::OfferHelp(true);
     dialog.OnExportProperties();
     EXPECT_EQ(settings.m_Export.m_DataSeparator, stored);
     EXPECT_TRUE(desktop.messages.empty());

@@ -6,6 +6,7 @@
 #include "platform/qt/SettingsStore.h"
 #include "platform/qt/UiServices.h"
 #include "services/preferences/ApplicationPreferences.h"
+#include "services/preferences/PreferencesDialog.h"
 #include "utilities/sheafer/SheaferDlg.h"
 
 int main(int argc, char** argv) {
@@ -14,6 +15,8 @@ int main(int argc, char** argv) {
     // Every value Sheafer keeps lies below its own key.
     pallix::platform::SettingsStore::SetProfile(
         std::make_unique<pallix::platform::SettingsStore>(pallix::CSheaferDlg::kKey));
+    // Sheafer has no help file: its settings editors come without Help.
+    pallix::CPreferencesDialog::OfferHelp(false);
     pallix::CApplicationPreferences settings;
     pallix::SetApplicationPreferences(&settings);
     pallix::CSheaferDlg::LoadSettings(settings);
