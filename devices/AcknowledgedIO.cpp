@@ -70,15 +70,6 @@ int AcknowledgedIO::GetHeaderBlock() {
 
 int AcknowledgedIO::RequestBlock(std::uint32_t) { return SendWithReply(kNextBlock); }
 
-void AcknowledgedIO::PrepareLaunch(std::int16_t seconds) {
-    PrepareImageLaunch(seconds, Now());
-    // A readout reads the launch time against the daylight state at the start, so it is
-    // stored that way, also for a start on the other side of a daylight-saving change.
-    const platform::CalTime start = image_->GetLaunchTime();
-    image_->AdjustTimeBase(start);
-    SetImageLaunchTime(start);
-}
-
 int AcknowledgedIO::OpenHeaderWrite(std::uint8_t count) {
     if (const int code = SendWithReply(kWake); code != kDeviceOk) return code;
     if (const int code = SendWithReply(kBeginHeader); code != kDeviceOk) return code;

@@ -62,12 +62,9 @@ class AcknowledgedIO : public BlockIO {
     virtual std::unique_ptr<LoggerFile> MakeImage(std::uint16_t type) const = 0;
     // What the connection does once the logger is identified.
     virtual int AfterIdentity() { return kDeviceOk; }
-    virtual void SetImageLaunchTime(platform::CalTime t) = 0;
 
     int WakeAndIdentify() override;
     int RequestBlock(std::uint32_t p) override;
-    // The launch time is stored against the daylight state at the start.
-    void PrepareLaunch(std::int16_t seconds) override;
     // "D", "B" and the count.
     int OpenHeaderWrite(std::uint8_t count) override;
 
@@ -79,13 +76,11 @@ class AcknowledgedIO : public BlockIO {
     std::uint16_t firstModel_;
 };
 
-// The hooks a family answers from its image alone.
+// An acknowledged link whose hooks its family's image answers.
 template <class File>
 class AcknowledgedFileIO : public BlockFileIO<AcknowledgedIO, File> {
   protected:
     using BlockFileIO<AcknowledgedIO, File>::BlockFileIO;
-
-    void SetImageLaunchTime(platform::CalTime t) override { this->FamilyImage()->SetLaunchTime(t); }
 };
 
 }  // namespace pallix

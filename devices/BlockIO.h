@@ -140,7 +140,13 @@ class BlockFileIO : public Link {
     bool IsImageWrapped() const override { return FamilyImage()->IsWrapped(); }
     void SetImageWrapIndex(std::uint32_t p) override { FamilyImage()->SetWrapIndex(p); }
     void PrepareImageLaunch(std::int16_t seconds, platform::CalTime now) override {
-        FamilyImage()->PrepareLaunchAt(seconds, now);
+        File& image = *FamilyImage();
+        image.PrepareLaunchAt(seconds, now);
+        // A readout reads the launch time against the daylight state at the start, so it is
+        // stored that way, also for a start on the other side of a daylight-saving change.
+        const platform::CalTime start = image.GetLaunchTime();
+        image.AdjustTimeBase(start);
+        image.SetLaunchTime(start);
     }
 };
 

@@ -112,8 +112,9 @@ class LurkitRig {
 constexpr std::uint8_t kTypes[] = {2, 3, 5};
 
 // What the next readout finds in the logger's header.
-std::unique_ptr<LurkitFile> ReadBack(std::uint8_t type, const Bytes& memory) {
-    LurkitRig rig(type, memory);
+std::unique_ptr<LurkitFile> ReadBack(std::uint8_t type, const Bytes& memory,
+                                     const char* tz = "UTC0") {
+    LurkitRig rig(type, memory, tz);
     if (!rig.device.Readout() || rig.device.GetDatafileCount() != 1) return nullptr;
     auto image = std::make_unique<LurkitFile>();
     Bytes bytes = rig.device.GetDatafile(0)->GetRawBytes();
@@ -326,6 +327,10 @@ TEST(LurkitLaunch, ADelayAcrossADaylightSavingChangeIsMeasuredInRealTime) {
             const auto& kept = dynamic_cast<const Parameters&>(*rig.device.GetLaunchParameters());
             EXPECT_EQ(kept.startTime, start);
             EXPECT_EQ(kept.delayedStart, 1);
+            // The next readout finds the same start, on whichever side of the change.
+            const auto back = ReadBack(type, rig.Memory(), test::kEastern);
+            ASSERT_NE(back, nullptr);
+            EXPECT_EQ(back->GetLaunchTime(), start);
         }
     }
 }
