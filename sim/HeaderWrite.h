@@ -15,12 +15,14 @@ namespace pallix::sim {
 struct LaunchFaults {
     std::optional<std::uint32_t> noLaunchEcho;
     std::optional<std::uint32_t> wrongLaunchEcho;
+    // What that wrong echo is, in place of the logger's own wrong byte.
+    std::optional<std::uint8_t> wrongEchoValue;
 
     // The echo of the header byte at index: none, wrong, or echo.
     std::optional<std::uint8_t> Echo(std::uint32_t index, std::uint8_t echo,
                                      std::uint8_t wrong) const {
         if (noLaunchEcho == index) return std::nullopt;
-        return wrongLaunchEcho == index ? wrong : echo;
+        return wrongLaunchEcho == index ? wrongEchoValue.value_or(wrong) : echo;
     }
 };
 

@@ -182,6 +182,16 @@ TEST(ClassicLink, LaunchAcceptsAZeroEchoedAsFFAndNothingElse) {
         ASSERT_EQ(rig.link->GetHeaderBlock(), kDeviceOk);
         EXPECT_EQ(RunTransfer(*rig.link, TransferKind::kLaunch, 7), kDeviceOk) << asFF;
     }
+    // The description's "x" answered with 0xFF is not its echo.
+    ClassicFaults faults;
+    faults.wrongLaunchEcho = 206 - 193;
+    faults.wrongEchoValue = 0xFF;
+    ClassicRig rig(ClassicImage(1, 0).Description("x").Samples({}).Build(), faults);
+    ASSERT_EQ(rig.link->Connect(), kDeviceOk);
+    ASSERT_EQ(rig.link->GetHeaderBlock(), kDeviceOk);
+    ASSERT_EQ(rig.Image().GetHeader()[206], 'x');
+    EXPECT_EQ(RunTransfer(*rig.link, TransferKind::kLaunch, 7), kNoEchoByte);
+    EXPECT_EQ(rig.logger.Launches(), 0);
 }
 
 // What each misbehaviour of the logger or the line gives, and where.
