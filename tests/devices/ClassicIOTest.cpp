@@ -291,6 +291,12 @@ TEST(ClassicLink, AReadoutStoppedInsideABlockStillPutsTheLoggerToSleep) {
     EXPECT_EQ(rig.logger.CountHeard('E'), 3u);
 }
 
+TEST(ClassicLink, DisconnectOnALineThatIsNotQuietGives14) {
+    test::TzGuard tz("UTC0");
+    ClassicRig rig(ClassicImage(1, 1).Samples(RampSamples(10)).Build());
+    test::ExpectDisconnectRefusesABusyLine(rig);
+}
+
 TEST(ClassicLink, InsertFileTakesTypeAndModelFromTheImage) {
     test::TzGuard tz("UTC0");
     ClassicRig rig(ClassicImage(1, 0).Build());

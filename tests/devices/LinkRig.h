@@ -54,6 +54,23 @@ class LinkRig {
     std::unique_ptr<Link> link;
 };
 
+// Disconnect on a line that does not go quiet gives 14 once the wait for quiet has run
+// out, and tells the logger nothing.
+template <class Rig>
+void ExpectDisconnectRefusesABusyLine(Rig& rig) {
+    ASSERT_EQ(rig.ConnectAndReadHeader(), kDeviceOk);
+    rig.port->Deliver();
+    const std::size_t heard = rig.logger.Heard().size();
+    const std::uint64_t start = rig.clock.Peek();
+    // Longer than the wait at any of the links' speeds.
+    rig.port->Inject(start, std::vector<std::uint8_t>(20000, 0x55));
+    EXPECT_EQ(rig.link->Disconnect(), kExtraBytes);
+    EXPECT_GE(rig.clock.Peek() - start, 1000u);
+    EXPECT_LT(rig.clock.Peek() - start, 2000u);
+    rig.port->Deliver();
+    EXPECT_EQ(rig.logger.Heard().size(), heard);
+}
+
 // The step of a link's work a fault shows in.
 enum class Stage { kConnect, kHeader, kReadout, kLaunch };
 

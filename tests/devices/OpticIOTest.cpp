@@ -227,6 +227,11 @@ TEST(OpticLink, TheEndPositionHandedBackIsTheOneFoundOrElseTheOneReported) {
     }
 }
 
+TEST(OpticLink, DisconnectOnALineThatIsNotQuietGives14) {
+    OpticRig rig(ClassicImage(3, 0).Samples(RampSamples(10)).Build());
+    test::ExpectDisconnectRefusesABusyLine(rig);
+}
+
 TEST(OpticLink, AnEndMarkInTheHeaderBlockEndsTheReadoutWithoutAnotherBlock) {
     OpticRig rig(ClassicImage(3, 0).Samples(RampSamples(3)).Build());
     ASSERT_EQ(rig.Readout(), kDeviceOk);

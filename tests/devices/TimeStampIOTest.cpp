@@ -528,6 +528,11 @@ TEST(TimeStampLink, AReadoutStoppedInsideABlockStillPutsTheLoggerToSleep) {
     EXPECT_EQ(rig.port->GetBytesAvailable(), 0u);
 }
 
+TEST(TimeStampLink, DisconnectOnALineThatIsNotQuietGives14) {
+    StampRig rig(TimeStampImage(6, 1).Build());
+    test::ExpectDisconnectRefusesABusyLine(rig);
+}
+
 TEST(TimeStampLink, SettleLeavesAQuietLine) {
     StampRig rig(TimeStampImage(6).Records({}).Build());
     ASSERT_EQ(rig.ConnectAndReadHeader(), kDeviceOk);
