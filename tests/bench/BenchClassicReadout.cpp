@@ -3,6 +3,7 @@
 // takes with the least the line allows: every byte at the speed the link agreed on (1200
 // baud but for the multichannel logger) with 8 data bits, no parity and 2 stop bits, plus
 // the pauses the protocol prescribes where the line is idle.
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -28,9 +29,13 @@ namespace {
 
 // Connects, reads the header and the memory, checks it byte for byte and prints the time
 // against the wire and pauses given for so many bytes. 0, or 1 when anything failed.
+// floorMs, where given, is the least the readout can take on the virtual clock: every
+// reply the host waits for before it writes again is read at the next whole millisecond,
+// which wire + pauses does not count.
 template <class Link, class Logger>
 int BenchReadout(const char* name, const std::vector<std::uint8_t>& memory,
-                 double (*wireBytes)(double blocks), double pauses) {
+                 double (*wireBytes)(double blocks), double pauses,
+                 double (*floorMs)(double blocks, double byteMs) = nullptr) {
     platform::VirtualClock clock(1000, 1);
     platform::ScopedClock useClock(clock);
     IOPort::ResetMilliseconds();
@@ -68,6 +73,11 @@ int BenchReadout(const char* name, const std::vector<std::uint8_t>& memory,
     std::printf("  wire + pauses     %10.1f ms  (wire %.1f, pauses %.1f)\n", expected, wire,
                 pauses);
     std::printf("  ratio             %10.4f\n", static_cast<double>(elapsed) / expected);
+    if (floorMs) {
+        const double least = floorMs(blocks, 11.0 * 1000.0 / baud) + pauses;
+        std::printf("  whole-ms floor    %10.1f ms  (ratio to it %.4f)\n", least,
+                    static_cast<double>(elapsed) / least);
+    }
     return 0;
 }
 
@@ -105,12 +115,19 @@ int main() {
     // A full 64 KB multichannel memory at the speed agreed on: the wake-up and the header
     // block; per further block "Q" with its acknowledgement, the sum and a closing byte,
     // then "E" and the 256 bytes and closing 0xFF of the answer back to back; at the end
-    // "G" and, after the quiet pause, "H", each with its 0xFF.
+    // "G" and, after the quiet pause, "H", each with its 0xFF. Each block has two
+    // turnarounds, after the sum and after the block, each ending on a whole millisecond:
+    // at fast speeds they, not the link, keep the ratio above 1.
     return BenchReadout<VexoPlusIO, sim::M41Logger>(
         "multichannel", test::PlusImage(3).Wrapped(2, 6000).Build(),
         [](double blocks) {
             return 3.0 + (VexoPlusIO::kBlockSize + 2) +
                    (blocks - 1) * (VexoPlusIO::kBlockSize + 8) + 2.0 + 2.0;
         },
-        500.0);
+        500.0,
+        [](double blocks, double byteMs) {
+            const auto whole = [byteMs](double bytes) { return std::ceil(bytes * byteMs); };
+            return whole(3.0) + whole(VexoPlusIO::kBlockSize + 2) +
+                   (blocks - 1) * (whole(6.0) + whole(VexoPlusIO::kBlockSize + 2)) + 2 * whole(2.0);
+        });
 }
