@@ -113,6 +113,9 @@ float VexoPlusFile::Evaluate(int measurement, const SlotBytes& slots) const {
 }
 
 float VexoPlusFile::GetValue(std::uint32_t i, int measurement) const {
+    // A record holds the logged ports only. The internal channel is read from the logger's
+    // status answer and never stored, so what needs it has no reading in the memory.
+    if (MeasurementUsesChannel(measurement, kInternalChannel)) return kMissing;
     return Evaluate(measurement, GetSlotBytes(i));
 }
 

@@ -279,8 +279,14 @@ TEST_F(VexoPlusFileTest, ValuesComeThroughTheSensorTable) {
     EXPECT_FLOAT_EQ(image->GetValue(1, kVoltage), 2.485f);
     EXPECT_FLOAT_EQ(image->GetValue(0, kCurrent), 5.0f);
     EXPECT_FLOAT_EQ(image->GetValue(1, kCurrent), 0.04f);
-    // The internal channel is never in a record: its byte reads as the bottom of the scale.
-    EXPECT_FLOAT_EQ(image->GetValue(0, kBattery), -585.0f);
+    // The internal channel is never in a record: the battery has no reading in the
+    // memory, and no end of a range; the status answer's five bytes do carry it.
+    EXPECT_TRUE(std::isnan(image->GetValue(0, kBattery)));
+    EXPECT_TRUE(std::isnan(image->GetValue(1, kBattery)));
+    float low = 0, high = 0;
+    image->GetMinMax(0, 1, kBattery, low, high);
+    EXPECT_TRUE(std::isnan(low) && std::isnan(high));
+    EXPECT_FALSE(std::isnan(image->ConvertInputs(kBattery, {0, 0, 0, 0, 200})));
 
     // The dew point takes port 0 as temperature and port 1 as humidity.
     TransferFunctionInfo info;
