@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 #include "platform/Clock.h"
@@ -21,6 +23,12 @@ namespace {
 
 std::mutex makerMutex;
 RS232Port::Maker maker;
+
+// Read at each report, so a running program or a test can turn it on and off.
+bool TraceWanted() {
+    const char* value = std::getenv(RS232Port::kTraceVariable);
+    return value && *value && std::strcmp(value, "0") != 0;
+}
 
 std::optional<speed_t> SpeedFor(std::uint32_t baud) {
     switch (baud) {
@@ -257,6 +265,7 @@ int RS232Port::ClearBreak() {
 
 void RS232Port::ModemLine(unsigned long request, int line, const char* diagnostic) {
     if (fd_ >= 0 && ::ioctl(fd_, request, &line) == 0) return;
+    if (!TraceWanted()) return;
     std::fputs(diagnostic, stdout);
     std::fflush(stdout);
 }

@@ -28,7 +28,12 @@ class RS232Port : public IOPort {
     int SendBreak(std::uint32_t ms) override;
     int ClearBreak() override;
 
-    // Modem lines. A line the device refuses is reported on the standard output only.
+    // The variable that asks for a report of each modem line the device refuses.
+    static constexpr const char* kTraceVariable = "PALLIX_SERIAL_TRACE";
+
+    // Modem lines. A line the device refuses (a pseudo-terminal has none) is reported on
+    // the standard output only, and only when kTraceVariable is set to a value other
+    // than "" or "0".
     void SetDTR() override;
     void ClearDTR() override;
     void SetRTS() override;

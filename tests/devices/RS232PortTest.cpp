@@ -7,6 +7,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "devices/ClassicIO.h"
@@ -209,14 +212,38 @@ TEST_F(RS232PortTest, PurgingTheInputKeepsWhatWasWritten) {
     EXPECT_EQ(out[0], 'M');
 }
 
-TEST_F(RS232PortTest, ModemLinesAPseudoTerminalLacksAreReportedOnStandardOutput) {
+TEST_F(RS232PortTest, ModemLinesAPseudoTerminalLacksAreReportedOnlyWhenAskedFor) {
     ASSERT_EQ(port.Open(1, 8192, 512), IOPort::kOk);
-    ::testing::internal::CaptureStdout();
-    port.SetDTR();
-    port.ClearDTR();
-    port.SetRTS();
-    port.ClearRTS();
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "PROBSDTR\nPROBCDTR\nPROBSRTS\nPROBCRTS\n");
+    struct Case {
+        const char* trace;  // null: not set
+        const char* output;
+    };
+    const Case cases[] = {
+        {nullptr, ""},
+        {"", ""},
+        {"0", ""},
+        {"1", "PROBSDTR\nPROBCDTR\nPROBSRTS\nPROBCRTS\n"},
+        {"yes", "PROBSDTR\nPROBCDTR\nPROBSRTS\nPROBCRTS\n"},
+    };
+    std::optional<std::string> kept;
+    if (const char* old = std::getenv(RS232Port::kTraceVariable)) kept = old;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.trace ? c.trace : "not set");
+        if (c.trace)
+            ::setenv(RS232Port::kTraceVariable, c.trace, 1);
+        else
+            ::unsetenv(RS232Port::kTraceVariable);
+        ::testing::internal::CaptureStdout();
+        port.SetDTR();
+        port.ClearDTR();
+        port.SetRTS();
+        port.ClearRTS();
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.output);
+    }
+    if (kept)
+        ::setenv(RS232Port::kTraceVariable, kept->c_str(), 1);
+    else
+        ::unsetenv(RS232Port::kTraceVariable);
     EXPECT_EQ(port.SendBreak(0), IOPort::kOk);
     EXPECT_EQ(port.ClearBreak(), IOPort::kOk);
 }
