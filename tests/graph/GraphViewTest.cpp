@@ -15,6 +15,7 @@
 #include <QTest>
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -111,6 +112,8 @@ struct OpenedMenu {
     std::vector<QString> texts;
     std::vector<bool> enabled;
     std::vector<QString> submenus;
+    // Each popup's item texts by its title; a nested popup's items follow its own title.
+    std::map<QString, std::vector<QString>> popups;
     QPoint at;
     int count = 0;
 };
@@ -173,7 +176,14 @@ class GraphViewTest : public ::testing::Test {
             for (QAction* a : menu.actions()) {
                 m.texts.push_back(a->text());
                 m.enabled.push_back(a->isEnabled());
-                if (a->menu()) m.submenus.push_back(a->text());
+                if (!a->menu()) continue;
+                m.submenus.push_back(a->text());
+                for (QAction* b : a->menu()->actions()) {
+                    m.popups[a->text()].push_back(b->text());
+                    if (b->menu())
+                        for (QAction* c : b->menu()->actions())
+                            m.popups[a->text()].push_back(c->text());
+                }
             }
             m.count = static_cast<int>(menu.actions().size());
             menus_.push_back(m);
@@ -358,10 +368,27 @@ TEST_F(GraphViewTest, TheContextMenuOpensOnlyInTheArrowTool) {
     ASSERT_EQ(menus_.size(), 1u);
     const OpenedMenu& m = menus_[0];
     EXPECT_EQ(m.at, view.mapToGlobal(onTemp));
-    // The window's commands, the five per-pane submenus, then the selected series' items.
-    const std::vector<QString> submenus = {"&Edit", "&Plot",  "&Tools", "View",
-                                           "Title", "Legend", "Series", "Axis"};
+    // The menu bar's five popups, the five per-pane submenus, then the selected series' items.
+    const std::vector<QString> submenus = {"&File", "&Edit", "&Plot",  "&Tools", "&Window",
+                                           "View",  "Title", "Legend", "Series", "Axis"};
     EXPECT_EQ(m.submenus, submenus);
+    const std::vector<QString> file = {"&Export",
+                                       "Microsoft &Excel Text...",
+                                       "&Microsoft Excel Spreadsheet...",
+                                       "&Lotus 123...",
+                                       "&Custom...",
+                                       "&Series From Datafile",
+                                       "",
+                                       "&Print Graph...\tCtrl+P",
+                                       "Print Pre&view",
+                                       "Print &Info...",
+                                       "Print &Data..."};
+    EXPECT_EQ(m.popups.at("&File"), file);
+    EXPECT_EQ(m.popups.at("&Edit"), std::vector<QString>{"&Copy\tCtrl+C"});
+    EXPECT_EQ(m.popups.at("&Plot").size(), std::size_t(CGraphView::kPlotMenuFixedItems));
+    EXPECT_EQ(m.popups.at("&Tools"),
+              (std::vector<QString>{"&Arrow", "&Zoom", "&Hand\tSPACE", "&Crosshair"}));
+    EXPECT_EQ(m.popups.at("&Window"), (std::vector<QString>{"&New Window", "&Cascade", "&Tile"}));
     ASSERT_GE(m.texts.size(), 3u);
     const std::size_t n = m.texts.size();
     EXPECT_EQ(m.texts[n - 3], QString("Series \"%1\" Properties...").arg(temp.NameText()));
@@ -384,6 +411,46 @@ TEST_F(GraphViewTest, TheContextMenuOpensOnlyInTheArrowTool) {
     ASSERT_EQ(menus_.size(), 3u);
     EXPECT_EQ(menus_[2].texts.back(), CGraphView::kNoPlotItemSelected);
     EXPECT_FALSE(menus_[2].enabled.back());
+}
+
+// The context menu's File and Window items reach the document and the application.
+TEST_F(GraphViewTest, TheContextMenusFileAndWindowItemsRunTheirCommands) {
+    CGraphDoc& doc = Open("greenhouse.dtf", Greenhouse(), true);
+    CGraphView& view = Window(doc);
+    std::vector<QString> printed;
+    doc.SetTextPrinter([&printed](const QString& path) {
+        printed.push_back(path);
+        return TextPrintResult::kPrinted;
+    });
+    std::vector<CGraphDoc*> newWindows;
+    host_.SetNewWindowHandler([&newWindows](CGraphDoc& d) { newWindows.push_back(&d); });
+    QMenu menu;
+    view.AddMenuBarItems(menu);
+    const auto find = [&menu](int id) -> QAction* {
+        for (QAction* popup : menu.actions())
+            for (QAction* a : popup->menu()->actions()) {
+                if (a->data().toInt() == id) return a;
+                if (a->menu())
+                    for (QAction* b : a->menu()->actions())
+                        if (b->data().toInt() == id) return b;
+            }
+        return nullptr;
+    };
+    for (int id : {int(CGraphDoc::kExportExcelText), int(CGraphDoc::kExportExcelFile),
+                   int(CGraphDoc::kExportLotus), int(CGraphDoc::kExportCustom),
+                   int(CGraphDoc::kInsertSeries), int(CGraphDoc::kPrintInfo),
+                   int(CGraphDoc::kPrintData), int(CGraphView::kWindowNew)}) {
+        SCOPED_TRACE(id);
+        ASSERT_NE(find(id), nullptr);
+        EXPECT_TRUE(find(id)->isEnabled());
+    }
+    find(CGraphDoc::kPrintInfo)->trigger();
+    EXPECT_EQ(printed.size(), 1u);
+    find(CGraphView::kWindowNew)->trigger();
+    EXPECT_EQ(newWindows, std::vector<CGraphDoc*>{&doc});
+    // Outside a work area there is nothing to cascade or tile.
+    EXPECT_FALSE(find(CGraphView::kWindowCascade)->isEnabled());
+    host_.SetNewWindowHandler(nullptr);
 }
 
 TEST_F(GraphViewTest, ThePlotMenuGetsFivePaneSubmenusOnce) {
