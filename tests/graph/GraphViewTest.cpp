@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -27,6 +29,7 @@
 #include "graph/LGSeries.h"
 #include "graph/LGView.h"
 #include "graph/LSeriesGroup.h"
+#include "graph/TextStyle.h"
 #include "graph/ui/GraphDoc.h"
 #include "graph/ui/GraphHost.h"
 #include "graph/ui/GraphView.h"
@@ -451,6 +454,65 @@ TEST_F(GraphViewTest, TheContextMenusFileAndWindowItemsRunTheirCommands) {
     // Outside a work area there is nothing to cascade or tile.
     EXPECT_FALSE(find(CGraphView::kWindowCascade)->isEnabled());
     host_.SetNewWindowHandler(nullptr);
+}
+
+// Two windows on one document show one graph; closing one leaves the other, and the data
+// go with the last.
+TEST_F(GraphViewTest, ANewWindowShowsTheSameDocumentUntilTheLastCloses) {
+    CGraphDoc& doc = Open("greenhouse.dtf", Greenhouse(), true);
+    std::unique_ptr<CGraphDoc> second = doc.NewWindowDocument();
+    EXPECT_TRUE(second->SharesDataWith(doc));
+    EXPECT_FALSE(CGraphDoc().SharesDataWith(doc));
+    EXPECT_EQ(second->GetGraph(), doc.GetGraph());
+    EXPECT_EQ(second->GetPathName(), doc.GetPathName());
+
+    QMdiArea area;
+    area.resize(1100, 480);
+    auto* firstView = new CGraphView(&doc);
+    auto* secondView = new CGraphView(second.get());
+    QMdiSubWindow* firstFrame = area.addSubWindow(firstView);
+    area.addSubWindow(secondView);
+    for (QMdiSubWindow* frame : area.subWindowList())
+        frame->setWindowTitle(QStringLiteral("greenhouse.dtf:%1").arg(frame == firstFrame ? 1 : 2));
+    area.show();
+    area.tileSubWindows();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+    EXPECT_EQ(doc.GetViews().size(), 2u);
+    EXPECT_EQ(second->GetViews(), doc.GetViews());
+    EXPECT_EQ(firstView->GetGraph(), secondView->GetGraph());
+    test::SaveScreenshot(area, QStringLiteral("graph_two_windows_one_document"));
+    // Both pictures hold the same series colour.
+    const QColor colour = ToQColor(SeriesOf(*firstView)[0]->GetPenColor());
+    const auto pixels = [&colour](QWidget& w) {
+        const QImage image = w.grab().toImage();
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) n += image.pixelColor(x, y) == colour;
+        return n;
+    };
+    EXPECT_GT(pixels(*firstView), 50);
+    EXPECT_GT(pixels(*secondView), 50);
+
+    // A change made in one window is the other's too.
+    const std::size_t before = SeriesOf(*firstView).size();
+    SeriesOf(*secondView)[0]->SetSelected(true);
+    EXPECT_TRUE(secondView->RunCommand(CGraphView::kRemoveSeries));
+    EXPECT_EQ(SeriesOf(*firstView).size(), before - 1);
+
+    bool dataGone = false;
+    QObject::connect(doc.GetDataLifetime(), &QObject::destroyed, [&dataGone] { dataGone = true; });
+    // Closing the first window and its document leaves the second drawing the data.
+    delete firstFrame;
+    docs_.clear();
+    EXPECT_FALSE(dataGone);
+    EXPECT_EQ(second->GetViews(), std::vector<GraphDocView*>{secondView});
+    ASSERT_NE(secondView->GetGraph(), nullptr);
+    EXPECT_EQ(SeriesOf(*secondView).size(), before - 1);
+    EXPECT_GT(pixels(*secondView), 50);
+    // The last one takes the data with it.
+    delete area.subWindowList().front();
+    second.reset();
+    EXPECT_TRUE(dataGone);
 }
 
 TEST_F(GraphViewTest, ThePlotMenuGetsFivePaneSubmenusOnce) {
