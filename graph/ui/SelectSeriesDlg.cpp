@@ -26,6 +26,7 @@
 #include "platform/NumberText.h"
 #include "platform/qt/UiServices.h"
 #include "platform/qt/Windows1252.h"
+#include "services/preferences/PreferencesEvents.h"
 
 namespace pallix {
 
@@ -283,6 +284,8 @@ CSelectSeriesDlg::CSelectSeriesDlg(const QString& path, MeasArray* measurements,
     cancel->setObjectName(QString::number(kIdCancel));
     auto* help = new QPushButton(QStringLiteral("Help"), this);
     help->setObjectName(QString::number(kIdHelp));
+    // Help is the application's command, as in every dialog of the suite.
+    connect(help, &QPushButton::clicked, this, [] { PreferencesEvents::Instance().RequestHelp(); });
     for (QPushButton* button : {selectAll, ok, cancel, help}) button->setAutoDefault(false);
     ok->setDefault(true);
     buttons->addWidget(selectAll);
