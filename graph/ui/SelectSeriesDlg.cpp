@@ -26,6 +26,7 @@
 #include "platform/NumberText.h"
 #include "platform/qt/UiServices.h"
 #include "platform/qt/Windows1252.h"
+#include "services/preferences/ApplicationPreferences.h"
 #include "services/preferences/PreferencesEvents.h"
 
 namespace pallix {
@@ -302,7 +303,12 @@ CSelectSeriesDlg::CSelectSeriesDlg(const QString& path, MeasArray* measurements,
 }
 
 std::string CSelectSeriesDlg::DefaultDateTimeText(const std::tm& tm) {
-    return platform::FormatDateTime(tm, "%m/%d/%Y %H:%M:%S");
+    // The user's date and time settings; the plain form only before the application has any.
+    CApplicationPreferences* app = GetApplicationPreferences();
+    if (!app) return platform::FormatDateTime(tm, "%m/%d/%Y %H:%M:%S");
+    const std::string format =
+        app->GetDateTimePreferences()->GetDateTimeFormat(false, false, 7, 7, false, '0');
+    return platform::FormatDateTime(tm, format);
 }
 
 int CSelectSeriesDlg::DoModal() {
