@@ -27,6 +27,7 @@
 #include "services/DialogControls.h"
 #include "services/preferences/DataExchange.h"
 #include "services/preferences/ExportPreferences.h"
+#include "services/preferences/PreferencesEvents.h"
 
 namespace pallix {
 
@@ -147,6 +148,9 @@ CExportDlg::CExportDlg(bool allowPreferences, CSeriesGroup* group, QWidget* pare
         buttons->addWidget(button);
     }
     exportButton->setDefault(true);
+    // Help is the application's command, as in every dialog of the suite.
+    connect(help_, &QPushButton::clicked, this,
+            [] { PreferencesEvents::Instance().RequestHelp(); });
     buttons->addStretch(1);
     top->addLayout(buttons);
 
@@ -374,6 +378,7 @@ CExportMultiDlg::CExportMultiDlg(std::uint32_t totalPoints, CExportDlg* parent)
         buttons->addWidget(button);
     }
     ok->setDefault(true);
+    connect(help, &QPushButton::clicked, this, [] { PreferencesEvents::Instance().RequestHelp(); });
     buttons->addStretch(1);
     top->addLayout(buttons);
     if (parent && parent->IsPlainForm()) help->hide();

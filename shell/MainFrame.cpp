@@ -460,6 +460,21 @@ void CPXMainFrame::BuildMenus(MenuBarSet& set, bool document) {
 
     QMenu* window = add("&Window");
     if (document) {
+        // Another window on the active document; the context menu's item comes here too.
+        QAction* newWindow = window->addAction(QStringLiteral("&New Window"));
+        newWindow->setData(int(CGraphView::kWindowNew));
+        connect(newWindow, &QAction::triggered, this, [this] {
+            if (CPXChildFrame* child = ActiveChild()) host_->OpenNewWindow(*child->GetDocument());
+        });
+        host_->SetNewWindowHandler([this](CGraphDoc& doc) {
+            const QString name = QFileInfo(doc.GetPathName()).fileName();
+            AddChild(doc.NewWindowDocument());
+            // The windows of one document are told apart by their number.
+            int number = 0;
+            for (CPXChildFrame* other : Children())
+                if (other->GetDocument()->SharesDataWith(doc))
+                    other->setWindowTitle(QStringLiteral("%1:%2").arg(name).arg(++number));
+        });
         window->addAction(actions_[CPXApp::kCloseAll]);
         QAction* cascade = window->addAction(QStringLiteral("&Cascade"));
         connect(cascade, &QAction::triggered, mdi_, &QMdiArea::cascadeSubWindows);

@@ -75,11 +75,12 @@ void DetailsPanelHost::Bind(LGView* graph, CGraphView* window) {
     CGraphDoc* doc = window ? window->GetDocument() : nullptr;
     if (!doc) return;
     // The document deletes the graph the panel reads; only the pointer is compared here.
-    documentGone_ = QObject::connect(doc, &QObject::destroyed, panel_, [this, graph] {
-        if (!panel_ || panel_->GetList().GetView() != graph) return;
-        FillPanel(nullptr, nullptr);
-        panel_->setWindowTitle(QString::fromLatin1(CViewInfoDlg::kCaption));
-    });
+    documentGone_ =
+        QObject::connect(doc->GetDataLifetime(), &QObject::destroyed, panel_, [this, graph] {
+            if (!panel_ || panel_->GetList().GetView() != graph) return;
+            FillPanel(nullptr, nullptr);
+            panel_->setWindowTitle(QString::fromLatin1(CViewInfoDlg::kCaption));
+        });
 }
 
 void DetailsPanelHost::ShowViewDetails(LGView* graph, bool always) {

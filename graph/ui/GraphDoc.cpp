@@ -89,15 +89,19 @@ bool ChooseMeasurements(const QString& path, MeasArray& array, LoggerFile* image
 
 }  // namespace
 
-CGraphDoc::CGraphDoc(QObject* parent) : QObject(parent) {
+CGraphDoc::CGraphDoc(QObject* parent) : QObject(parent), data_(std::make_shared<Data>()) {
     textPrinter_ = [this](const QString& path) {
         return PrintTextFileWithDialog(path, dialogParent_);
     };
 }
 
-CGraphDoc::~CGraphDoc() {
-    // The graph first, then the data file it was built from.
-    graph_.reset();
+CGraphDoc::~CGraphDoc() = default;
+
+std::unique_ptr<CGraphDoc> CGraphDoc::NewWindowDocument() const {
+    auto doc = std::make_unique<CGraphDoc>();
+    doc->data_ = data_;
+    doc->dialogParent_ = dialogParent_;
+    return doc;
 }
 
 void CGraphDoc::Message(const QString& text) {
@@ -111,16 +115,16 @@ void CGraphDoc::ShowOpenFailure(const QString& path) {
 
 void CGraphDoc::LogDatafile() {
     CReadoutJotbook record;
-    datafile_.FillReadoutRecord(record, false);
+    data_->datafile.FillReadoutRecord(record, false);
     // A file whose times cannot be logged leaves the record empty: nothing to add.
-    if (datafile_.IsParsed()) CurrentGraphHost().AddReadoutLogEntry(record);
+    if (data_->datafile.IsParsed()) CurrentGraphHost().AddReadoutLogEntry(record);
 }
 
 bool CGraphDoc::OnOpenDocument(const QString& path) {
     // The flag belongs to this open, whether or not it succeeds.
     const bool logThisOpen = CurrentGraphHost().TakeLogNextOpen();
-    LGView* const previous = graph_.get();
-    const QString previousPath = path_;
+    LGView* const previous = data_->graph.get();
+    const QString previousPath = data_->path;
     try {
         DeleteContents();
         FilePtr file(std::fopen(NativePath(path).c_str(), "rb"));
@@ -133,30 +137,30 @@ bool CGraphDoc::OnOpenDocument(const QString& path) {
         if (!file) {
             Message(
                 QStringLiteral("Cannot open the file %1.\n\n%2").arg(path, SystemReason(error)));
-            modified_ = false;
+            data_->modified = false;
             return false;
         }
-        if (!datafile_.OpenFile(file.get(), NativePath(path)) && std::ferror(file.get())) {
+        if (!data_->datafile.OpenFile(file.get(), NativePath(path)) && std::ferror(file.get())) {
             Message(QStringLiteral("Cannot read the file %1.\n\n%2").arg(path, SystemReason(EIO)));
             DeleteContents();
-            modified_ = false;
+            data_->modified = false;
             return false;
         }
         file.reset();
 
-        if (!datafile_.IsParsed()) {
-            if (const int code = datafile_.GetParseError(); code == 0)
+        if (!data_->datafile.IsParsed()) {
+            if (const int code = data_->datafile.GetParseError(); code == 0)
                 ShowOpenFailure(path);
             else
                 CurrentGraphHost().ShowLoggerError(code);
             DeleteContents();
-            modified_ = false;
+            data_->modified = false;
             return false;
         }
 
         if (logThisOpen) LogDatafile();
 
-        LoggerFile* image = datafile_.GetLoggerFile();
+        LoggerFile* image = data_->datafile.GetLoggerFile();
         // What the file lost in reading (its notes, say) is told, and the rest shown.
         if (const int warning = image ? image->GetOpenWarning() : 0; warning != 0)
             CurrentGraphHost().ShowLoggerError(warning);
@@ -164,11 +168,11 @@ bool CGraphDoc::OnOpenDocument(const QString& path) {
         if (!array || array->GetCount() == 0) {
             ShowOpenFailure(path);
             DeleteContents();
-            modified_ = false;
+            data_->modified = false;
             return false;
         }
         if (!ChooseMeasurements(path, *array, image, dialogParent_)) {
-            modified_ = false;
+            data_->modified = false;
             return false;
         }
 
@@ -178,47 +182,47 @@ bool CGraphDoc::OnOpenDocument(const QString& path) {
             // Every enabled measurement gives a series, so this is no choice of the user's.
             ShowOpenFailure(path);
             DeleteContents();
-            modified_ = false;
+            data_->modified = false;
             return false;
         }
-        graph_ = std::move(graph);
-        path_ = path;
-        const bool markers = AnySeriesShowsMarkers(*graph_->GetSeriesGroup());
-        const std::vector<GraphDocView*> views = views_;
+        data_->graph = std::move(graph);
+        data_->path = path;
+        const bool markers = AnySeriesShowsMarkers(*data_->graph->GetSeriesGroup());
+        const std::vector<GraphDocView*> views = data_->views;
         for (GraphDocView* view : views) {
             view->SetMarkAllPoints(markers);
             view->DrawOnce();
         }
         Refresh();
-        modified_ = false;
+        data_->modified = false;
         return true;
     } catch (...) {
         ShowOpenFailure(path);
         DeleteContents();
         // A graph this open built must not outlive its failure.
-        if (graph_.get() != previous) {
-            graph_.reset();
-            path_ = previousPath;
+        if (data_->graph.get() != previous) {
+            data_->graph.reset();
+            data_->path = previousPath;
         }
-        modified_ = false;
+        data_->modified = false;
         return false;
     }
 }
 
 bool CGraphDoc::OnSaveDocument(const QString& path) {
-    modified_ = false;
-    const bool saved = datafile_.SaveAs(NativePath(path));
+    data_->modified = false;
+    const bool saved = data_->datafile.SaveAs(NativePath(path));
     if (saved) {
-        path_ = path;
+        data_->path = path;
         LogDatafile();
     } else {
         Message(QStringLiteral("Cannot save the file %1.").arg(path));
     }
-    modified_ = false;
+    data_->modified = false;
     return saved;
 }
 
-void CGraphDoc::DeleteContents() { datafile_.Clear(); }
+void CGraphDoc::DeleteContents() { data_->datafile.Clear(); }
 
 void CGraphDoc::Refresh() {
     ShowViewDetails(true);
@@ -226,8 +230,8 @@ void CGraphDoc::Refresh() {
 }
 
 void CGraphDoc::ShowViewDetails(bool always) {
-    if (!graph_ || !graph_->GetSeriesGroup()) return;
-    CurrentGraphHost().ShowViewDetails(graph_.get(), always);
+    if (!data_->graph || !data_->graph->GetSeriesGroup()) return;
+    CurrentGraphHost().ShowViewDetails(data_->graph.get(), always);
 }
 
 QString CGraphDoc::ViewDetailsCaption(const LGView& graph) {
@@ -243,51 +247,52 @@ QString CGraphDoc::ViewDetailsCaption(const LGView& graph) {
 }
 
 void CGraphDoc::AddView(GraphDocView* view) {
-    if (view && std::find(views_.begin(), views_.end(), view) == views_.end())
-        views_.push_back(view);
+    if (view && std::find(data_->views.begin(), data_->views.end(), view) == data_->views.end())
+        data_->views.push_back(view);
 }
 
 void CGraphDoc::RemoveView(GraphDocView* view) {
-    views_.erase(std::remove(views_.begin(), views_.end(), view), views_.end());
+    data_->views.erase(std::remove(data_->views.begin(), data_->views.end(), view),
+                       data_->views.end());
 }
 
 void CGraphDoc::UpdateAllViews(GraphDocView* sender) {
-    const std::vector<GraphDocView*> views = views_;
+    const std::vector<GraphDocView*> views = data_->views;
     for (GraphDocView* view : views)
         if (view != sender) view->UpdateView();
 }
 
 void CGraphDoc::OnExportExcelText() {
-    if (!graph_) return;
-    CSeriesGroup group(graph_->GetSeriesGroup());
+    if (!data_->graph) return;
+    CSeriesGroup group(data_->graph->GetSeriesGroup());
     group.ExportExcelText({}, true, false, false);
 }
 
 void CGraphDoc::OnExportExcelFile() {
-    if (!graph_) return;
-    CSeriesGroup group(graph_->GetSeriesGroup());
+    if (!data_->graph) return;
+    CSeriesGroup group(data_->graph->GetSeriesGroup());
     group.ExportExcelFile({}, true);
 }
 
 void CGraphDoc::OnExportLotus() {
-    if (!graph_) return;
-    CSeriesGroup group(graph_->GetSeriesGroup());
+    if (!data_->graph) return;
+    CSeriesGroup group(data_->graph->GetSeriesGroup());
     group.ExportLotusText({}, true, false, false);
 }
 
 void CGraphDoc::OnExportCustom() {
-    if (!graph_) return;
-    CSeriesGroup group(graph_->GetSeriesGroup());
+    if (!data_->graph) return;
+    CSeriesGroup group(data_->graph->GetSeriesGroup());
     group.ExportCustomText({}, true, false, false, CSeriesGroup::CExportThreadParam::kAsSettingsSay,
                            false, true, nullptr);
 }
 
 void CGraphDoc::OnInsertSeries() {
-    if (!graph_) return;
+    if (!data_->graph) return;
     QString path;
     if (!DoFileOpenSaveDialog(true, path, QStringLiteral("dtf"),
                               QString::fromLatin1(kDatafileFilter), false, true, kFolderData)) {
-        modified_ = false;
+        data_->modified = false;
         return;
     }
     CLoggerDatafile datafile;
@@ -295,21 +300,21 @@ void CGraphDoc::OnInsertSeries() {
         datafile.OpenPath(NativePath(path));
     } catch (const CDfException& e) {
         Message(QString::fromLatin1(e.what()));
-        modified_ = false;
+        data_->modified = false;
         return;
     }
     LoggerFile* image = datafile.IsParsed() ? datafile.GetLoggerFile() : nullptr;
     std::unique_ptr<MeasArray> array = image ? BuildMeasArray(*image) : nullptr;
     if (!array || array->GetCount() == 0 ||
         !ChooseMeasurements(path, *array, image, dialogParent_)) {
-        modified_ = false;
+        data_->modified = false;
         return;
     }
-    AddSeriesToView(*image, *array, *graph_);
+    AddSeriesToView(*image, *array, *data_->graph);
     array.reset();
-    modified_ = false;
-    graph_->AutoScale();
-    const std::vector<GraphDocView*> views = views_;
+    data_->modified = false;
+    data_->graph->AutoScale();
+    const std::vector<GraphDocView*> views = data_->views;
     for (GraphDocView* view : views) view->MarkForRedraw();
     Refresh();
 }
@@ -323,13 +328,15 @@ void CGraphDoc::OnPrintInfo() { PrintSeriesText(false); }
 void CGraphDoc::OnPrintData() { PrintSeriesText(true); }
 
 void CGraphDoc::PrintSeriesText(bool data) {
-    if (!graph_ || !graph_->GetSeriesGroup()) return;
-    CSeriesGroup group(graph_->GetSeriesGroup());
+    if (!data_->graph || !data_->graph->GetSeriesGroup()) return;
+    CSeriesGroup group(data_->graph->GetSeriesGroup());
     const QString folder = QDir::tempPath();
 
     if (data) {
         const unsigned long pages =
-            static_cast<unsigned long>(graph_->GetSeriesGroup()->GetRowCount()) / kRowsPerPage + 1;
+            static_cast<unsigned long>(data_->graph->GetSeriesGroup()->GetRowCount()) /
+                kRowsPerPage +
+            1;
         const QString question = QString::fromLatin1(kPageQuestion)
                                      .replace(QLatin1String("%lu"), QString::number(pages));
         if (platform::CurrentUi().MessageBox(dialogParent_, question,

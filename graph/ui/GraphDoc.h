@@ -2,6 +2,8 @@
 // the measurements the user chose, and the commands on the whole data set (inserting the
 // series of another file, the exports, the printouts of the series information and data).
 // The windows showing it register themselves; the document tells them when to draw.
+// Several windows may show one document: each frame holds a CGraphDoc of its own, and
+// all of them share the data, the graph and the list of windows, which go with the last.
 #pragma once
 
 #include <QObject>
@@ -50,6 +52,14 @@ class CGraphDoc : public QObject {
     explicit CGraphDoc(QObject* parent = nullptr);
     ~CGraphDoc() override;
 
+    // A document for another window ("New Window"): it shares this one's data file, graph
+    // and windows, which live on until the last document sharing them goes.
+    std::unique_ptr<CGraphDoc> NewWindowDocument() const;
+    // Whether the two show the same data.
+    bool SharesDataWith(const CGraphDoc& other) const { return data_ == other.data_; }
+    // Destroyed when the last document sharing the data goes, the graph with it.
+    QObject* GetDataLifetime() const { return &data_->lifetime; }
+
     // Reads, parses and lets the user choose the series; false (with the user told why,
     // unless he cancelled) when no graph could be built.
     virtual bool OnOpenDocument(const QString& path);
@@ -70,15 +80,15 @@ class CGraphDoc : public QObject {
     // The windows showing the document, not owned.
     void AddView(GraphDocView* view);
     void RemoveView(GraphDocView* view);
-    const std::vector<GraphDocView*>& GetViews() const { return views_; }
+    const std::vector<GraphDocView*>& GetViews() const { return data_->views; }
     // Repaints every window but the one given (which may be null).
     void UpdateAllViews(GraphDocView* sender);
 
-    LGView* GetGraph() const { return graph_.get(); }
-    CLoggerDatafile& GetDatafile() { return datafile_; }
-    const QString& GetPathName() const { return path_; }
-    bool IsModified() const { return modified_; }
-    void SetModifiedFlag(bool modified) { modified_ = modified; }
+    LGView* GetGraph() const { return data_->graph.get(); }
+    CLoggerDatafile& GetDatafile() { return data_->datafile; }
+    const QString& GetPathName() const { return data_->path; }
+    bool IsModified() const { return data_->modified; }
+    void SetModifiedFlag(bool modified) { data_->modified = modified; }
     // The window dialogs are owned by; null for none.
     void SetDialogParent(QWidget* parent) { dialogParent_ = parent; }
     void SetTextPrinter(TextPrinter printer) { textPrinter_ = std::move(printer); }
@@ -99,11 +109,18 @@ class CGraphDoc : public QObject {
     // Writes the series information (or data) to a temporary file and prints it.
     void PrintSeriesText(bool data);
 
-    std::unique_ptr<LGView> graph_;
-    CLoggerDatafile datafile_;
-    QString path_;
-    bool modified_ = false;
-    std::vector<GraphDocView*> views_;
+    // What every window of the document shows.
+    struct Data {
+        mutable QObject lifetime;
+        CLoggerDatafile datafile;
+        // Declared after the data file, so it goes first.
+        std::unique_ptr<LGView> graph;
+        QString path;
+        bool modified = false;
+        std::vector<GraphDocView*> views;
+    };
+
+    std::shared_ptr<Data> data_;
     QWidget* dialogParent_ = nullptr;
     TextPrinter textPrinter_;
 };

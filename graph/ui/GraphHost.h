@@ -5,10 +5,12 @@
 // the shared state and does nothing else.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace pallix {
 
+class CGraphDoc;
 class CReadoutJotbook;
 class LGSeries;
 class LGView;
@@ -56,12 +58,21 @@ class GraphHost {
     virtual std::string GetAppletMenuText(int k) const { return {}; }
     virtual void RunApplet(int k) {}
 
+    // Another window on a document ("New Window"); nothing until the application says how
+    // it frames one.
+    using NewWindowHandler = std::function<void(CGraphDoc& doc)>;
+    void SetNewWindowHandler(NewWindowHandler handler) { newWindow_ = std::move(handler); }
+    void OpenNewWindow(CGraphDoc& doc) {
+        if (newWindow_) newWindow_(doc);
+    }
+
   private:
     bool logNextOpen_ = false;
     int tool_ = 3;
     LGSeries* dragged_ = nullptr;
     const void* dragSource_ = nullptr;
     const void* lastWindow_ = nullptr;
+    NewWindowHandler newWindow_;
 };
 
 // The host in force; a plain one unless someone installed another (not owned). Used on

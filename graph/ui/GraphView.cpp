@@ -7,6 +7,8 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -294,12 +296,45 @@ bool CGraphView::RunCommand(int id) {
         case kToggleTitle:
             OnToggleTitle();
             break;
+        case kWindowNew:
+            if (doc_) CurrentGraphHost().OpenNewWindow(*doc_);
+            break;
+        case kWindowCascade:
+        case kWindowTile:
+            if (QMdiArea* area = WorkArea())
+                id == kWindowCascade ? area->cascadeSubWindows() : area->tileSubWindows();
+            break;
         default:
+            if (RunDocumentCommand(id)) break;
             if (!OnCmdMsg(id)) return false;
             break;
     }
     UpdateCommandStates();
     return true;
+}
+
+bool CGraphView::RunDocumentCommand(int id) {
+    // The document's commands reach it through its window, as the menu bar's do.
+    using Handler = void (CGraphDoc::*)();
+    static const std::map<int, Handler> handlers = {
+        {CGraphDoc::kExportExcelText, &CGraphDoc::OnExportExcelText},
+        {CGraphDoc::kExportExcelFile, &CGraphDoc::OnExportExcelFile},
+        {CGraphDoc::kExportLotus, &CGraphDoc::OnExportLotus},
+        {CGraphDoc::kExportCustom, &CGraphDoc::OnExportCustom},
+        {CGraphDoc::kInsertSeries, &CGraphDoc::OnInsertSeries},
+        {CGraphDoc::kPrintInfo, &CGraphDoc::OnPrintInfo},
+        {CGraphDoc::kPrintData, &CGraphDoc::OnPrintData},
+    };
+    const auto it = handlers.find(id);
+    if (it == handlers.end()) return false;
+    if (doc_) (doc_.data()->*(it->second))();
+    return true;
+}
+
+QMdiArea* CGraphView::WorkArea() const {
+    for (QWidget* up = parentWidget(); up; up = up->parentWidget())
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(up)) return frame->mdiArea();
+    return nullptr;
 }
 
 // ---- drawing
@@ -535,6 +570,41 @@ void CGraphView::AddPlotMenuItems(QMenu& plot) {
         plot.addAction(GetAction(id));
 }
 
+void CGraphView::AddMenuBarItems(QMenu& menu) {
+    // Items the window carries no action for live with the menu and run through RunCommand.
+    const auto item = [this](QMenu* popup, const char* text, int id, bool enabled) {
+        QAction* action = popup->addAction(QString::fromLatin1(text));
+        action->setData(id);
+        action->setEnabled(enabled);
+        connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
+    };
+    const bool document = doc_ != nullptr;
+    QMenu* file = menu.addMenu(QStringLiteral("&File"));
+    QMenu* exports = file->addMenu(QStringLiteral("&Export"));
+    item(exports, "Microsoft &Excel Text...", CGraphDoc::kExportExcelText, document);
+    item(exports, "&Microsoft Excel Spreadsheet...", CGraphDoc::kExportExcelFile, document);
+    item(exports, "&Lotus 123...", CGraphDoc::kExportLotus, document);
+    item(exports, "&Custom...", CGraphDoc::kExportCustom, document);
+    item(file, "&Series From Datafile", CGraphDoc::kInsertSeries, document);
+    file->addSeparator();
+    file->addAction(GetAction(kFilePrint));
+    file->addAction(GetAction(kFilePrintPreview));
+    item(file, "Print &Info...", CGraphDoc::kPrintInfo, document);
+    item(file, "Print &Data...", CGraphDoc::kPrintData, document);
+    QMenu* edit = menu.addMenu(QStringLiteral("&Edit"));
+    edit->addAction(GetAction(kEditCopy));
+    QMenu* plot = menu.addMenu(QStringLiteral("&Plot"));
+    AddPlotMenuItems(*plot);
+    QMenu* tools = menu.addMenu(QStringLiteral("&Tools"));
+    for (int id : {kToolArrowCmd, kToolZoomCmd, kToolHandCmd, kToolCrosshairCmd})
+        tools->addAction(GetAction(id));
+    QMenu* window = menu.addMenu(QStringLiteral("&Window"));
+    item(window, "&New Window", kWindowNew, document);
+    const bool inArea = WorkArea() != nullptr;
+    item(window, "&Cascade", kWindowCascade, inArea);
+    item(window, "&Tile", kWindowTile, inArea);
+}
+
 void CGraphView::OnInitMenu(QMenu* plot) {
     if (!plot) return;
     UpdateCommandStates();
@@ -614,13 +684,7 @@ void CGraphView::ShowContextMenu(QPoint pos) {
     if (g_menuBase) {
         g_menuBase(menu, *this);
     } else {
-        QMenu* edit = menu.addMenu(QStringLiteral("&Edit"));
-        edit->addAction(GetAction(kEditCopy));
-        QMenu* plot = menu.addMenu(QStringLiteral("&Plot"));
-        AddPlotMenuItems(*plot);
-        QMenu* tools = menu.addMenu(QStringLiteral("&Tools"));
-        for (int id : {kToolArrowCmd, kToolZoomCmd, kToolHandCmd, kToolCrosshairCmd})
-            tools->addAction(GetAction(id));
+        AddMenuBarItems(menu);
     }
     menu.addSeparator();
     AppendPaneMenus(&menu);

@@ -18,6 +18,7 @@
 #include "graph/ui/ToolState.h"
 
 class QAction;
+class QMdiArea;
 class QMenu;
 class QPrinter;
 
@@ -74,6 +75,9 @@ class CGraphView : public QWidget, public GraphDocView {
         kFilterSeries = 32834,
         kToggleLegend = 1690,
         kToggleTitle = 1691,
+        kWindowNew = 57648,
+        kWindowCascade = 57650,
+        kWindowTile = 57651,
     };
     // Items of the per-pane submenus: pane i's properties, removal and filter; then the
     // plug-in applets' commands.
@@ -99,7 +103,7 @@ class CGraphView : public QWidget, public GraphDocView {
     // Runs a context menu at a screen position; tests replace it.
     using MenuRunner = std::function<void(QMenu& menu, const QPoint& globalPos)>;
     // Fills the head of the context menu (the menu bar's commands); without one the
-    // window puts its own Edit, Plot and Tools commands there.
+    // window puts its own File, Edit, Plot, Tools and Window popups there.
     using ContextMenuBase = std::function<void(QMenu& menu, CGraphView& view)>;
 
     // Registers with the document (which may be null: then give the graph with SetGraph).
@@ -133,10 +137,13 @@ class CGraphView : public QWidget, public GraphDocView {
     // by UpdateCommandStates.
     QAction* GetAction(int id) const;
     void UpdateCommandStates();
-    // Runs a command by id, as a menu would; false when the window has none such.
+    // Runs a command by id, as a menu would (the document's commands too); false when the
+    // window has none such.
     bool RunCommand(int id);
     // The Plot menu's own items, for the menu bar.
     void AddPlotMenuItems(QMenu& plot);
+    // The menu bar's File, Edit, Plot, Tools and Window popups, for the context menu.
+    void AddMenuBarItems(QMenu& menu);
     // Called with the menu bar's Plot popup whenever the menu bar opens: the five
     // per-pane submenus of the last time are replaced.
     void OnInitMenu(QMenu* plot);
@@ -199,6 +206,10 @@ class CGraphView : public QWidget, public GraphDocView {
 
   private:
     void CreateActions();
+    // The document's own commands; false for any other id.
+    bool RunDocumentCommand(int id);
+    // The work area of the frame around the window; null outside one.
+    QMdiArea* WorkArea() const;
     void SetTool(std::int32_t tool);
     void StartTimer(int id);
     void StopTimer(int id);

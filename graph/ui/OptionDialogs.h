@@ -10,6 +10,7 @@
 #include <string>
 
 #include "services/DialogControls.h"
+#include "services/preferences/PreferencesEvents.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -48,6 +49,9 @@ QHBoxLayout* MakeOkCancelHelp(Dialog* dialog, void (Dialog::*ok)()) {
     buttons->addWidget(help);
     QObject::connect(okButton, &QPushButton::clicked, dialog, ok);
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    // Help is the application's command, as in every dialog of the suite.
+    QObject::connect(help, &QPushButton::clicked, dialog,
+                     [] { PreferencesEvents::Instance().RequestHelp(); });
     return buttons;
 }
 

@@ -26,6 +26,8 @@
 #include "platform/NumberText.h"
 #include "platform/qt/UiServices.h"
 #include "platform/qt/Windows1252.h"
+#include "services/preferences/ApplicationPreferences.h"
+#include "services/preferences/PreferencesEvents.h"
 
 namespace pallix {
 
@@ -283,6 +285,8 @@ CSelectSeriesDlg::CSelectSeriesDlg(const QString& path, MeasArray* measurements,
     cancel->setObjectName(QString::number(kIdCancel));
     auto* help = new QPushButton(QStringLiteral("Help"), this);
     help->setObjectName(QString::number(kIdHelp));
+    // Help is the application's command, as in every dialog of the suite.
+    connect(help, &QPushButton::clicked, this, [] { PreferencesEvents::Instance().RequestHelp(); });
     for (QPushButton* button : {selectAll, ok, cancel, help}) button->setAutoDefault(false);
     ok->setDefault(true);
     buttons->addWidget(selectAll);
@@ -299,7 +303,12 @@ CSelectSeriesDlg::CSelectSeriesDlg(const QString& path, MeasArray* measurements,
 }
 
 std::string CSelectSeriesDlg::DefaultDateTimeText(const std::tm& tm) {
-    return platform::FormatDateTime(tm, "%m/%d/%Y %H:%M:%S");
+    // The user's date and time settings; the plain form only before the application has any.
+    CApplicationPreferences* app = GetApplicationPreferences();
+    if (!app) return platform::FormatDateTime(tm, "%m/%d/%Y %H:%M:%S");
+    const std::string format =
+        app->GetDateTimePreferences()->GetDateTimeFormat(false, false, 7, 7, false, '0');
+    return platform::FormatDateTime(tm, format);
 }
 
 int CSelectSeriesDlg::DoModal() {

@@ -114,7 +114,7 @@ class CSelectSeriesDlg : public QDialog {
     // Replaces the message box (tests record the texts instead).
     void SetMessageFunction(MessageFunction show) { showMessage_ = std::move(show); }
     void SetDateTimeFormatter(DateTimeFormatter format) { format_ = std::move(format); }
-    // "%m/%d/%Y %H:%M:%S".
+    // The application's date and time settings; "%m/%d/%Y %H:%M:%S" before it has any.
     static std::string DefaultDateTimeText(const std::tm& tm);
 
     // Opens the dialog modally: kIdOk once the choices were stored, kIdCancel otherwise.

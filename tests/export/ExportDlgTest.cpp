@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <cstring>
 #include <filesystem>
@@ -23,6 +24,7 @@
 #include "platform/qt/SettingsStore.h"
 #include "platform/qt/Windows1252.h"
 #include "services/preferences/ApplicationPreferences.h"
+#include "services/preferences/PreferencesEvents.h"
 #include "tests/graphlib/GraphTestSupport.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtTestSupport.h"
@@ -228,6 +230,28 @@ TEST_F(ExportDlgTest, DeselectingARowNarrowsTheExportAndSelectingItAgainTicksAll
     all->click();
     EXPECT_EQ(list->selectedItems().size(), 3);
     EXPECT_EQ(group.GetSelectedCount(), 3);
+}
+
+// The Help buttons of the export dialog and its Multi-File dialog ask the application for
+// its help, as the settings editors' do.
+TEST_F(ExportDlgTest, TheHelpButtonsRequestTheApplicationsHelp) {
+    ThreeSeries three;
+    CSeriesGroup group(&three.group);
+    CExportDlg dialog(false, &group);
+    dialog.OnInitDialog();
+    CExportMultiDlg multi(5, &dialog);
+    for (QDialog* d : std::initializer_list<QDialog*>{&dialog, &multi}) {
+        SCOPED_TRACE(d->metaObject()->className());
+        int requests = 0;
+        const QMetaObject::Connection counted =
+            QObject::connect(&PreferencesEvents::Instance(), &PreferencesEvents::HelpContents,
+                             [&requests] { ++requests; });
+        auto* help = d->findChild<QPushButton*>(QString::number(kIdHelp));
+        ASSERT_NE(help, nullptr);
+        help->click();
+        QObject::disconnect(counted);
+        EXPECT_EQ(requests, 1);
+    }
 }
 
 TEST_F(ExportDlgTest, ASinglePointShowsOneSampleRow) {

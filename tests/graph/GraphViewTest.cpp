@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -15,6 +17,7 @@
 #include <QTest>
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +29,7 @@
 #include "graph/LGSeries.h"
 #include "graph/LGView.h"
 #include "graph/LSeriesGroup.h"
+#include "graph/TextStyle.h"
 #include "graph/ui/GraphDoc.h"
 #include "graph/ui/GraphHost.h"
 #include "graph/ui/GraphView.h"
@@ -111,6 +115,8 @@ struct OpenedMenu {
     std::vector<QString> texts;
     std::vector<bool> enabled;
     std::vector<QString> submenus;
+    // Each popup's item texts by its title; a nested popup's items follow its own title.
+    std::map<QString, std::vector<QString>> popups;
     QPoint at;
     int count = 0;
 };
@@ -173,7 +179,14 @@ class GraphViewTest : public ::testing::Test {
             for (QAction* a : menu.actions()) {
                 m.texts.push_back(a->text());
                 m.enabled.push_back(a->isEnabled());
-                if (a->menu()) m.submenus.push_back(a->text());
+                if (!a->menu()) continue;
+                m.submenus.push_back(a->text());
+                for (QAction* b : a->menu()->actions()) {
+                    m.popups[a->text()].push_back(b->text());
+                    if (b->menu())
+                        for (QAction* c : b->menu()->actions())
+                            m.popups[a->text()].push_back(c->text());
+                }
             }
             m.count = static_cast<int>(menu.actions().size());
             menus_.push_back(m);
@@ -358,10 +371,27 @@ TEST_F(GraphViewTest, TheContextMenuOpensOnlyInTheArrowTool) {
     ASSERT_EQ(menus_.size(), 1u);
     const OpenedMenu& m = menus_[0];
     EXPECT_EQ(m.at, view.mapToGlobal(onTemp));
-    // The window's commands, the five per-pane submenus, then the selected series' items.
-    const std::vector<QString> submenus = {"&Edit", "&Plot",  "&Tools", "View",
-                                           "Title", "Legend", "Series", "Axis"};
+    // The menu bar's five popups, the five per-pane submenus, then the selected series' items.
+    const std::vector<QString> submenus = {"&File", "&Edit", "&Plot",  "&Tools", "&Window",
+                                           "View",  "Title", "Legend", "Series", "Axis"};
     EXPECT_EQ(m.submenus, submenus);
+    const std::vector<QString> file = {"&Export",
+                                       "Microsoft &Excel Text...",
+                                       "&Microsoft Excel Spreadsheet...",
+                                       "&Lotus 123...",
+                                       "&Custom...",
+                                       "&Series From Datafile",
+                                       "",
+                                       "&Print Graph...\tCtrl+P",
+                                       "Print Pre&view",
+                                       "Print &Info...",
+                                       "Print &Data..."};
+    EXPECT_EQ(m.popups.at("&File"), file);
+    EXPECT_EQ(m.popups.at("&Edit"), std::vector<QString>{"&Copy\tCtrl+C"});
+    EXPECT_EQ(m.popups.at("&Plot").size(), std::size_t(CGraphView::kPlotMenuFixedItems));
+    EXPECT_EQ(m.popups.at("&Tools"),
+              (std::vector<QString>{"&Arrow", "&Zoom", "&Hand\tSPACE", "&Crosshair"}));
+    EXPECT_EQ(m.popups.at("&Window"), (std::vector<QString>{"&New Window", "&Cascade", "&Tile"}));
     ASSERT_GE(m.texts.size(), 3u);
     const std::size_t n = m.texts.size();
     EXPECT_EQ(m.texts[n - 3], QString("Series \"%1\" Properties...").arg(temp.NameText()));
@@ -384,6 +414,105 @@ TEST_F(GraphViewTest, TheContextMenuOpensOnlyInTheArrowTool) {
     ASSERT_EQ(menus_.size(), 3u);
     EXPECT_EQ(menus_[2].texts.back(), CGraphView::kNoPlotItemSelected);
     EXPECT_FALSE(menus_[2].enabled.back());
+}
+
+// The context menu's File and Window items reach the document and the application.
+TEST_F(GraphViewTest, TheContextMenusFileAndWindowItemsRunTheirCommands) {
+    CGraphDoc& doc = Open("greenhouse.dtf", Greenhouse(), true);
+    CGraphView& view = Window(doc);
+    std::vector<QString> printed;
+    doc.SetTextPrinter([&printed](const QString& path) {
+        printed.push_back(path);
+        return TextPrintResult::kPrinted;
+    });
+    std::vector<CGraphDoc*> newWindows;
+    host_.SetNewWindowHandler([&newWindows](CGraphDoc& d) { newWindows.push_back(&d); });
+    QMenu menu;
+    view.AddMenuBarItems(menu);
+    const auto find = [&menu](int id) -> QAction* {
+        for (QAction* popup : menu.actions())
+            for (QAction* a : popup->menu()->actions()) {
+                if (a->data().toInt() == id) return a;
+                if (a->menu())
+                    for (QAction* b : a->menu()->actions())
+                        if (b->data().toInt() == id) return b;
+            }
+        return nullptr;
+    };
+    for (int id : {int(CGraphDoc::kExportExcelText), int(CGraphDoc::kExportExcelFile),
+                   int(CGraphDoc::kExportLotus), int(CGraphDoc::kExportCustom),
+                   int(CGraphDoc::kInsertSeries), int(CGraphDoc::kPrintInfo),
+                   int(CGraphDoc::kPrintData), int(CGraphView::kWindowNew)}) {
+        SCOPED_TRACE(id);
+        ASSERT_NE(find(id), nullptr);
+        EXPECT_TRUE(find(id)->isEnabled());
+    }
+    find(CGraphDoc::kPrintInfo)->trigger();
+    EXPECT_EQ(printed.size(), 1u);
+    find(CGraphView::kWindowNew)->trigger();
+    EXPECT_EQ(newWindows, std::vector<CGraphDoc*>{&doc});
+    // Outside a work area there is nothing to cascade or tile.
+    EXPECT_FALSE(find(CGraphView::kWindowCascade)->isEnabled());
+    host_.SetNewWindowHandler(nullptr);
+}
+
+// Two windows on one document show one graph; closing one leaves the other, and the data
+// go with the last.
+TEST_F(GraphViewTest, ANewWindowShowsTheSameDocumentUntilTheLastCloses) {
+    CGraphDoc& doc = Open("greenhouse.dtf", Greenhouse(), true);
+    std::unique_ptr<CGraphDoc> second = doc.NewWindowDocument();
+    EXPECT_TRUE(second->SharesDataWith(doc));
+    EXPECT_FALSE(CGraphDoc().SharesDataWith(doc));
+    EXPECT_EQ(second->GetGraph(), doc.GetGraph());
+    EXPECT_EQ(second->GetPathName(), doc.GetPathName());
+
+    QMdiArea area;
+    area.resize(1100, 480);
+    auto* firstView = new CGraphView(&doc);
+    auto* secondView = new CGraphView(second.get());
+    QMdiSubWindow* firstFrame = area.addSubWindow(firstView);
+    area.addSubWindow(secondView);
+    for (QMdiSubWindow* frame : area.subWindowList())
+        frame->setWindowTitle(QStringLiteral("greenhouse.dtf:%1").arg(frame == firstFrame ? 1 : 2));
+    area.show();
+    area.tileSubWindows();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+    EXPECT_EQ(doc.GetViews().size(), 2u);
+    EXPECT_EQ(second->GetViews(), doc.GetViews());
+    EXPECT_EQ(firstView->GetGraph(), secondView->GetGraph());
+    test::SaveScreenshot(area, QStringLiteral("graph_two_windows_one_document"));
+    // Both pictures hold the same series colour.
+    const QColor colour = ToQColor(SeriesOf(*firstView)[0]->GetPenColor());
+    const auto pixels = [&colour](QWidget& w) {
+        const QImage image = w.grab().toImage();
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) n += image.pixelColor(x, y) == colour;
+        return n;
+    };
+    EXPECT_GT(pixels(*firstView), 50);
+    EXPECT_GT(pixels(*secondView), 50);
+
+    // A change made in one window is the other's too.
+    const std::size_t before = SeriesOf(*firstView).size();
+    SeriesOf(*secondView)[0]->SetSelected(true);
+    EXPECT_TRUE(secondView->RunCommand(CGraphView::kRemoveSeries));
+    EXPECT_EQ(SeriesOf(*firstView).size(), before - 1);
+
+    bool dataGone = false;
+    QObject::connect(doc.GetDataLifetime(), &QObject::destroyed, [&dataGone] { dataGone = true; });
+    // Closing the first window and its document leaves the second drawing the data.
+    delete firstFrame;
+    docs_.clear();
+    EXPECT_FALSE(dataGone);
+    EXPECT_EQ(second->GetViews(), std::vector<GraphDocView*>{secondView});
+    ASSERT_NE(secondView->GetGraph(), nullptr);
+    EXPECT_EQ(SeriesOf(*secondView).size(), before - 1);
+    EXPECT_GT(pixels(*secondView), 50);
+    // The last one takes the data with it.
+    delete area.subWindowList().front();
+    second.reset();
+    EXPECT_TRUE(dataGone);
 }
 
 TEST_F(GraphViewTest, ThePlotMenuGetsFivePaneSubmenusOnce) {

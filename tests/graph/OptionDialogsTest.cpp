@@ -5,9 +5,11 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTimeEdit>
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,10 +25,12 @@
 #include "graph/ui/GraphHost.h"
 #include "graph/ui/GraphOpDlgs.h"
 #include "graph/ui/OptionDialogs.h"
+#include "graph/ui/SelectSeriesDlg.h"
 #include "graph/ui/SeriesOpDlg.h"
 #include "platform/qt/LocaleInfo.h"
 #include "platform/qt/UiServices.h"
 #include "services/preferences/ApplicationPreferences.h"
+#include "services/preferences/PreferencesEvents.h"
 #include "tests/graphlib/GraphTestSupport.h"
 #include "tests/support/qt/QtTestSupport.h"
 
@@ -679,6 +683,34 @@ TEST_F(OptionDialogsTest, RefusedSeriesFieldsKeepTheDialogOpen) {
         EXPECT_EQ(Messages(), std::vector<QString>{QString::fromUtf8(c.message)});
         EXPECT_NE(dialog.result(), QDialog::Accepted);
         EXPECT_TRUE(g_.s1->GetShowLines());
+    }
+}
+
+// Every Help button asks the application for its help, as the settings editors' do.
+TEST(GraphDialogsHelp, EveryHelpButtonRequestsTheApplicationsHelp) {
+    const std::pair<const char*, std::function<std::unique_ptr<QDialog>()>> dialogs[] = {
+        {"axis", [] { return std::make_unique<CGraphAxisOpDlg>(false); }},
+        {"series", [] { return std::make_unique<CGraphSeriesOpDlg>(); }},
+        {"legend", [] { return std::make_unique<CGraphLegendOpDlg>(); }},
+        {"title", [] { return std::make_unique<CGraphTitleOpDlg>(); }},
+        {"view", [] { return std::make_unique<CGraphViewOpDlg>(); }},
+        {"series selection",
+         [] { return std::make_unique<CSelectSeriesDlg>(QStringLiteral("a.dtf"), nullptr); }},
+    };
+    for (const auto& [name, make] : dialogs) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<QDialog> dialog = make();
+        int requests = 0;
+        const QMetaObject::Connection counted =
+            QObject::connect(&PreferencesEvents::Instance(), &PreferencesEvents::HelpContents,
+                             [&requests] { ++requests; });
+        auto* help = dialog->findChild<QPushButton*>(QString::number(kIdHelp));
+        ASSERT_NE(help, nullptr);
+        EXPECT_EQ(help->text(), QStringLiteral("Help"));
+        help->click();
+        QObject::disconnect(counted);
+        EXPECT_EQ(requests, 1);
+        EXPECT_EQ(dialog->result(), 0);
     }
 }
 

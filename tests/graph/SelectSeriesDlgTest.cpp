@@ -11,6 +11,7 @@
 #include "datamodel/MeasArray.h"
 #include "graph/ui/SelectSeriesDlg.h"
 #include "platform/DateTimeFormat.h"
+#include "services/preferences/ApplicationPreferences.h"
 #include "tests/support/qt/QtTestSupport.h"
 
 namespace pallix {
@@ -242,6 +243,33 @@ TEST(SelectSeriesDlg, AFileWithoutMeasurementsCannotBeOpened) {
         ASSERT_EQ(open.messages.size(), 1u);
         EXPECT_EQ(open.messages[0], QStringLiteral("You must select at least one series."));
         EXPECT_NE(open.dialog.result(), QDialog::Accepted);
+    }
+}
+
+// The first point's times follow the user's date and time settings.
+TEST(SelectSeriesDlg, TheTimesFollowTheUsersDateAndTimeSettings) {
+    struct Restore {
+        ~Restore() { SetApplicationPreferences(nullptr); }
+    } restore;
+    struct Case {
+        int dateOrder, dateSeparator, timeFormat;
+        const char* utc;
+    };
+    // Day first with dots and a 12-hour clock; year first with dashes and 24 hours.
+    const Case cases[] = {{1, '.', 1, "01.07.24 12:00:00 PM"}, {2, '-', 0, "24-07-01 12:00:00"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.utc);
+        CApplicationPreferences preferences;
+        CDateTimePreferences& dt = *preferences.GetDateTimePreferences();
+        dt.SetDateOrder(c.dateOrder);
+        dt.SetDateSeparator(c.dateSeparator);
+        dt.SetTimeFormat(c.timeFormat);
+        SetApplicationPreferences(&preferences);
+        auto measurements = Measurements({{"Temperature", "*F", "Sensor 118204", 1}});
+        TaggedTimeOffsets tagged{-300, 0, kSummerNoon};
+        Opened open(measurements.get(), &tagged);
+        EXPECT_EQ(open.Text(CSelectSeriesDlg::kIdUtc), QString::fromLatin1(c.utc));
+        SetApplicationPreferences(nullptr);
     }
 }
 
