@@ -1,0 +1,34 @@
+// Small free functions the applets share: the host's UTC clock, message texts made by a
+// printf format, a point-in-rectangle test and the calendar checks of the date editors.
+#pragma once
+
+#include <string>
+
+#include "platform/LocalTime.h"
+
+namespace pallix::applets {
+
+// Days per month: row 0 for common years, row 1 for leap years.
+extern const int kMonthDays[2][12];
+
+// The Gregorian rule.
+bool IsLeapYear(int year);
+
+// The host's current UTC time, to the whole second the platform's clock gives.
+platform::CalTime GetUtcNow();
+
+// The text a formatted message shows, of any length; the window that shows it supplies
+// the message box.
+std::string FormattedMessageText(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// True when left <= x < right and top <= y < bottom.
+bool IsPointInRect(int left, int top, int right, int bottom, int x, int y);
+
+// 2 when the year lies outside 1900..2100, the month outside 1..12 or the day outside 1..31;
+// else 1 when the day lies past the end of its month; else 0.
+int ValidateDate(int year, int month, int day);
+
+// The days of the month; 0 for a year outside 1900..2099 or a month outside 1..12.
+int DaysInMonth(int year, int month);
+
+}  // namespace pallix::applets
