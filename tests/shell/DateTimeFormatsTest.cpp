@@ -6,6 +6,7 @@
 #include "services/preferences/DateTimePicture.h"
 #include "services/preferences/DateTimePreferences.h"
 #include "services/preferences/ExportDateTimePreferences.h"
+#include "tests/support/CivilTime.h"
 
 namespace pallix::test {
 namespace {
@@ -57,14 +58,7 @@ TEST(DateTimePictureTest, FormatToPicture) {
 }
 
 std::tm Make(int year, int month, int day, int hour, int minute, int second) {
-    std::tm tm{};
-    tm.tm_year = year - 1900;
-    tm.tm_mon = month - 1;
-    tm.tm_mday = day;
-    tm.tm_hour = hour;
-    tm.tm_min = minute;
-    tm.tm_sec = second;
-    tm.tm_isdst = -1;
+    std::tm tm = CivilTm(year, month, day, hour, minute, second);
     timegm(&tm);  // fills the weekday and the day of the year
     return tm;
 }
