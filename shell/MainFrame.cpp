@@ -19,6 +19,7 @@
 #include "graph/ui/GraphView.h"
 #include "graph/ui/ViewInfoDlg.h"
 #include "platform/qt/SettingsStore.h"
+#include "services/FileDrop.h"
 #include "shell/AppletHost.h"
 #include "shell/LogDialogBar.h"
 #include "shell/PXApp.h"
@@ -637,6 +638,14 @@ bool CPXMainFrame::event(QEvent* event) {
     if (event->type() == QEvent::LocaleChange || event->type() == QEvent::ApplicationFontChange)
         app_.OnSystemSettingsChanged();
     return QMainWindow::event(event);
+}
+
+void CPXMainFrame::dragEnterEvent(QDragEnterEvent* event) { AcceptFileDrag(event); }
+
+void CPXMainFrame::dropEvent(QDropEvent* event) {
+    const QStringList paths = TakeDroppedFiles(event);
+    activateWindow();
+    for (const QString& path : paths) app_.OpenDatafile(path);
 }
 
 CPXChildFrame* CPXMainFrame::ActiveChild() const {

@@ -16,12 +16,15 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QToolBar>
+#include <QUrl>
 #include <cmath>
+#include <functional>
 #include <thread>
 
 #include "datamodel/DeviceError.h"
@@ -251,6 +254,74 @@ TEST_F(PallixAppTest, AFileThatIsNoDataFileLeavesNoWindow) {
     EXPECT_FALSE(app->OpenDatafile(path));
     EXPECT_TRUE(frame->Children().empty());
     EXPECT_TRUE(shown.startsWith(QStringLiteral("Logger Error"))) << shown.toStdString();
+}
+
+// What the user is told: the messages and the dialogs' captions and texts.
+struct Told {
+    std::vector<QString> messages;
+    QStringList dialogs;
+};
+
+// Records every dialog shown, closing each, while the action runs.
+Told WhatIsTold(test::ScriptedUi& ui, const std::function<void()>& action) {
+    Told told;
+    ui.messages.clear();
+    std::function<int(QDialog&)> record = [&](QDialog& d) {
+        QStringList texts{d.windowTitle()};
+        for (const QLabel* label : d.findChildren<QLabel*>()) texts << label->text();
+        told.dialogs << texts.join('|');
+        ui.dialogScripts.push_back(record);
+        return int(QDialog::Rejected);
+    };
+    ui.dialogScripts.push_back(record);
+    action();
+    ui.dialogScripts.clear();
+    for (const test::ShownMessage& message : ui.messages) told.messages.push_back(message.text);
+    return told;
+}
+
+// Files dropped where the user drops them: on the graph windows' area.
+void DropFiles(QWidget& target, const QStringList& paths) {
+    QMimeData mime;
+    QList<QUrl> urls;
+    for (const QString& path : paths) urls << QUrl::fromLocalFile(path);
+    mime.setUrls(urls);
+    const QPointF at(target.width() / 2.0, target.height() / 2.0);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&target, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&target, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+}
+
+TEST_F(PallixAppTest, ADataFileDroppedOnTheMainWindowOpensAsADocument) {
+    const QString cooler = Write("Walk-in cooler.dtf", CoolerImage("Walk-in cooler", 310457));
+    const QString freezer = Write("Freezer.dtf", CoolerImage("Freezer", 310458));
+    const QString notes = Write("notes.txt", {'h', 'e', 'l', 'l', 'o'});
+    Start();
+    QWidget* area = frame->GetMdiArea()->viewport();
+    DropFiles(*area, {cooler, freezer});
+    ASSERT_EQ(frame->Children().size(), 2u);
+    EXPECT_EQ(frame->Children()[0]->GetDocument()->GetPathName(), cooler);
+    EXPECT_EQ(frame->Children()[1]->GetDocument()->GetPathName(), freezer);
+    // Opened by the user: no log entry.
+    EXPECT_TRUE(LogRecords().empty());
+
+    // A file that is no data file is refused as File > Open refuses it.
+    app->OnCloseAll();
+    const Told byOpen = WhatIsTold(ui, [&] { app->OpenDatafile(notes); });
+    ASSERT_FALSE(byOpen.messages.empty() && byOpen.dialogs.isEmpty());
+    const Told byDrop = WhatIsTold(ui, [&] { DropFiles(*area, {notes}); });
+    EXPECT_EQ(byDrop.messages, byOpen.messages);
+    EXPECT_EQ(byDrop.dialogs, byOpen.dialogs);
+    EXPECT_TRUE(frame->Children().empty());
+
+    // On the readout-log bar a data file is entered in the log, not opened.
+    DropFiles(*frame->GetLogBar()->widget(), {cooler});
+    EXPECT_TRUE(frame->Children().empty());
+    ASSERT_EQ(LogRecords().size(), 1u);
+    EXPECT_EQ(LogRecords()[0].GetPath(), cooler.toStdString());
 }
 
 TEST_F(PallixAppTest, ViewDetailsTogglesAndItsOwnCloseClearsTheCheck) {
