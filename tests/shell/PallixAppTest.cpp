@@ -3,6 +3,7 @@
 // and open; the automatic names of a transfer device's files; a second start handing its
 // file to the first.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -770,6 +771,35 @@ TEST_F(PallixAppTest, AnAppletsHandBackIsOpenedAndLoggedAndAFolderIsRefused) {
     EXPECT_TRUE(SendHandBack(HandBackKind::Open, path));
     EXPECT_EQ(frame->Children().size(), 2u);
     EXPECT_EQ(LogRecords().size(), 1u);
+}
+
+// A second start's file that cannot be opened is reported as File > Open reports it; a
+// pipe is not opened at all. An applet's refused file stays silent.
+TEST_F(PallixAppTest, ASecondStartsFileThatCannotBeOpenedIsReported) {
+    const QString missing = Folder() + "/Missing.dtf";
+    const QString folder = Folder() + "/Folder.dtf";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString pipe = Folder() + "/Pipe.dtf";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    Start();
+    for (const QString& path : {missing, folder}) {
+        SCOPED_TRACE(path.toStdString());
+        const Told byOpen = WhatIsTold(ui, [&] { EXPECT_FALSE(app->OpenDatafile(path)); });
+        ASSERT_EQ(byOpen.messages.size(), 1u);
+        EXPECT_TRUE(byOpen.messages[0].contains(path));
+        const Told byStart =
+            WhatIsTold(ui, [&] { EXPECT_TRUE(SendHandBack(HandBackKind::Open, path)); });
+        EXPECT_EQ(byStart.messages, byOpen.messages);
+        EXPECT_EQ(byStart.dialogs, byOpen.dialogs);
+    }
+    const Told byPipe =
+        WhatIsTold(ui, [&] { EXPECT_TRUE(SendHandBack(HandBackKind::Open, pipe)); });
+    EXPECT_EQ(byPipe.messages, std::vector<QString>{"Failure Opening Datafile: " + pipe});
+    const Told byApplet =
+        WhatIsTold(ui, [&] { EXPECT_TRUE(SendHandBack(HandBackKind::Readout, missing)); });
+    EXPECT_TRUE(byApplet.messages.empty());
+    EXPECT_TRUE(byApplet.dialogs.isEmpty());
+    EXPECT_TRUE(frame->Children().empty());
 }
 
 TEST_F(PallixAppTest, AHandBackDuringAReadoutOrAnExportWaitsForItsEnd) {
