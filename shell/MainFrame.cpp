@@ -662,6 +662,12 @@ std::vector<CPXChildFrame*> CPXMainFrame::Children() const {
 CPXChildFrame* CPXMainFrame::AddChild(std::unique_ptr<CGraphDoc> doc) {
     auto* child = new CPXChildFrame(std::move(doc));
     mdi_->addSubWindow(child);
+    // After the work area's own handling of the state, which puts the name in brackets
+    // after whatever the title was.
+    connect(child, &QMdiSubWindow::windowStateChanged, this, &CPXMainFrame::UpdateFrameTitle,
+            Qt::QueuedConnection);
+    connect(child, &QWidget::windowTitleChanged, this, &CPXMainFrame::UpdateFrameTitle,
+            Qt::QueuedConnection);
     const QString title = QFileInfo(child->GetDocument()->GetPathName()).fileName();
     child->setWindowTitle(title);
     const QSize area = mdi_->viewport()->size();
@@ -701,13 +707,24 @@ void CPXMainFrame::ShowMenuBar(bool document) {
 void CPXMainFrame::OnSubWindowActivated(QMdiSubWindow* window) {
     const bool document = window != nullptr;
     if (document != documentMenuUp_) ShowMenuBar(document);
-    const QString title = QString::fromLatin1(CPXApp::kFrameTitle);
-    setWindowTitle(window ? title + QStringLiteral(" - ") + window->windowTitle() : title);
+    UpdateFrameTitle();
     if (auto* child = dynamic_cast<CPXChildFrame*>(window)) {
         host_->SetLastGraphWindow(child->GetView());
         child->GetDocument()->ShowViewDetails(false);
     }
     UpdateCommandStates();
+}
+
+void CPXMainFrame::UpdateFrameTitle() {
+    // A maximised graph window shares this frame: its name is shown once, in brackets.
+    const QString title = QString::fromLatin1(CPXApp::kFrameTitle);
+    const QMdiSubWindow* child = mdi_->activeSubWindow();
+    if (!child)
+        setWindowTitle(title);
+    else if (child->isMaximized())
+        setWindowTitle(QStringLiteral("%1 - [%2]").arg(title, child->windowTitle()));
+    else
+        setWindowTitle(QStringLiteral("%1 - %2").arg(title, child->windowTitle()));
 }
 
 void CPXMainFrame::OnInitMenu() {

@@ -105,6 +105,7 @@ class CPXMainFrame : public QMainWindow {
     void BuildToolBar();
     void ShowMenuBar(bool document);
     void OnSubWindowActivated(QMdiSubWindow* window);
+    void UpdateFrameTitle();
     void UpdateCommandStates();
     void RefillRecentMenu(QMenu* menu);
     void RestorePlacement();

@@ -244,6 +244,34 @@ TEST_F(PallixAppTest, ADocumentBringsTheDocumentMenusAndClosingAllTakesThemAway)
     EXPECT_FALSE(frame->IsDocumentMenuUp());
 }
 
+// The main window names the active graph window after the program; a maximised one, whose
+// frame merges with the main window's, in brackets, once.
+TEST_F(PallixAppTest, TheTitleNamesTheActiveGraphWindowOnceAndInBracketsWhenMaximised) {
+    const QString plant = Write("Plant room.dtf", CoolerImage("Plant room", 11));
+    const QString cooler = Write("cooler.dtf", CoolerImage("Cooler 1", 12));
+    Start({plant, cooler});
+    ASSERT_EQ(frame->Children().size(), 2u);
+    CPXChildFrame* first = frame->Children()[0];
+    CPXChildFrame* second = frame->Children()[1];
+    const std::pair<std::function<void()>, QString> steps[] = {
+        {[] {}, "Pallix Pro 4 - cooler.dtf"},
+        {[&] { second->showMaximized(); }, "Pallix Pro 4 - [cooler.dtf]"},
+        {[&] { frame->GetMdiArea()->setActiveSubWindow(first); },
+         "Pallix Pro 4 - [Plant room.dtf]"},
+        {[&] { first->setWindowTitle(QStringLiteral("Plant room.dtf:1")); },
+         "Pallix Pro 4 - [Plant room.dtf:1]"},
+        {[&] { first->showNormal(); }, "Pallix Pro 4 - Plant room.dtf:1"},
+        {[&] { first->showMaximized(); }, "Pallix Pro 4 - [Plant room.dtf:1]"},
+        {[&] { app->OnCloseAll(); }, "Pallix Pro 4"},
+    };
+    for (const auto& [step, title] : steps) {
+        SCOPED_TRACE(title.toStdString());
+        step();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(frame->windowTitle().toStdString(), title.toStdString());
+    }
+}
+
 TEST_F(PallixAppTest, AFileThatIsNoDataFileLeavesNoWindow) {
     const QString path = Write("notes.dtf", {'h', 'e', 'l', 'l', 'o'});
     Start();
