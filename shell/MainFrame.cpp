@@ -571,6 +571,11 @@ bool CPXMainFrame::OnCreate() {
     connect(mdi_, &QMdiArea::subWindowActivated, this, &CPXMainFrame::OnSubWindowActivated);
 
     RestorePlacement();
+    // The details window was made with this frame, before the frame had its place.
+    if (CViewInfoDlg* panel = host_->GetPanel()) {
+        panel->move(geometry().center() - panel->rect().center());
+        panel->RestoreWindowRect();
+    }
     auto& store = platform::SettingsStore::Profile();
     const std::string state = store.GetProfileString(kBarSection, "State", "");
     if (!state.empty()) restoreState(QByteArray::fromBase64(QByteArray::fromStdString(state)));

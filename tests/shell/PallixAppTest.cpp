@@ -18,9 +18,11 @@
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QToolBar>
 #include <QUrl>
@@ -363,6 +365,67 @@ TEST_F(PallixAppTest, ViewDetailsTogglesAndItsOwnCloseClearsTheCheck) {
     QCoreApplication::processEvents();
     EXPECT_FALSE(app->IsViewDetailsShown());
     EXPECT_FALSE(item->isChecked());
+}
+
+// The screen as a person would see it: the main window and the details window in their
+// places.
+QImage Desktop(const std::vector<QWidget*>& windows) {
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    QImage image(screen.size(), QImage::Format_RGB32);
+    image.fill(QColor(58, 110, 165));
+    QPainter painter(&image);
+    constexpr int kTitleHeight = 22;
+    for (QWidget* window : windows) {
+        const QRect at = window->geometry().translated(-screen.topLeft());
+        // The offscreen windows have no title bars of their own.
+        const QRect title(at.left(), at.top() - kTitleHeight, at.width(), kTitleHeight);
+        painter.fillRect(title, QColor(45, 45, 50));
+        painter.setPen(Qt::white);
+        painter.drawText(title.adjusted(8, 0, 0, 0), Qt::AlignVCenter, window->windowTitle());
+        painter.drawPixmap(at.topLeft(), window->grab());
+    }
+    return image;
+}
+
+// View Details starts centred on the main window in the place the main window took, below
+// its menus and tool bar.
+TEST_F(PallixAppTest, AtTheFirstRunViewDetailsIsCentredOnTheMainWindow) {
+    const QString path = Write("Walk-in cooler.dtf", CoolerImage("Walk-in cooler", 310457));
+    Start({path}, false);
+    CViewInfoDlg* details = app->GetViewDetails();
+    EXPECT_LE((details->geometry().center() - frame->geometry().center()).manhattanLength(), 1);
+    const QToolBar* tools = frame->GetToolBar();
+    EXPECT_GE(details->geometry().top(), tools->mapToGlobal(QPoint(0, tools->height())).y());
+    app->OnViewDetails();
+    QCoreApplication::processEvents();
+    test::SaveImage(Desktop({frame, details}), QStringLiteral("pallix_first_run"));
+}
+
+// Later starts: centred on the main window in its own place, until the user gives View
+// Details a place of its own.
+TEST_F(PallixAppTest, ViewDetailsFollowsTheMainWindowsPlaceUntilItHasItsOwn) {
+    auto& store = platform::SettingsStore::Profile();
+    const std::pair<const char*, int> frameAt[] = {{"rcNormalPosition.left", 150},
+                                                   {"rcNormalPosition.top", 100},
+                                                   {"rcNormalPosition.right", 750},
+                                                   {"rcNormalPosition.bottom", 590}};
+    for (const auto& [value, at] : frameAt)
+        store.WriteProfileInt(CPXMainFrame::kPlacementSection, value, at);
+    Start({}, false);
+    EXPECT_EQ(frame->geometry(), QRect(150, 100, 600, 490));
+    EXPECT_LE(
+        (app->GetViewDetails()->geometry().center() - frame->geometry().center()).manhattanLength(),
+        1);
+
+    app->ExitInstance();
+    app.reset();
+    const QRect own(30, 40, 500, 480);
+    const std::pair<const char*, int> detailsAt[] = {
+        {"PosX", own.x()}, {"PosY", own.y()}, {"SizeX", own.width()}, {"SizeY", own.height()}};
+    for (const auto& [value, at] : detailsAt)
+        store.WriteProfileInt(CViewInfoDlg::kPlacementSection, value, at);
+    Start({}, false);
+    EXPECT_EQ(app->GetViewDetails()->geometry(), own);
 }
 
 // Automatic names: the description cleaned, numbered from the road's counter, which is
