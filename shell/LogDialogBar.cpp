@@ -56,14 +56,17 @@ constexpr ColumnInfo kColumns[CLogDialogBar::kColumnCount] = {
 };
 
 constexpr char kLogFilesFilter[] = "Readout Logfiles (*.log)|*.log|All Files (*.*)|*.*||";
+constexpr char kExportedUnshown[] =
+    "The readout log was exported to\n\n%1\n\nbut no program was found to show it.";
 constexpr char kDeleteKey[] = "RLDBDeleteSelected";
 constexpr char kOpenKey[] = "RLDBOpenSelected";
 // A data file this close to the save date in the log counts as unchanged.
 constexpr long long kUnchangedSeconds = 5;
 
-void Tell(QWidget* parent, const QString& text) {
+void Tell(QWidget* parent, const QString& text,
+          platform::MessageIcon icon = platform::MessageIcon::Warning) {
     platform::CurrentUi().MessageBox(parent, text, QGuiApplication::applicationDisplayName(),
-                                     platform::MessageButtons::Ok, platform::MessageIcon::Warning);
+                                     platform::MessageButtons::Ok, icon);
 }
 
 bool Confirm(const char* key, const char* description, const char* message) {
@@ -365,7 +368,10 @@ void CLogDialogBar::OnExportLog() {
         Tell(this, failed);
         return;
     }
-    OpenDocument(chosen);
+    // Without a viewer the user still learns where the listing is.
+    if (OpenDocument(chosen) <= 32)
+        Tell(this, QString::fromLatin1(kExportedUnshown).arg(chosen),
+             platform::MessageIcon::Information);
 }
 
 bool CLogDialogBar::InsertDatafile(const QString& path, bool dropped, WaitCursor& wait) {

@@ -582,6 +582,20 @@ TEST_F(LogDialogBarTest, ExportWritesTheListingAndOpensIt) {
     EXPECT_EQ(ui.opened.size(), 1u);
 }
 
+TEST_F(LogDialogBarTest, WithoutAViewerTheExportSaysWhereTheListingIs) {
+    auto bar = Open({Record("/a.dtf", 1234567)});
+    const QString listing = Q(File("log.txt"));
+    ui.openSucceeds = false;
+    ui.dialogScripts.push_back(Pick({listing}));
+    bar->OnExportLog();
+    EXPECT_EQ(ui.opened, std::vector<QString>{listing});
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "The readout log was exported to\n\n" + listing +
+                                       "\n\nbut no program was found to show it.");
+    EXPECT_EQ(ui.messages[0].icon, platform::MessageIcon::Information);
+    EXPECT_NE(ReadBytes(listing.toStdString()).size(), 0u);
+}
+
 TEST_F(LogDialogBarTest, CommandsAndTheContextMenu) {
     Bar bar;
     const std::pair<int, const char*> commands[] = {
