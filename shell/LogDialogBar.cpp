@@ -139,6 +139,14 @@ std::uint32_t SortValue(std::int32_t value) {
     return value == -1 ? 0u : static_cast<std::uint32_t>(value);
 }
 
+// Whole seconds from earlier to later, cut toward zero. The small margin, taken toward
+// the sign, keeps a whole second whole through the day fractions on either side.
+long long SecondsBetween(const OleDateTime& earlier, const OleDateTime& later) {
+    constexpr double kMargin = 5.787037037037037e-06;
+    const double seconds = (later.days - earlier.days) * 86400.0;
+    return static_cast<long long>(std::trunc(seconds + std::copysign(kMargin, seconds)));
+}
+
 int CompareNumbers(std::uint32_t a, std::uint32_t b) { return a < b ? -1 : (a > b ? 1 : 0); }
 
 const CReadoutJotbook* RecordOf(std::uintptr_t data) {
@@ -501,11 +509,9 @@ void CLogDialogBar::OnOpenSelected() {
             continue;
         }
         const OleDateTime modified(static_cast<CalTime>(info.lastModified().toSecsSinceEpoch()));
-        // Whole seconds, as the list shows the save date.
         const bool unchanged =
             IsUsable(entry.saved) && IsUsable(modified) &&
-            std::llabs(std::llround((modified.days - entry.saved.days) * 86400.0)) <=
-                kUnchangedSeconds;
+            std::llabs(SecondsBetween(entry.saved, modified)) <= kUnchangedSeconds;
         if (!unchanged) wait.Restore();
         if (!unchanged &&
             !Confirm(kOpenKey,

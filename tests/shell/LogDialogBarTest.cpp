@@ -462,6 +462,39 @@ TEST_F(LogDialogBarTest, OpenSelectedAsksWhenTheFileChangedMoreThanFiveSeconds) 
     }
 }
 
+// The difference is cut to whole seconds toward zero, on either side of the save date.
+TEST_F(LogDialogBarTest, OpenSelectedCutsTheDifferenceToWholeSecondsTowardZero) {
+    const std::string data = File("cooler.dtf");
+    ASSERT_TRUE(platform::WriteFileAtomically(data, Bytes{1, 2, 3}));
+    SetModified(data, kNoon);
+    const OleDateTime modified(kNoon);
+    struct Case {
+        double seconds;  // from the save date to the file's modification
+        bool asked;
+    };
+    const Case cases[] = {
+        {5.0, false}, {5.4, false},  {5.5, false},     {5.99, false},     {6.0, true},
+        {6.5, true},  {-5.5, false}, {-5.99, false},   {-6.0, true},      {-6.01, true},
+        {0.0, false}, {-0.4, false}, {5.99999, false}, {-5.99999, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        CReadoutJotbook record = Record(data, 1);
+        record.SetSaveDate(OleDateTime(OleDateTime::kValid, modified.days - c.seconds / 86400.0));
+        auto bar = Open({record});
+        int opened = 0;
+        bar->SetOpenDatafile([&](const QString&) { return ++opened > 0; });
+        if (c.asked) ui.dialogScripts.push_back(Answer(false));
+        const int before = ui.dialogsRun;
+        bar->GetList().SelectItem(0);
+        bar->OnOpenSelected();
+        EXPECT_TRUE(ui.dialogScripts.empty());
+        EXPECT_EQ(ui.dialogsRun - before, c.asked ? 1 : 0);
+        EXPECT_EQ(opened, c.asked ? 0 : 1);
+        ui.dialogScripts.clear();
+    }
+}
+
 TEST_F(LogDialogBarTest, OpenSelectedReportsAMissingFileAndGoesOn) {
     const std::string data = File("here.dtf");
     ASSERT_TRUE(platform::WriteFileAtomically(data, Bytes{1}));
