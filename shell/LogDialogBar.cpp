@@ -11,10 +11,12 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QStyle>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
 #include <set>
+#include <vector>
 
 #include "datamodel/LoggerDatafile.h"
 #include "devices/ui/LoggerErrorDlg.h"
@@ -60,6 +62,12 @@ constexpr char kExportedUnshown[] =
     "The readout log was exported to\n\n%1\n\nbut no program was found to show it.";
 constexpr char kDeleteKey[] = "RLDBDeleteSelected";
 constexpr char kOpenKey[] = "RLDBOpenSelected";
+// A column width the settings do not hold.
+constexpr int kNoWidth = -1;
+// What a cell takes beside its text.
+constexpr int kCellMargin = 6;
+// A date of wide digits in most fonts, at the end of December 2000.
+constexpr CalTime kWideDate = 978051538;
 // A data file this close to the save date in the log counts as unchanged.
 constexpr long long kUnchangedSeconds = 5;
 
@@ -169,11 +177,15 @@ CLogDialogBar::CLogDialogBar(QWidget* parent) : QDockWidget(parent) {
     list_->m_EllipsisAtStart = 1;
     list_->SetSmallImage(style()->standardIcon(QStyle::SP_FileIcon));
     const platform::SettingsStore& store = platform::SettingsStore::Profile();
+    std::vector<int> unstored;
     for (int i = 0; i < kColumnCount; ++i) {
         const ColumnInfo& c = kColumns[i];
+        const int width = store.GetProfileInt(kSettingsSection, c.widthValue, kNoWidth);
+        if (width == kNoWidth) unstored.push_back(i);
         list_->InsertColumn(i, QString::fromLatin1(c.title),
-                            store.GetProfileInt(kSettingsSection, c.widthValue, c.defaultWidth));
+                            width == kNoWidth ? c.defaultWidth : width);
     }
+    for (int i : unstored) list_->SetColumnWidth(i, DefaultWidth(i));
     list_->header()->setSectionsClickable(true);
     setWidget(list_);
 
@@ -196,6 +208,18 @@ CLogDialogBar::~CLogDialogBar() {
     WriteColumnWidths();
     // After a quit from the recovery dialog there is no log file to keep.
     if (created_ && !path_.isEmpty() && !savedAtExit_) SaveLog(true);
+}
+
+int CLogDialogBar::DefaultWidth(int column) const {
+    // The listed widths suit a smaller font than the desktop's: no heading is cut, nor a
+    // date in the display format.
+    int width = std::max(kColumns[column].defaultWidth, list_->header()->sectionSizeHint(column));
+    if (column == kColStartDate || column == kColEndDate || column == kColSaveDate) {
+        const QString date =
+            QString::fromStdString(OleDateTime(kWideDate).Format(DisplayDateFormat()));
+        width = std::max(width, list_->fontMetrics().horizontalAdvance(date) + kCellMargin);
+    }
+    return width;
 }
 
 void CLogDialogBar::AddAction(int id, const char* text, void (CLogDialogBar::*slot)()) {

@@ -404,7 +404,8 @@ TEST_F(LogDialogBarTest, ColumnWidthsComeBackAtTheNextStart) {
         ASSERT_EQ(list.GetColumnCount(), Bar::kColumnCount);
         for (int i = 0; i < Bar::kColumnCount; ++i) {
             EXPECT_EQ(list.headerItem()->text(i), QString::fromLatin1(defaults[i].first));
-            EXPECT_EQ(list.GetColumnWidth(i), defaults[i].second);
+            // At least the listed width; wider where the font needs it.
+            EXPECT_GE(list.GetColumnWidth(i), defaults[i].second);
         }
         bar.GetList().SetColumnWidth(Bar::kColModel, 44);
         bar.GetList().SetColumnWidth(Bar::kColSaveDate, 211);
@@ -415,6 +416,27 @@ TEST_F(LogDialogBarTest, ColumnWidthsComeBackAtTheNextStart) {
     EXPECT_EQ(next.GetList().GetColumnWidth(Bar::kColModel), 44);
     EXPECT_EQ(next.GetList().GetColumnWidth(Bar::kColSaveDate), 211);
     EXPECT_EQ(next.GetList().GetColumnWidth(Bar::kColFilename), 200);
+}
+
+// Without widths of the user's, no heading is cut, nor a date in the display format.
+TEST_F(LogDialogBarTest, TheDefaultWidthsShowEveryHeadingAndDateWhole) {
+    // Four-digit years and the 12-hour clock make the widest dates.
+    tree.GetDateTimePreferences()->m_YearFormat = 1;
+    tree.GetDateTimePreferences()->SetTimeFormat(1);
+    auto bar = Open({Record("/a.dtf", 1, -1, kNoon + 86400 * 300 + 3600 * 10)});
+    const CListBoxCtrl& list = bar->GetList();
+    const QHeaderView& header = *list.header();
+    for (int i = 0; i < Bar::kColumnCount; ++i) {
+        const QString title = list.headerItem()->text(i);
+        SCOPED_TRACE(title.toStdString());
+        EXPECT_GE(list.GetColumnWidth(i), header.fontMetrics().horizontalAdvance(title));
+        EXPECT_GE(list.GetColumnWidth(i), header.sectionSizeHint(i));
+    }
+    for (int column : {Bar::kColStartDate, Bar::kColEndDate, Bar::kColSaveDate}) {
+        const QString date = list.GetItemText(0, column);
+        SCOPED_TRACE(date.toStdString());
+        EXPECT_GT(list.GetColumnWidth(column) - 4, list.fontMetrics().horizontalAdvance(date));
+    }
 }
 
 TEST_F(LogDialogBarTest, OpenSelectedAsksWhenTheFileChangedMoreThanFiveSeconds) {
