@@ -1,6 +1,7 @@
 #include "tests/support/qt/QtTestSupport.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -58,12 +59,15 @@ std::string Describe(const QRect& r) {
 }
 
 void CheckChildren(const QWidget& top, const QWidget& parent) {
+    // What a scroll area shows may be larger than its window onto it: it scrolls.
+    const auto* area = qobject_cast<const QAbstractScrollArea*>(parent.parentWidget());
+    const bool scrolls = area && area->viewport() == &parent;
     std::vector<const QWidget*> shown;
     for (const QObject* object : parent.children()) {
         const auto* child = qobject_cast<const QWidget*>(object);
         if (!child || child->isWindow() || !child->isVisibleTo(&top)) continue;
         shown.push_back(child);
-        EXPECT_TRUE(parent.rect().contains(child->geometry()))
+        EXPECT_TRUE(scrolls || parent.rect().contains(child->geometry()))
             << Describe(*child) << " " << Describe(child->geometry()) << " is cut off by "
             << Describe(parent) << " " << Describe(parent.rect());
         CheckChildren(top, *child);
