@@ -95,6 +95,16 @@ void SaveImage(const QImage& image, const QString& name) {
     EXPECT_TRUE(image.save(path)) << path.toStdString();
 }
 
+int CountPixels(const QImage& image, const QRect& rect, const QColor& colour) {
+    const QRect inside = rect.intersected(image.rect());
+    const QRgb wanted = colour.rgb();
+    int count = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            count += (image.pixel(x, y) | 0xFF000000u) == wanted;
+    return count;
+}
+
 void SaveScreenshot(QWidget& widget, const QString& name) {
     SaveImage(widget.grab().toImage(), name);
     SCOPED_TRACE(name.toStdString());
