@@ -31,11 +31,11 @@
 #include "platform/qt/SettingsStore.h"
 #include "platform/qt/Windows1252.h"
 #include "services/preferences/ApplicationPreferences.h"
-#include "services/preferences/PreferencesEvents.h"
 #include "tests/graphlib/GraphTestSupport.h"
 #include "tests/support/PlusImage.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TzGuard.h"
+#include "tests/support/qt/HelpButton.h"
 #include "tests/support/qt/QtTestSupport.h"
 
 namespace pallix {
@@ -360,15 +360,7 @@ TEST_F(ExportDlgTest, TheHelpButtonsRequestTheApplicationsHelp) {
     CExportMultiDlg multi(5, &dialog);
     for (QDialog* d : std::initializer_list<QDialog*>{&dialog, &multi}) {
         SCOPED_TRACE(d->metaObject()->className());
-        int requests = 0;
-        const QMetaObject::Connection counted =
-            QObject::connect(&PreferencesEvents::Instance(), &PreferencesEvents::HelpContents,
-                             [&requests] { ++requests; });
-        auto* help = d->findChild<QPushButton*>(QString::number(kIdHelp));
-        ASSERT_NE(help, nullptr);
-        help->click();
-        QObject::disconnect(counted);
-        EXPECT_EQ(requests, 1);
+        EXPECT_EQ(test::HelpRequestsOfClick(*d), 1);
     }
 }
 
