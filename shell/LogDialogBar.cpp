@@ -58,8 +58,6 @@ constexpr ColumnInfo kColumns[CLogDialogBar::kColumnCount] = {
 };
 
 constexpr char kLogFilesFilter[] = "Readout Logfiles (*.log)|*.log|All Files (*.*)|*.*||";
-constexpr char kExportedUnshown[] =
-    "The readout log was exported to\n\n%1\n\nbut no program was found to show it.";
 constexpr char kDeleteKey[] = "RLDBDeleteSelected";
 constexpr char kOpenKey[] = "RLDBOpenSelected";
 // A column width the settings do not hold.
@@ -71,10 +69,9 @@ constexpr CalTime kWideDate = 978051538;
 // A data file this close to the save date in the log counts as unchanged.
 constexpr long long kUnchangedSeconds = 5;
 
-void Tell(QWidget* parent, const QString& text,
-          platform::MessageIcon icon = platform::MessageIcon::Warning) {
+void Tell(QWidget* parent, const QString& text) {
     platform::CurrentUi().MessageBox(parent, text, QGuiApplication::applicationDisplayName(),
-                                     platform::MessageButtons::Ok, icon);
+                                     platform::MessageButtons::Ok, platform::MessageIcon::Warning);
 }
 
 bool Confirm(const char* key, const char* description, const char* message) {
@@ -400,10 +397,7 @@ void CLogDialogBar::OnExportLog() {
         Tell(this, failed);
         return;
     }
-    // Without a viewer the user still learns where the listing is.
-    if (OpenDocument(chosen) <= 32)
-        Tell(this, QString::fromLatin1(kExportedUnshown).arg(chosen),
-             platform::MessageIcon::Information);
+    ShowWrittenFile(this, chosen);
 }
 
 bool CLogDialogBar::InsertDatafile(const QString& path, bool dropped, WaitCursor& wait) {

@@ -645,7 +645,7 @@ TEST_F(LogDialogBarTest, WithoutAViewerTheExportSaysWhereTheListingIs) {
     bar->OnExportLog();
     EXPECT_EQ(ui.opened, std::vector<QString>{listing});
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, "The readout log was exported to\n\n" + listing +
+    EXPECT_EQ(ui.messages[0].text, "The file was written to\n\n" + listing +
                                        "\n\nbut no program was found to show it.");
     EXPECT_EQ(ui.messages[0].icon, platform::MessageIcon::Information);
     EXPECT_NE(ReadBytes(listing.toStdString()).size(), 0u);
