@@ -119,6 +119,9 @@ struct OpenedMenu {
     std::map<QString, std::vector<QString>> popups;
     QPoint at;
     int count = 0;
+    // The menu and its first popup as they would show.
+    QPixmap picture;
+    QPixmap firstPopup;
 };
 
 double Span(const LGAxis* axis) {
@@ -191,6 +194,13 @@ class GraphViewTest : public ::testing::Test {
                 }
             }
             m.count = static_cast<int>(menu.actions().size());
+            menu.adjustSize();
+            m.picture = menu.grab();
+            if (!menu.actions().isEmpty() && menu.actions().front()->menu()) {
+                QMenu* first = menu.actions().front()->menu();
+                first->adjustSize();
+                m.firstPopup = first->grab();
+            }
             menus_.push_back(m);
         });
         return view;
@@ -429,6 +439,8 @@ TEST_F(GraphViewTest, TheContextMenuOpensOnlyInTheArrowTool) {
     EXPECT_FALSE(m.enabled[n - 3]);
     EXPECT_FALSE(m.enabled[n - 2]);
     EXPECT_TRUE(m.enabled[n - 1]);
+    m.picture.save(QDir(SaveFolder()).filePath(QStringLiteral("graph_context_menu.png")));
+    m.firstPopup.save(QDir(SaveFolder()).filePath(QStringLiteral("graph_context_menu_file.png")));
 
     // The keyboard's menu key: just inside the top-left corner.
     QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(0, 0), view.mapToGlobal(QPoint()));
