@@ -1,7 +1,8 @@
 // The readout road around the transfer devices and where it goes wrong: a Vexo Ferrix on
 // an in-memory line and an Optic Ferrix on a pseudo-terminal behind COM1 are read out,
 // their files saved, and the device launched again only when all went well; a file that
-// cannot be saved ends the road with the user told so.
+// cannot be saved ends the road with the user told so; the automatic name of a file
+// without a description carries the date of the clock in force.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -36,6 +37,7 @@
 #include "tests/support/ConversionProgram.h"
 #include "tests/support/FerrixImage.h"
 #include "tests/support/TimeStampImage.h"
+#include "tests/support/TzGuard.h"
 
 namespace pallix {
 namespace {
@@ -159,7 +161,12 @@ class ReadoutSavingTest : public test::ShellTest {
         frame = nullptr;
     }
 
-    QStringList DataFiles() const { return QDir(data).entryList(QDir::Files, QDir::Name); }
+    std::vector<std::string> DataFiles() const {
+        std::vector<std::string> names;
+        for (const QString& name : QDir(data).entryList(QDir::Files, QDir::Name))
+            names.push_back(name.toStdString());
+        return names;
+    }
     std::size_t Logged() const { return frame->GetLogBar()->GetLog().GetCount(); }
     std::vector<QString> Messages() const {
         std::vector<QString> texts;
@@ -187,6 +194,19 @@ class ReadoutSavingTest : public test::ShellTest {
     // The reminder to unplug the device, shown when it is let go.
     void AcceptReminder() {
         ui.dialogScripts.push_back([](QDialog&) { return int(QDialog::Accepted); });
+    }
+    void LetGo(std::unique_ptr<CVexoFerrix>& device) {
+        AcceptReminder();
+        device.reset();
+        EXPECT_TRUE(ui.dialogScripts.empty());
+    }
+    // No document, no saved file and no message left for the next case.
+    void Tidy() {
+        if (app) app->OnCloseAll();
+        for (const std::string& name : DataFiles())
+            QFile::remove(data + "/" + QString::fromStdString(name));
+        ui.messages.clear();
+        SetDataFolder(data);
     }
 
     QString data;
@@ -226,17 +246,14 @@ TEST_F(ReadoutSavingTest, AFileThatCannotBeSavedIsReportedAndEndsTheRoad) {
         EXPECT_EQ(ui.messages[0].caption, QStringLiteral("Pallix Pro 4.3.1.1"));
         EXPECT_EQ(ui.messages[0].buttons, platform::MessageButtons::Ok);
         EXPECT_EQ(ui.messages[0].icon, platform::MessageIcon::Warning);
-        EXPECT_TRUE(DataFiles().isEmpty());
+        EXPECT_TRUE(DataFiles().empty());
         EXPECT_EQ(Logged(), 0u);
         EXPECT_TRUE(frame->Children().empty());
         // The device keeps its collection: it is not launched again.
         EXPECT_EQ(vexo.ferrix.Launches(), 0);
 
-        AcceptReminder();
-        vexo.device.reset();
-        EXPECT_TRUE(ui.dialogScripts.empty());
-        ui.messages.clear();
-        SetDataFolder(data);
+        LetGo(vexo.device);
+        Tidy();
     }
 }
 
@@ -281,7 +298,7 @@ TEST_F(ReadoutSavingTest, AVexoFerrixIsLaunchedAgainOnlyAfterAReadoutWithoutFaul
         EXPECT_TRUE(ui.dialogScripts.empty());
         EXPECT_EQ(description, kTransferAutoSave);
         // Nothing after the file that did not parse is saved.
-        EXPECT_EQ(DataFiles(), (QStringList{"Door 1_0000.dtf", "Door 2_0000.dtf"}));
+        EXPECT_EQ(DataFiles(), (std::vector<std::string>{"Door 1_0000.dtf", "Door 2_0000.dtf"}));
         EXPECT_EQ(Logged(), logged + 2);
         EXPECT_EQ(errorsShown, c.unparsedFile ? std::vector<int>{parseError} : std::vector<int>{});
         EXPECT_EQ(vexo.ferrix.Launches(), c.launches);
@@ -295,12 +312,8 @@ TEST_F(ReadoutSavingTest, AVexoFerrixIsLaunchedAgainOnlyAfterAReadoutWithoutFaul
                     << text.toStdString();
         }
 
-        AcceptReminder();
-        vexo.device.reset();
-        EXPECT_TRUE(ui.dialogScripts.empty());
-        for (const QString& name : DataFiles()) QFile::remove(data + "/" + name);
-        app->OnCloseAll();
-        ui.messages.clear();
+        LetGo(vexo.device);
+        Tidy();
     }
 }
 
@@ -340,7 +353,8 @@ TEST_F(ReadoutSavingTest, AnOpticFerrixIsReadOutOnItsPortSavedAndLaunchedAgainWh
         // Let go with its goodbye either way.
         EXPECT_FALSE(ferrix.IsConnected());
         if (c.folderTakesFiles) {
-            EXPECT_EQ(DataFiles(), (QStringList{"Shelf 1_0000.dtf", "Shelf 2_0000.dtf"}));
+            EXPECT_EQ(DataFiles(),
+                      (std::vector<std::string>{"Shelf 1_0000.dtf", "Shelf 2_0000.dtf"}));
             ASSERT_EQ(Logged(), logged + 2);
             for (const CReadoutJotbook& record : frame->GetLogBar()->GetLog())
                 EXPECT_EQ(record.GetTransferSerial(), static_cast<std::int32_t>(kOpticSerial));
@@ -350,14 +364,46 @@ TEST_F(ReadoutSavingTest, AnOpticFerrixIsReadOutOnItsPortSavedAndLaunchedAgainWh
             EXPECT_EQ(ui.messages.size(), 1u);
         } else {
             EXPECT_EQ(Messages(), std::vector<QString>{kSaveErrorText});
-            EXPECT_TRUE(DataFiles().isEmpty());
+            EXPECT_TRUE(DataFiles().empty());
             EXPECT_EQ(Logged(), logged);
             EXPECT_EQ(ferrix.Launches(), 0);
         }
         Stop();
-        ui.messages.clear();
-        SetDataFolder(data);
-        for (const QString& name : DataFiles()) QFile::remove(data + "/" + name);
+        Tidy();
+    }
+}
+
+// ---- the automatic name's date ----
+
+// The name of a file without a description carries the date and time of the clock in
+// force, in local time, in winter and in summer.
+TEST_F(ReadoutSavingTest, TheAutomaticNameCarriesTheDateOfTheClockInForce) {
+    const test::TzGuard eastern(test::kEastern);
+    struct Case {
+        const char* name;
+        platform::CalTime when;  // seconds since 1970 UTC
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"5 March 2003, 14:07:09 EST", 1046891229,
+         "DeviceNum 501  -  SaveDate 03_05_03 14_07_09_0000.dtf"},
+        {"4 July 2003, 14:07:09 EDT", 1057342029,
+         "DeviceNum 501  -  SaveDate 07_04_03 14_07_09_0000.dtf"},
+    };
+    Start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VexoOnALine vexo({DoorMemory(501, "")});
+        // The question is answered at that date and time.
+        AnswerAutoSave(CDontAskAgainDlg::kIdYesButton, nullptr, [&] {
+            TakeAWhile(vexo);
+            vexo.clock.SetCalendar(c.when);
+        });
+        app->SaveOffloadedDatafiles(*vexo.device);
+        EXPECT_EQ(DataFiles(), std::vector<std::string>{c.expected});
+
+        LetGo(vexo.device);
+        Tidy();
     }
 }
 
