@@ -44,10 +44,10 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-const QString kSaveErrorText =
-    QStringLiteral("There was an error saving one or more of the offloaded datafiles!");
-const QString kTransferAutoSave =
-    QStringLiteral("Pallix Pro can AutoSave files during ferrix offloads to save time.");
+const std::string kSaveErrorText =
+    "There was an error saving one or more of the offloaded datafiles!";
+const std::string kTransferAutoSave =
+    "Pallix Pro can AutoSave files during ferrix offloads to save time.";
 // A folder that takes no new file, not even from the superuser.
 const QString kNoNewFiles = QStringLiteral("/proc");
 
@@ -168,9 +168,10 @@ class ReadoutSavingTest : public test::ShellTest {
         return names;
     }
     std::size_t Logged() const { return frame->GetLogBar()->GetLog().GetCount(); }
-    std::vector<QString> Messages() const {
-        std::vector<QString> texts;
-        for (const test::ShownMessage& shown : ui.messages) texts.push_back(shown.text);
+    std::vector<std::string> Messages() const {
+        std::vector<std::string> texts;
+        for (const test::ShownMessage& shown : ui.messages)
+            texts.push_back(shown.text.toStdString());
         return texts;
     }
     // The messages whose caption names the transfer device: its launch reports.
@@ -182,11 +183,13 @@ class ReadoutSavingTest : public test::ShellTest {
     }
 
     // Answers the AutoSave question with a button, noting the description it gave.
-    void AnswerAutoSave(int button, QString* description = nullptr,
+    void AnswerAutoSave(int button, std::string* description = nullptr,
                         std::function<void()> meanwhile = {}) {
         ui.dialogScripts.push_back([=](QDialog& d) {
             if (description)
-                *description = test::Control<QLabel>(d, CDontAskAgainDlg::kIdDescription)->text();
+                *description = test::Control<QLabel>(d, CDontAskAgainDlg::kIdDescription)
+                                   ->text()
+                                   .toStdString();
             if (meanwhile) meanwhile();
             return test::Press(d, button);
         });
@@ -231,6 +234,9 @@ TEST_F(ReadoutSavingTest, AFileThatCannotBeSavedIsReportedAndEndsTheRoad) {
             AnswerAutoSave(CDontAskAgainDlg::kIdYesButton);
         } else {
             AnswerAutoSave(CDontAskAgainDlg::kIdNoButton);
+            // Should the next file be offered, its refused dialog is confirmed, so that the
+            // road still ends.
+            ui.messageAnswers = {platform::kIdOk, platform::kIdYes};
             // Only the first file is offered: the road ends with its failure.
             ui.dialogScripts.push_back([&](QDialog& d) {
                 ++nameDialogs;
@@ -242,7 +248,7 @@ TEST_F(ReadoutSavingTest, AFileThatCannotBeSavedIsReportedAndEndsTheRoad) {
 
         EXPECT_TRUE(ui.dialogScripts.empty());
         EXPECT_EQ(nameDialogs, c.automatic ? 0 : 1);
-        ASSERT_EQ(Messages(), std::vector<QString>{kSaveErrorText});
+        ASSERT_EQ(Messages(), std::vector<std::string>{kSaveErrorText});
         EXPECT_EQ(ui.messages[0].caption, QStringLiteral("Pallix Pro 4.3.1.1"));
         EXPECT_EQ(ui.messages[0].buttons, platform::MessageButtons::Ok);
         EXPECT_EQ(ui.messages[0].icon, platform::MessageIcon::Warning);
@@ -254,6 +260,7 @@ TEST_F(ReadoutSavingTest, AFileThatCannotBeSavedIsReportedAndEndsTheRoad) {
 
         LetGo(vexo.device);
         Tidy();
+        ui.messageAnswers.clear();
     }
 }
 
@@ -284,7 +291,7 @@ TEST_F(ReadoutSavingTest, AVexoFerrixIsLaunchedAgainOnlyAfterAReadoutWithoutFaul
                                                       unparsed, DoorMemory(504, "Door 4"))
                                                 : std::make_unique<CVexoFerrix>());
         const std::size_t logged = Logged();
-        QString description;
+        std::string description;
         AnswerAutoSave(CDontAskAgainDlg::kIdYesButton, &description, [&] { TakeAWhile(vexo); });
         std::vector<int> errorsShown;
         if (c.unparsedFile)
@@ -307,9 +314,8 @@ TEST_F(ReadoutSavingTest, AVexoFerrixIsLaunchedAgainOnlyAfterAReadoutWithoutFaul
             // The clock was set, and the battery warning waits for a lower level after a
             // readout.
             EXPECT_EQ(vexo.device->GetBatteryFlag(), 1);
-            for (const QString& text : Messages())
-                EXPECT_FALSE(text.contains(QStringLiteral("battery voltage is getting low")))
-                    << text.toStdString();
+            for (const std::string& text : Messages())
+                EXPECT_EQ(text.find("battery voltage is getting low"), std::string::npos) << text;
         }
 
         LetGo(vexo.device);
@@ -338,7 +344,7 @@ TEST_F(ReadoutSavingTest, AnOpticFerrixIsReadOutOnItsPortSavedAndLaunchedAgainWh
         const std::size_t logged = Logged();
         if (!c.folderTakesFiles) SetDataFolder(kNoNewFiles);
 
-        QString description;
+        std::string description;
         AnswerAutoSave(CDontAskAgainDlg::kIdYesButton, &description);
         // Each file saved opens, with its series as offered.
         if (c.folderTakesFiles)
@@ -363,7 +369,7 @@ TEST_F(ReadoutSavingTest, AnOpticFerrixIsReadOutOnItsPortSavedAndLaunchedAgainWh
             EXPECT_EQ(LaunchReports(kOpticSerial), 1u);
             EXPECT_EQ(ui.messages.size(), 1u);
         } else {
-            EXPECT_EQ(Messages(), std::vector<QString>{kSaveErrorText});
+            EXPECT_EQ(Messages(), std::vector<std::string>{kSaveErrorText});
             EXPECT_TRUE(DataFiles().empty());
             EXPECT_EQ(Logged(), logged);
             EXPECT_EQ(ferrix.Launches(), 0);
