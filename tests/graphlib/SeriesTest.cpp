@@ -70,8 +70,8 @@ std::ostream& operator<<(std::ostream& os, const Mark& m) {
     return os << "(" << m.x << "," << m.y << " shape " << m.shape << " size " << m.size << ")";
 }
 
-struct RecordingSeries : LGSeries {
-    using LGSeries::LGSeries;
+struct RecordingSeries : test::OneByOne<LGSeries> {
+    using OneByOne::OneByOne;
     void DrawPointShape(int x, int y, int shape, int size) override {
         marks.push_back({x, y, shape, size});
     }
