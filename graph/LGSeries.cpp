@@ -59,10 +59,12 @@ struct Mapping {
 void Order(double& a, double& b) {
     if (a > b) std::swap(a, b);
     if (a == b) {
-        // Beyond 2^53 a step of 1 is lost in the rounding; the range must still open.
-        const double d = std::max(1.0, std::fabs(a) * 1e-9);
-        a -= d;
-        b += d;
+        // By 1 each way; from 2^53 on a step of 1 can be lost in the rounding, and that side
+        // opens by the next number there is instead.
+        constexpr double kInfinity = std::numeric_limits<double>::infinity();
+        const double below = a - 1, above = b + 1;
+        a = below != a ? below : std::nextafter(a, -kInfinity);
+        b = above != b ? above : std::nextafter(b, kInfinity);
     }
 }
 
