@@ -135,11 +135,11 @@ class ColourPlanes {
     void Spread(std::span<const QPoint> points, const std::vector<Stamp::Run>& runs) {
         const int h = area_.height();
         std::vector<std::uint64_t> at(static_cast<std::size_t>(h) * words_);
-        std::vector<bool> rowUsed(h);
+        std::vector<std::uint8_t> rowUsed(h);
         for (const QPoint& p : points) {
             const int x = p.x() - area_.left(), y = p.y() - area_.top();
             at[static_cast<std::size_t>(y) * words_ + (x >> 6)] |= std::uint64_t{1} << (x & 63);
-            rowUsed[y] = true;
+            rowUsed[y] = 1;
         }
         std::vector<std::uint64_t> span(words_), step(words_);
         for (int y = 0; y < h; ++y) {

@@ -222,17 +222,20 @@ void CollectMarkers(const LGSeries& series, const Mapping& map, std::int32_t fir
     double xMin, xMax, yMin, yMax;
     series.GetRange(xMin, xMax, yMin, yMax);
     const LGRect rect = series.GetRect();
-    const int top = rect.top, bottom = rect.bottom;
+    const int top = rect.top;
     // One byte per pixel row of the current column: a row already marked is skipped.
-    std::vector<std::uint8_t> rows(kRows ? bottom - top + 1 : 0);
+    std::vector<std::uint8_t> rows(kRows ? rect.bottom - top + 1 : 0);
     int lastMarker = -spacing;
     int column = 0;
     bool anyVisible = false;
     // Every point is written to the chunk and only a kept one advances it: whether a row is
-    // taken cannot be foretold, and a branch on it would cost more than the rest.
-    constexpr int kChunk = 1024;
-    std::array<QPoint, kChunk> chunk;
-    int kept = 0;
+    // taken cannot be foretold, and a branch on it would cost more than the rest. A column
+    // keeps at most one marker a row, so the chunk is emptied only between columns.
+    const std::size_t columnMost = kRows ? rows.size() : 1;
+    const std::size_t room = std::max<std::size_t>(4096, 2 * columnMost);
+    // One more, for the point written after the last kept one.
+    std::vector<QPoint> chunk(room + 1);
+    std::size_t kept = 0;
     std::int32_t i = first;
     while (i <= last) {
         const double columnFrom = t[i];
@@ -246,6 +249,10 @@ void CollectMarkers(const LGSeries& series, const Mapping& map, std::int32_t fir
         anyVisible = true;
         // The times from here to the column's last map to it unmapped, and are in range.
         const double columnTo = std::max(ColumnEnd(map, x), columnFrom);
+        if (kept > room - columnMost) {
+            markers.insert(markers.end(), chunk.begin(), chunk.begin() + kept);
+            kept = 0;
+        }
         for (; i <= last; ++i) {
             const double ti = t[i], vi = v[i];
             if (!(columnFrom <= ti && ti <= columnTo)) break;
@@ -253,7 +260,7 @@ void CollectMarkers(const LGSeries& series, const Mapping& map, std::int32_t fir
             const int y = map.YInRange(vi);
             bool keep = true;
             if constexpr (kRows) {
-                if (y < top || y > bottom) continue;
+                if (static_cast<std::size_t>(y - top) >= rows.size()) continue;
                 std::uint8_t& row = rows[y - top];
                 keep = row == 0;
                 row = 1;
@@ -263,8 +270,8 @@ void CollectMarkers(const LGSeries& series, const Mapping& map, std::int32_t fir
             chunk[kept] = QPoint(column, y);
             kept += keep;
             if constexpr (kThin) lastMarker = keep ? column : lastMarker;
-            if (kept == kChunk) {
-                markers.insert(markers.end(), chunk.begin(), chunk.end());
+            if (!kRows && kept == room) {
+                markers.insert(markers.end(), chunk.begin(), chunk.begin() + kept);
                 kept = 0;
             }
         }

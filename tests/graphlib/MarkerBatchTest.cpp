@@ -33,19 +33,21 @@ struct Scene {
     bool batched = true;
     // A screen of double density.
     bool dense = false;
+    // Enough points for markers by the ten thousand.
+    int points = 1500;
 };
 
 // A noisy wave dense enough that markers overlap in every column, with points on the
 // edges of the range and beyond it.
 template <typename S>
 std::unique_ptr<S> DenseSeries(const Scene& scene) {
-    constexpr int kPoints = 1500;
-    auto s = std::make_unique<S>(2, kPoints);
+    auto s = std::make_unique<S>(2, scene.points);
     std::mt19937 random(7);
     std::normal_distribution<double> noise(0, 6);
-    for (int i = 0; i < kPoints; ++i) {
-        s->GetChannel(0)->Set(i, i);
-        double v = 50 + 30 * std::sin(i / 200.0) + noise(random);
+    for (int i = 0; i < scene.points; ++i) {
+        const double t = i * 1500.0 / scene.points;
+        s->GetChannel(0)->Set(i, t);
+        double v = 50 + 30 * std::sin(t / 200.0) + noise(random);
         if (i % 97 == 0) v = i % 2 ? 10 : 90;
         s->GetChannel(1)->Set(i, v);
     }
@@ -106,6 +108,11 @@ std::vector<Scene> Scenes() {
     scenes.push_back({"smooth", kShapeHollowCircle, 3, true, 0, false, false, false, true, false});
     scenes.push_back(
         {"large", kShapeHollowDiamond, 40, false, 0, false, false, false, false, false});
+    for (const bool printed : {false, true}) {
+        Scene many{printed ? "many_printed" : "many", kShapeSquare, 1, true, 0, printed};
+        many.points = 40000;
+        scenes.push_back(many);
+    }
     return scenes;
 }
 
