@@ -215,27 +215,36 @@ void JoinPieces(const LGSeries& series, const Mapping& map, std::int32_t first, 
 // row of each pixel column (the screen); kThin: none within spacing pixels right of the
 // last one. Compiled once per form, as it runs once per point.
 template <bool kRows, bool kThin>
-void CollectMarkers(const LGSeries& series, const Mapping& map, std::int32_t first,
+void CollectMarkers(const LGSeries& series, const Mapping& mapping, std::int32_t first,
                     std::int32_t last, int spacing, std::vector<QPoint>& markers) {
+    // Copies and plain pointers throughout: a write to a row byte may alias anything else
+    // in memory, which would have every member and vector reloaded at every point.
+    const Mapping map = mapping;
     const double* const t = series.GetChannel(0)->Data();
     const double* const v = series.GetChannel(1)->Data();
     double xMin, xMax, yMin, yMax;
     series.GetRange(xMin, xMax, yMin, yMax);
-    const LGRect rect = series.GetRect();
-    const int top = rect.top;
+    const int top = series.GetRect().top;
     // One byte per pixel row of the current column: a row already marked is skipped.
-    std::vector<std::uint8_t> rows(kRows ? rect.bottom - top + 1 : 0);
+    std::vector<std::uint8_t> rowBytes(kRows ? series.GetRect().bottom - top + 1 : 0);
+    std::uint8_t* const rows = rowBytes.data();
+    const std::size_t rowCount = rowBytes.size();
     int lastMarker = -spacing;
     int column = 0;
     bool anyVisible = false;
     // Every point is written to the chunk and only a kept one advances it: whether a row is
     // taken cannot be foretold, and a branch on it would cost more than the rest. A column
     // keeps at most one marker a row, so the chunk is emptied only between columns.
-    const std::size_t columnMost = kRows ? rows.size() : 1;
+    const std::size_t columnMost = kRows ? rowCount : 1;
     const std::size_t room = std::max<std::size_t>(4096, 2 * columnMost);
     // One more, for the point written after the last kept one.
-    std::vector<QPoint> chunk(room + 1);
+    std::vector<QPoint> chunkPoints(room + 1);
+    QPoint* const chunk = chunkPoints.data();
     std::size_t kept = 0;
+    const auto empty = [&] {
+        markers.insert(markers.end(), chunk, chunk + kept);
+        kept = 0;
+    };
     std::int32_t i = first;
     while (i <= last) {
         const double columnFrom = t[i];
@@ -244,15 +253,12 @@ void CollectMarkers(const LGSeries& series, const Mapping& map, std::int32_t fir
             continue;
         }
         const int x = map.XInRange(columnFrom);
-        if (kRows && !(anyVisible && x == column)) std::fill(rows.begin(), rows.end(), 0);
+        if (kRows && !(anyVisible && x == column)) std::fill(rows, rows + rowCount, 0);
         column = x;
         anyVisible = true;
         // The times from here to the column's last map to it unmapped, and are in range.
         const double columnTo = std::max(ColumnEnd(map, x), columnFrom);
-        if (kept > room - columnMost) {
-            markers.insert(markers.end(), chunk.begin(), chunk.begin() + kept);
-            kept = 0;
-        }
+        if (kept > room - columnMost) empty();
         for (; i <= last; ++i) {
             const double ti = t[i], vi = v[i];
             if (!(columnFrom <= ti && ti <= columnTo)) break;
@@ -260,7 +266,7 @@ void CollectMarkers(const LGSeries& series, const Mapping& map, std::int32_t fir
             const int y = map.YInRange(vi);
             bool keep = true;
             if constexpr (kRows) {
-                if (static_cast<std::size_t>(y - top) >= rows.size()) continue;
+                if (static_cast<std::size_t>(y - top) >= rowCount) continue;
                 std::uint8_t& row = rows[y - top];
                 keep = row == 0;
                 row = 1;
@@ -270,13 +276,10 @@ void CollectMarkers(const LGSeries& series, const Mapping& map, std::int32_t fir
             chunk[kept] = QPoint(column, y);
             kept += keep;
             if constexpr (kThin) lastMarker = keep ? column : lastMarker;
-            if (!kRows && kept == room) {
-                markers.insert(markers.end(), chunk.begin(), chunk.begin() + kept);
-                kept = 0;
-            }
+            if (!kRows && kept == room) empty();
         }
     }
-    markers.insert(markers.end(), chunk.begin(), chunk.begin() + kept);
+    empty();
 }
 
 }  // namespace
