@@ -181,6 +181,13 @@ TEST(Axis, ScreenshotOfAxesAndGrid) {
     time.Draw();
     painter.end();
     test::SaveImage(image, "graph_axes");
+
+    // Labels beside the plot on the left and below it, and grid lines inside it.
+    EXPECT_GT(test::InkedBox(image.copy(QRect(0, 20, 90, 271))).height(), 200);
+    EXPECT_GT(test::InkedBox(image.copy(QRect(90, 292, 530, 68))).width(), 400);
+    const QRect grid = test::InkedBox(image.copy(QRect(92, 22, 526, 268)));
+    EXPECT_GT(grid.width(), 400);
+    EXPECT_GT(grid.height(), 200);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <cstdlib>
 
 #include "graph/LGPane.h"
 #include "tests/graphlib/GraphTestSupport.h"
@@ -221,6 +222,22 @@ TEST(Pane, ScreenshotOfMarkersAndText) {
     pane.RestorePenAndBrush();
     canvas.painter.end();
     test::SaveImage(canvas.image, "graph_pane_markers");
+
+    // Every shape stands on its point (an arrow beside it), and each text inside its own rectangle.
+    const QImage& image = canvas.image;
+    for (int shape = 0; shape <= kShapeDot; ++shape) {
+        SCOPED_TRACE(shape);
+        const QRect ink = test::InkedBox(image.copy(QRect(20 + 20 * shape - 8, 12, 17, 17)));
+        ASSERT_FALSE(ink.isEmpty());
+        EXPECT_LE(std::abs(ink.center().x() - 8), 4);
+        EXPECT_LE(std::abs(ink.center().y() - 8), 4);
+    }
+    const QRect title = test::InkedBox(image.copy(QRect(0, 40, 420, 31)));
+    ASSERT_FALSE(title.isEmpty());
+    EXPECT_LE(std::abs(title.center().x() - 210), 3);
+    EXPECT_GT(test::InkedBox(image.copy(QRect(10, 80, 31, 111))).height(), 30);
+    EXPECT_GT(test::InkedBox(image.copy(QRect(380, 80, 31, 111))).height(), 30);
+    EXPECT_FALSE(test::InkedBox(image.copy(QRect(140, 80, 141, 101))).isEmpty());
 }
 
 }  // namespace

@@ -771,6 +771,15 @@ TEST(Series, ScreenshotOfLinesStepsMarkersCrosshairAndLimits) {
     }
     painter.end();
     test::SaveImage(image, "graph_series");
+
+    // Each series in its own colour across the plot, and both limit lines.
+    const QRect inside(61, 21, 549, 299);
+    for (const QColor& colour : {QColor(0, 0, 0x7F), QColor(0, 0x7F, 0), QColor(0x7F, 0, 0x7F)}) {
+        SCOPED_TRACE(colour.name().toStdString());
+        EXPECT_GT(test::CountPixels(image, inside, colour), 250);
+    }
+    EXPECT_GT(test::CountPixels(image, inside, QColor(0, 0, 0xFF)), 500);
+    EXPECT_GT(test::CountPixels(image, inside, QColor(0xFF, 0, 0)), 500);
 }
 
 }  // namespace
