@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "devices/AdapterSpeed.h"
+
 namespace pallix {
 
 namespace {
@@ -337,41 +339,11 @@ int QIR::Transact(IOPort& port, std::uint8_t command, std::uint16_t dataLength,
 
 int QIR::SelectAdapterSpeed(IOPort& port, std::uint32_t baud) {
     if (port.SetParams(baud, 8, 0, 2) != IOPort::kOk) return kLinkCannotConfigurePort;
-    int pulses = 0;
-    switch (baud) {
-        case 9600:
-            pulses = 0;
-            break;
-        case 19200:
-            pulses = 1;
-            break;
-        case 57600:
-            pulses = 2;
-            break;
-        case 115200:
-            pulses = 3;
-            break;
-        case 38400:
-            pulses = 4;
-            break;
-        default:
-            return kLinkInvalidBaudRate;
-    }
-    // A pulse on DTR opens the adapter's speed setting; the pulses on RTS that follow
-    // count out the speed.
-    port.SetDTR();
-    port.SetRTS();
-    port.Sleep(100);
-    port.ClearDTR();
-    port.Sleep(20);
-    port.SetDTR();
-    port.Sleep(20);
-    for (int i = 0; i < pulses; ++i) {
-        port.ClearRTS();
-        port.Sleep(20);
-        port.SetRTS();
-        port.Sleep(20);
-    }
+    const bool known =
+        SignalAdapterSpeed(baud, {[&](bool on) { on ? port.SetDTR() : port.ClearDTR(); },
+                                  [&](bool on) { on ? port.SetRTS() : port.ClearRTS(); },
+                                  [&](std::uint32_t ms) { port.Sleep(ms); }});
+    if (!known) return kLinkInvalidBaudRate;
     State().session = kNoSession;
     return kDeviceOk;
 }

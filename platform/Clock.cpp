@@ -19,11 +19,7 @@ void SystemClock::SleepMs(std::uint64_t ms) {
     std::this_thread::sleep_until(steady_clock::now() + milliseconds(ms));
 }
 
-std::uint64_t VirtualClock::NowMs() {
-    const std::uint64_t t = now_;
-    now_ += step_;
-    return t;
-}
+std::uint64_t VirtualClock::NowMs() { return now_.fetch_add(step_); }
 
 namespace {
 SystemClock systemClock;

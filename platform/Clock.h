@@ -2,6 +2,7 @@
 // virtual clock so that a slow serial protocol runs at memory speed.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 namespace pallix::platform {
@@ -24,7 +25,8 @@ class SystemClock final : public Clock {
 };
 
 // Time that only moves when told to: by Advance, by a sleep, or by a fixed
-// step on every reading so that busy waits always make progress.
+// step on every reading so that busy waits always make progress. A reader thread may
+// read it while the window thread sleeps on it.
 class VirtualClock final : public Clock {
   public:
     explicit VirtualClock(std::uint64_t start = 0, std::uint64_t stepPerReading = 0)
@@ -36,8 +38,8 @@ class VirtualClock final : public Clock {
     std::uint64_t Peek() const { return now_; }
 
   private:
-    std::uint64_t now_;
-    std::uint64_t step_;
+    std::atomic<std::uint64_t> now_;
+    std::atomic<std::uint64_t> step_;
 };
 
 // The clock in force for the process; the system clock unless a test set another.

@@ -1,5 +1,5 @@
-// The message boxes the applets' logger code shows; the windows implement it and tests
-// replace it with scripted answers.
+// What the applets' logger code asks of the window layer: message boxes and a turn of the
+// window thread's message loop. The Qt windows implement it; tests answer with a script.
 #pragma once
 
 #include <string>

@@ -9,29 +9,12 @@
 #include <optional>
 #include <string>
 
+#include "applets/cressel/HeaderCommands.h"
 #include "platform/LocalTime.h"
 
 namespace pallix::applets {
 
 class AppletUi;
-
-// What reading the header and launching need of the command layer; CresselSession implements it.
-class HeaderCommands {
-  public:
-    virtual ~HeaderCommands() = default;
-    virtual bool ReadMemory(std::uint32_t address, int count) = 0;  // payload -> MemoryPayload()
-    virtual const std::string& MemoryPayload() const = 0;
-    virtual bool WriteMemory(std::uint32_t address, const std::string& bytes) = 0;
-    virtual bool ReadBattery() = 0;  // -> BatteryPercent(), BatteryFault()
-    virtual int BatteryPercent() const = 0;
-    virtual bool BatteryFault() const = 0;
-    virtual bool ReadClock() = 0;                   // -> LoggerClock()
-    virtual std::uint32_t LoggerClock() const = 0;  // logger seconds since 2000-01-01 00:00 UTC
-    virtual bool SetClock() = 0;
-    virtual bool StartLogging() = 0;
-    virtual bool SendRelease() = 0;
-    virtual std::string LinkErrorText() const = 0;  // the packet link's status text
-};
 
 // The launch result window: each call sets its caption and text and offers or hides its
 // "Done" and "Launch another" buttons; the launch sequence shows it afterwards.

@@ -1,0 +1,493 @@
+#include "applets/common/ComThread.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "devices/RS232Port.h"
+#include "platform/Clock.h"
+
+namespace pallix::applets {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// How often an idle reader looks at the port by itself; while the window thread waits
+// for data it is woken every millisecond of the clock instead.
+constexpr auto kIdleSlice = 10ms;
+// The longest the window thread waits for the reader to look at the port before it lets
+// the clock move on anyway.
+constexpr auto kCatchUp = 200ms;
+// Room for the system's own delays in a write's limit.
+constexpr std::uint32_t kWriteSlackMs = 100;
+
+bool ChunkWaiting(const ComShared& s) { return s.chunk && !s.delivering; }
+
+}  // namespace
+
+TComport::TComport(ComShared& shared, IOPort& port, std::uint32_t packetSize,
+                   bool useClearCommError, std::string name)
+    : shared_(shared),
+      port_(port),
+      // A read of nothing would never wait for the line.
+      packetSize_(std::max<std::uint32_t>(packetSize, 1)),
+      useClearCommError_(useClearCommError),
+      name_(std::move(name)) {}
+
+TComport::~TComport() {
+    Terminate();
+    Join();
+}
+
+void TComport::Start() {
+    thread_ = std::thread([this] { Execute(); });
+}
+
+void TComport::Terminate() {
+    std::lock_guard lock(shared_.mutex);
+    shared_.terminate = true;
+    shared_.changed.notify_all();
+}
+
+void TComport::Join() {
+    if (thread_.joinable()) thread_.join();
+}
+
+void TComport::Execute() {
+    // FRunning was set before the start, so that a close never misses a reader.
+    ReadLoop();
+    std::function<void()> notify;
+    {
+        std::lock_guard lock(shared_.mutex);
+        shared_.FRunning = false;
+        if (!shared_.failure.empty()) notify = shared_.notifier;
+        shared_.changed.notify_all();
+    }
+    if (notify) notify();
+}
+
+bool TComport::ReadLoop() {
+    // Read afresh each time: the clock in force may change while the reader runs.
+    const auto now = [] { return platform::CurrentClock().NowMs(); };
+    std::vector<std::uint8_t> buffer(packetSize_ + 1);
+    std::unique_lock lock(shared_.mutex);
+    while (!shared_.terminate) {
+        // One read: it ends when packetSize bytes came, when the line fell silent after
+        // some, or at the read's total limit.
+        chunk_.clear();
+        std::uint64_t purges = shared_.purges;
+        const std::uint64_t start = now();
+        const std::uint64_t total =
+            shared_.totalConstantMs + std::uint64_t{shared_.totalPerByteMs} * packetSize_;
+        std::uint64_t last = start;
+        while (!shared_.terminate) {
+            if (shared_.purges != purges) {
+                chunk_.clear();
+                purges = shared_.purges;
+            }
+            const std::uint64_t move = shared_.moves;
+            if (const std::uint32_t waiting = port_.GetBytesAvailable(); waiting > 0) {
+                std::uint32_t count = std::min<std::uint32_t>(
+                    waiting, packetSize_ - static_cast<std::uint32_t>(chunk_.size()));
+                errno = 0;
+                if (port_.Read(count, buffer.data()) != IOPort::kOk) {
+                    shared_.failure =
+                        "Read Error (" + name_ + "2): " + std::to_string(errno ? errno : EIO);
+                    return false;
+                }
+                StoreData(buffer.data(), count);
+                last = now();
+                if (chunk_.size() >= packetSize_) break;
+                continue;
+            }
+            const std::uint64_t at = now();
+            if (!chunk_.empty() && at - last > shared_.intervalMs) break;
+            if (at - start >= total) break;
+            shared_.quietAfter = move;
+            shared_.changed.notify_all();
+            shared_.changed.wait_for(lock, kIdleSlice,
+                                     [&] { return shared_.terminate || shared_.moves != move; });
+        }
+        if (chunk_.empty() || shared_.terminate) continue;
+        lock.unlock();
+        DeliverChunk();
+        lock.lock();
+    }
+    return true;
+}
+
+void TComport::StoreData(const std::uint8_t* bytes, std::uint32_t count) {
+    chunk_.append(reinterpret_cast<const char*>(bytes), count);
+}
+
+void TComport::DeliverChunk() {
+    std::function<void()> notify;
+    {
+        std::lock_guard lock(shared_.mutex);
+        if (shared_.terminate) return;
+        shared_.chunk = std::move(chunk_);
+        chunk_.clear();
+        notify = shared_.notifier;
+        shared_.changed.notify_all();
+    }
+    if (notify) notify();
+    std::unique_lock lock(shared_.mutex);
+    shared_.changed.wait(lock, [&] { return shared_.terminate || !shared_.chunk; });
+}
+
+TAdvComport::TAdvComport(ComShared& shared, IOPort& port, std::uint32_t packetSize,
+                         bool useClearCommError)
+    : TComport(shared, port, packetSize, useClearCommError, "AdvancedCom") {}
+
+TComThread::~TComThread() { ComClose(); }
+
+void TComThread::SetBufSize(std::uint32_t value) {
+    FBufSize = value;
+    SetupBuffers();
+}
+
+void TComThread::SetBaud(std::uint32_t value) {
+    FBaud = value;
+    SetupState();
+}
+
+void TComThread::SetDataBits(std::uint32_t value) {
+    if (value > 5 && FStopBits == TStopBits::s1_5)
+        throw ComError("1.5 Stop Bits with 6,7, or 8 Data Bits is an invalid combination");
+    FDataBits = value;
+    SetupState();
+}
+
+void TComThread::SetParity(TParity value) {
+    FParity = value;
+    SetupState();
+}
+
+void TComThread::SetStopBits(TStopBits value) {
+    if (value == TStopBits::s1_5 && FDataBits > 5)
+        throw ComError("1.5 Stop Bits with 6,7, or 8 Data Bits is an invalid combination");
+    FStopBits = value;
+    SetupState();
+}
+
+void TComThread::SetPort(std::uint32_t value) {
+    if (reader_) throw ComError("Port can only be set before ComInit()!");
+    FPort = value;
+}
+
+void TComThread::SetPacketSize(std::uint32_t value) {
+    if (reader_) throw ComError("Packet Size can only be set before ComInit()!");
+    FPacketSize = value;
+}
+
+void TComThread::SetTimeout(std::uint32_t value) {
+    FTimeout = value;
+    SetupTimeouts();
+}
+
+void TComThread::ComInit() {
+    ComClose();
+    InitPort();
+    SetupThread();
+}
+
+void TComThread::InitPort() {
+    FInitialized = false;
+    port_ = RS232Port::Create();
+    try {
+        const int port = static_cast<int>(std::min<std::uint32_t>(FPort, 0x7FFFFFFF));
+        if (port_->Open(port, FBufSize, FBufSize) != IOPort::kOk) throw ComError(kUnavailable);
+        SetupState();
+        SetupTimeouts();
+        SetupBuffers();
+        FInitialized = true;
+    } catch (const ComError& e) {
+        port_->Close();
+        port_.reset();
+        FErrorText = e.what();
+    }
+}
+
+void TComThread::SetupThread() {
+    if (FInitialized)
+        StartReader(std::make_unique<TComport>(shared_, *port_, FPacketSize, UseClearCommError,
+                                               "ComThread"));
+}
+
+void TComThread::StartReader(std::unique_ptr<TComport> reader) {
+    {
+        std::lock_guard lock(shared_.mutex);
+        shared_.terminate = false;
+        shared_.FRunning = true;
+        shared_.chunk.reset();
+        shared_.delivering = false;
+        shared_.quietAfter = ~std::uint64_t{0};
+        shared_.failure.clear();
+    }
+    reader_ = std::move(reader);
+    reader_->Start();
+}
+
+void TComThread::ComClose() {
+    if (reader_) {
+        // The reader may wait in the hand-over; terminating wakes it there too.
+        reader_->Terminate();
+        reader_->Join();
+        reader_.reset();
+    }
+    {
+        std::lock_guard lock(shared_.mutex);
+        shared_.chunk.reset();
+        shared_.FRunning = false;
+    }
+    FInitialized = false;
+    if (port_) {
+        port_->Close();
+        port_.reset();
+    }
+}
+
+void TComThread::ClosePortWithError(const std::string& text) {
+    ComClose();
+    FErrorText = text;
+}
+
+void TComThread::TakeReaderFailure() {
+    if (!reader_) return;
+    std::string failure;
+    {
+        std::lock_guard lock(shared_.mutex);
+        if (shared_.FRunning || shared_.failure.empty()) return;
+        failure = shared_.failure;
+    }
+    ClosePortWithError(failure);
+}
+
+bool TComThread::Initialized() {
+    TakeReaderFailure();
+    return FInitialized;
+}
+
+void TComThread::ConfigureLine() {
+    char parity = 'N';
+    switch (FParity) {
+        case TParity::none:
+            parity = 'N';
+            break;
+        case TParity::odd:
+            parity = 'O';
+            break;
+        case TParity::even:
+            parity = 'E';
+            break;
+        default:
+            // The suite's port offers no mark or space parity.
+            throw ComError("SetCommState Failed.");
+    }
+    if (FStopBits == TStopBits::s1_5) throw ComError("SetCommState Failed.");
+    const std::string definition = "baud=" + std::to_string(FBaud) + " parity=" + parity +
+                                   " data=" + std::to_string(FDataBits) +
+                                   " stop=" + (FStopBits == TStopBits::s2 ? "2" : "1");
+    int result = IOPort::kFailed;
+    WithPort([&](IOPort& p) { result = p.Configure(definition.c_str()); });
+    if (result != IOPort::kOk) throw ComError("SetCommState Failed.");
+}
+
+void TComThread::SetupState() {
+    if (!port_) return;
+    ConfigureLine();
+    WithPort([](IOPort& p) {
+        p.ClearDTR();
+        p.ClearRTS();
+    });
+}
+
+void TComThread::SetupTimeouts() {
+    std::lock_guard lock(shared_.mutex);
+    shared_.intervalMs = FTimeout / 10 + 1;
+    shared_.totalPerByteMs = FTimeout / 10 + 1;
+    shared_.totalConstantMs = FTimeout;
+}
+
+// The suite's port takes its queue sizes when it opens.
+void TComThread::SetupBuffers() {}
+
+std::uint32_t TComThread::WriteLimitMs(std::uint32_t count) const {
+    const std::uint64_t bits =
+        1 + FDataBits + (FParity != TParity::none ? 1 : 0) + (FStopBits == TStopBits::s1 ? 1 : 2);
+    const std::uint64_t baud = std::max<std::uint32_t>(FBaud, 1);
+    const std::uint64_t lineMs = (count * bits * 1000 + baud - 1) / baud;
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(lineMs + kWriteSlackMs, 0xFFFFFFFF));
+}
+
+void TComThread::Write(const std::string& text) {
+    Write(text.data(), static_cast<int>(std::min<std::size_t>(text.size(), 0x7FFFFFFF)));
+}
+
+void TComThread::Write(char c) { Write(&c, 1); }
+
+void TComThread::Write(const void* buffer, int count) {
+    if (!reader_) {
+        FInitialized = false;
+        FErrorText = kNotInitialized;
+        return;
+    }
+    if (count <= 0) return;
+    const auto wanted = static_cast<std::uint32_t>(count);
+    std::uint32_t written = wanted;
+    int result = IOPort::kFailed;
+    int error = 0;
+    {
+        std::lock_guard lock(shared_.mutex);
+        port_->SetWriteTimeout(WriteLimitMs(wanted));
+        errno = 0;
+        result = port_->Write(written, static_cast<const std::uint8_t*>(buffer));
+        error = errno;
+        // Bytes the line would not take would hold up closing the port.
+        if (result != IOPort::kOk || written != wanted) port_->Purge();
+        ++shared_.moves;
+        shared_.changed.notify_all();
+    }
+    if (result == IOPort::kOk && written == wanted) return;
+    if (error == 0 || error == EAGAIN || error == EWOULDBLOCK || error == EINTR) error = ETIMEDOUT;
+    throw ComError("Send Error: " + std::to_string(error));
+}
+
+void TComThread::Purge() {
+    std::lock_guard lock(shared_.mutex);
+    if (port_) port_->Purge();
+    if (ChunkWaiting(shared_)) shared_.chunk.reset();
+    ++shared_.purges;
+    ++shared_.moves;
+    shared_.changed.notify_all();
+}
+
+void TComThread::SetBreak() {
+    WithPort([](IOPort& p) { p.SendBreak(0); });
+}
+
+void TComThread::ClearBreak() {
+    WithPort([](IOPort& p) { p.ClearBreak(); });
+}
+
+std::uint32_t TComThread::InQueueLen() {
+    std::uint32_t count = 0;
+    WithPort([&](IOPort& p) { count = p.GetBytesAvailable(); });
+    return count;
+}
+
+bool TComThread::DeliverPending() {
+    std::string chunk;
+    bool taking = false;
+    {
+        std::lock_guard lock(shared_.mutex);
+        if (ChunkWaiting(shared_)) {
+            chunk = *shared_.chunk;
+            shared_.delivering = taking = true;
+        }
+    }
+    if (!taking) {
+        TakeReaderFailure();
+        return false;
+    }
+    // The reader goes on only once the handler is done, also when it raises.
+    struct Taken {
+        ComShared& s;
+        ~Taken() {
+            std::lock_guard lock(s.mutex);
+            s.chunk.reset();
+            s.delivering = false;
+            s.changed.notify_all();
+        }
+    } taken{shared_};
+    if (OnPacketReceived) OnPacketReceived(chunk);
+    return true;
+}
+
+void TComThread::SetNotifier(std::function<void()> notifier) {
+    std::lock_guard lock(shared_.mutex);
+    shared_.notifier = std::move(notifier);
+}
+
+void TComThread::WaitForData(std::uint64_t ms) {
+    platform::Clock& clock = platform::CurrentClock();
+    if (!reader_) {
+        clock.SleepMs(ms);
+        return;
+    }
+    const std::uint64_t end = clock.NowMs() + ms;
+    std::unique_lock lock(shared_.mutex);
+    for (;;) {
+        // The reader looks at what the port holds by now before time moves on.
+        shared_.changed.wait_for(lock, kCatchUp, [&] {
+            return ChunkWaiting(shared_) || !shared_.FRunning ||
+                   shared_.quietAfter == shared_.moves;
+        });
+        if (ChunkWaiting(shared_) || !shared_.FRunning || clock.NowMs() >= end) return;
+        lock.unlock();
+        clock.SleepMs(1);
+        lock.lock();
+        ++shared_.moves;
+        shared_.changed.notify_all();
+    }
+}
+
+void TAdvancedCom::SetDtrControl(TDtrControl value) {
+    FDtrControl = value;
+    SetupState();
+}
+
+void TAdvancedCom::SetRtsControl(TRtsControl value) {
+    FRtsControl = value;
+    SetupState();
+}
+
+void TAdvancedCom::SetDtr(bool on) {
+    if (!reader_) throw ComError("Initialize port before setting DTR");
+    if (FDtrControl == TDtrControl::dtrHandshake)
+        throw ComError("Can't set DTR when DtrControl is dtrHandshake");
+    WithPort([on](IOPort& p) { on ? p.SetDTR() : p.ClearDTR(); });
+}
+
+void TAdvancedCom::SetRts(bool on) {
+    if (!reader_) throw ComError("Initialize port before setting RTS");
+    if (FRtsControl == TRtsControl::rtsHandshake)
+        throw ComError("Can't set RTS when RtsControl is rtsHandshake");
+    WithPort([on](IOPort& p) { on ? p.SetRTS() : p.ClearRTS(); });
+}
+
+void TAdvancedCom::SetupThread() {
+    if (FInitialized)
+        StartReader(
+            std::make_unique<TAdvComport>(shared_, *port_, PacketSize(), UseClearCommError));
+}
+
+void TAdvancedCom::SetupState() {
+    if (!port_) return;
+    ConfigureLine();
+    // A line the port cannot drive (a pseudo-terminal has none) does not fail it.
+    WithPort([this](IOPort& p) {
+        if (FDtrControl == TDtrControl::dtrEnable)
+            p.SetDTR();
+        else if (FDtrControl == TDtrControl::dtrDisable)
+            p.ClearDTR();
+        switch (FRtsControl) {
+            case TRtsControl::rtsEnable:
+                p.SetRTS();
+                break;
+            case TRtsControl::rtsHandshake:
+                p.SetHardwareFlowControl(true);
+                break;
+            default:
+                // The port cannot raise RTS only while it sends.
+                p.ClearRTS();
+                break;
+        }
+    });
+}
+
+}  // namespace pallix::applets

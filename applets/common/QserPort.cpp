@@ -1,0 +1,217 @@
+#include "applets/common/QserPort.h"
+
+#include <algorithm>
+#include <span>
+
+#include "devices/QPacket.h"
+#include "platform/Clock.h"
+
+namespace pallix::applets {
+
+namespace {
+
+// The longest a wait goes without turning the message loop.
+constexpr std::uint64_t kSliceMs = 10;
+// A refusal's code sits at position 9, followed by the two check bytes and the end byte.
+constexpr std::size_t kShortestRefusal = 12;
+
+}  // namespace
+
+TQserPort::TQserPort(TAdvancedCom& com, TMMTimer& timer, SignalBaudRate signalBaudRate)
+    : FCom(com), FTimer(timer), signalBaudRate_(std::move(signalBaudRate)) {
+    FTimer.SetEnabled(false);
+    FUseMMTimer = HasMillisecondTimer();
+    const bool wasOpen = FCom.Initialized();
+    FCom.ComClose();
+    FCom.OnPacketReceived = [this](const std::string& buffer) { PacketReceived(buffer); };
+    if (wasOpen) EnsurePortOpen();
+    ResetReply();
+    FTimerFired = false;
+    FAbort = false;
+    FError = kNoError;
+}
+
+TQserPort::~TQserPort() {
+    if (FUseMMTimer) FTimer.SetEnabled(false);
+    FCom.OnPacketReceived = nullptr;
+}
+
+bool TQserPort::HasMillisecondTimer() {
+    unsigned minPeriod = 0;
+    unsigned maxPeriod = 0;
+    return TMMTimer::ReadCaps(minPeriod, maxPeriod) && minPeriod == 1;
+}
+
+bool TQserPort::EnsurePortOpen() {
+    if (FCom.Initialized()) return true;
+    FCom.ComInit();
+    if (!FCom.Initialized()) {
+        portErrorText_ = FCom.ErrorText();
+        return false;
+    }
+    if (signalBaudRate_) signalBaudRate_(FCom.Baud());
+    return true;
+}
+
+void TQserPort::ResetReply() {
+    FEscape = false;
+    FRxBuffer.clear();
+    FStartSeen = false;
+    FEndSeen = false;
+}
+
+void TQserPort::Send(const std::string& frame) {
+    portErrorText_.clear();
+    EnsurePortOpen();
+    ResetReply();
+    FError = kNoError;
+    FCom.Purge();
+    try {
+        FCom.Write(frame);
+    } catch (const ComError& e) {
+        // A line that will not take the frame is given up; the next send opens it again.
+        FCom.ClosePortWithError(e.what());
+        portErrorText_ = e.what();
+    }
+}
+
+void TQserPort::PacketReceived(const std::string& buffer) {
+    // One byte past the longest frame is kept, so that an overlong frame is known as such
+    // without the buffer growing with whatever the line brings.
+    const auto append = [this](std::uint8_t b) {
+        if (FRxBuffer.size() <= kMaxReply) FRxBuffer.push_back(static_cast<char>(b));
+    };
+    for (const char c : buffer) {
+        const auto b = static_cast<std::uint8_t>(c);
+        if (FEscape) {
+            FEscape = false;
+            append(b ^ QPacket::kEscapeXor);
+        } else if (b == kStart) {
+            FRxBuffer.assign(1, static_cast<char>(kStart));
+            FEndSeen = false;
+            FStartSeen = true;
+        } else if (b == kEscape) {
+            FEscape = true;
+        } else if (b == kEnd && FStartSeen) {
+            FEndSeen = true;
+            append(kEnd);
+        } else if (!FEndSeen) {
+            append(b);
+        }
+    }
+}
+
+std::uint16_t TQserPort::ComputeFcs(const std::string& frame) {
+    if (frame.size() < 2) return QPacket::kFcsInit;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(frame.data());
+    return QPacket::Fcs16(std::span<const std::uint8_t>(bytes + 1, frame.size() - 2));
+}
+
+int TQserPort::CheckReply(const std::string& frame, std::uint32_t& nakCode) {
+    if (frame.size() > kMaxReply) return kOverflow;
+    if (ComputeFcs(frame) != QPacket::kFcsGood) return kCrcError;
+    if (frame.size() >= 7 && static_cast<std::uint8_t>(frame[6]) == kRefusal) {
+        const std::uint32_t code =
+            frame.size() >= kShortestRefusal ? static_cast<std::uint8_t>(frame[8]) : 0;
+        if (code == 7 || code == 9 || code == 10) {
+            nakCode = code;
+            return kNak;
+        }
+        nakCode = 0;
+        return kCrcError;
+    }
+    return kNoError;
+}
+
+std::string TQserPort::GetReply() {
+    EnsurePortOpen();
+    if (FAbort)
+        FError = kUserAbort;
+    else if (!FEndSeen)
+        FError = kNoPacket;
+    else
+        FError = CheckReply(FRxBuffer, FNakCode);
+    return FRxBuffer;
+}
+
+std::string TQserPort::ErrorText(int code, std::uint32_t nakCode) {
+    switch (code) {
+        case kNoError:
+            return "No error";
+        case kCrcError:
+            return "CRC error";
+        case kTimeout:
+            return "Timeout error";
+        case kOverflow:
+            return "Overflow error";
+        case kNak:
+            switch (nakCode) {
+                case 7:
+                    return "NAK error - unknown command";
+                case 9:
+                    return "NAK error - invalid command while logging";
+                case 10:
+                    return "NAK error - write protect violation";
+                default:
+                    return "NAK error - unknown NAK";
+            }
+        case kNoPacket:
+            return "No packet received";
+        case kUserAbort:
+            return "User abort";
+        case kMismatch:
+            return "Reply mismatch error";
+        default:
+            return "Unknown error";
+    }
+}
+
+std::string TQserPort::GetErrorText() const {
+    if (FError == kPortError) return portErrorText_.empty() ? "Port error" : portErrorText_;
+    return ErrorText(FError, FNakCode);
+}
+
+int TQserPort::Wait(std::uint32_t ms, Until until) {
+    if (until != Until::Time) FError = kTimeout;
+    if (FUseMMTimer) {
+        FTimer.SetInterval(static_cast<int>(std::min<std::uint32_t>(ms, 0x7FFFFFFF)));
+        FTimer.SetEnabled(true);
+    }
+    FTimerFired = false;
+    platform::Clock& clock = platform::CurrentClock();
+    const std::uint64_t deadline = clock.NowMs() + 2 * std::uint64_t{ms};
+    int result = kTimeout;
+    while (!FTimerFired) {
+        FCom.DeliverPending();
+        if (ui_) ui_->ProcessMessages();
+        if (FAbort) {
+            result = kUserAbort;
+            break;
+        }
+        if ((until == Until::Start && (FStartSeen || FEndSeen)) ||
+            (until == Until::End && FEndSeen)) {
+            result = kNoError;
+            break;
+        }
+        // Nothing more can come from a port that failed.
+        if (until != Until::Time && !FCom.Initialized()) {
+            if (portErrorText_.empty()) portErrorText_ = FCom.ErrorText();
+            result = kPortError;
+            break;
+        }
+        const std::uint64_t now = clock.NowMs();
+        if (now > deadline) break;
+        FCom.WaitForData(std::min(deadline + 1 - now, kSliceMs));
+    }
+    if (FUseMMTimer) FTimer.SetEnabled(false);
+    if (until != Until::Time) FError = result;
+    return result;
+}
+
+int TQserPort::WaitForStart(std::uint32_t ms) { return Wait(ms, Until::Start); }
+
+int TQserPort::WaitForEnd(std::uint32_t ms) { return Wait(ms, Until::End); }
+
+void TQserPort::Delay(std::uint32_t ms) { Wait(ms, Until::Time); }
+
+}  // namespace pallix::applets

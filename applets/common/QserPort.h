@@ -1,0 +1,112 @@
+// The packet link of the water-temperature logger over the serial component: it sends a
+// command frame, assembles the reply frame from the received chunks, waits for its start
+// and end within time limits, and classifies it. Every wait keeps the window thread's
+// message loop running and ends at once on a user abort.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "applets/common/AppletUi.h"
+#include "applets/common/ComThread.h"
+#include "applets/common/MMTimer.h"
+
+namespace pallix::applets {
+
+class TQserPort {
+  public:
+    // Status codes.
+    static constexpr int kNoError = 0;
+    static constexpr int kCrcError = 1;
+    static constexpr int kTimeout = 2;
+    static constexpr int kOverflow = 3;
+    static constexpr int kNak = 4;
+    static constexpr int kNoPacket = 5;
+    static constexpr int kUserAbort = 6;
+    // The port failed: it could not be opened, or its reader ended on a read error. The
+    // text is the port's own.
+    static constexpr int kPortError = 7;
+    // Every try brought a reply with a good check that did not answer the command.
+    static constexpr int kMismatch = 8;
+
+    // The longest reply frame, start and end bytes included.
+    static constexpr std::size_t kMaxReply = 300;
+
+    static constexpr std::uint8_t kStart = 0xC0;
+    static constexpr std::uint8_t kEnd = 0xFD;
+    static constexpr std::uint8_t kEscape = 0x7D;
+    static constexpr std::uint8_t kRefusal = 0xFF;
+
+    // The window's baud-rate signal, run whenever the link had to open the port.
+    using SignalBaudRate = std::function<void(std::uint32_t baud)>;
+
+    // Neither com nor timer is owned; both outlive the link.
+    TQserPort(TAdvancedCom& com, TMMTimer& timer, SignalBaudRate signalBaudRate = {});
+    ~TQserPort();
+    TQserPort(const TQserPort&) = delete;
+    TQserPort& operator=(const TQserPort&) = delete;
+
+    // The window layer whose messages the waits process (not owned; may be null).
+    void SetUi(AppletUi* ui) { ui_ = ui; }
+
+    void Send(const std::string& frame);
+    // 0 when the reply started (ended), 2 at twice ms on the clock, 6 on abort, 7 when the
+    // port failed.
+    int WaitForStart(std::uint32_t ms);
+    int WaitForEnd(std::uint32_t ms);
+    // The reply frame held; sets the status.
+    std::string GetReply();
+    int GetError() const { return FError; }
+    std::string GetErrorText() const;
+    std::uint32_t NakCode() const { return FNakCode; }
+    // Keeps the message loop running for twice ms, or until an abort.
+    void Delay(std::uint32_t ms);
+    void Abort() { FAbort = true; }
+    void ClearAbort() { FAbort = false; }
+    bool Aborted() const { return FAbort; }
+    // A transaction's tries all brought replies that did not answer it.
+    void ReportMismatch() { FError = kMismatch; }
+
+    // The receive decoder: the serial component's OnPacketReceived.
+    void PacketReceived(const std::string& buffer);
+    // Forgets the reply in progress.
+    void ResetReply();
+    const std::string& Received() const { return FRxBuffer; }
+    bool EndSeen() const { return FEndSeen; }
+
+    // The frame check over positions 2 to n-1 of a frame.
+    static std::uint16_t ComputeFcs(const std::string& frame);
+    // Classifies a complete frame: 0, 1, 3 or 4. nakCode takes the refusal code of a
+    // refusal (0 for an unknown one) and is left alone otherwise.
+    static int CheckReply(const std::string& frame, std::uint32_t& nakCode);
+    static std::string ErrorText(int code, std::uint32_t nakCode);
+    static bool HasMillisecondTimer();
+
+  private:
+    enum class Until { Start, End, Time };
+    int Wait(std::uint32_t ms, Until until);
+    // Opens a closed port again and signals the baud rate; false when it stays closed.
+    bool EnsurePortOpen();
+
+    std::string FRxBuffer;
+    TAdvancedCom& FCom;
+    TMMTimer& FTimer;
+    bool FStartSeen = false;
+    bool FEndSeen = false;
+    bool FEscape = false;
+    int FError = kNoError;
+    std::uint32_t FNakCode = 0;
+    // Set by a timer handler, which Cressel does not assign.
+    std::atomic<bool> FTimerFired{false};
+    bool FAbort = false;
+    bool FUseMMTimer = false;
+
+    SignalBaudRate signalBaudRate_;
+    AppletUi* ui_ = nullptr;
+    // The port's text for status 7, kept from when it failed.
+    std::string portErrorText_;
+};
+
+}  // namespace pallix::applets

@@ -1,0 +1,486 @@
+#include "applets/cressel/LoggerFunctions.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <span>
+#include <stdexcept>
+
+#include "datamodel/ByteOrder.h"
+#include "datamodel/TagStream.h"
+#include "devices/AdapterSpeed.h"
+#include "devices/QPacket.h"
+#include "platform/Clock.h"
+#include "platform/DateTimeFormat.h"
+#include "platform/LocalTime.h"
+
+namespace pallix::applets {
+
+namespace {
+
+constexpr const char* kDegreeC = "\xB0 C";
+constexpr const char* kDegreeF = "\xB0 F";
+
+// The window layer's fixed float text with precision 7 and two decimals: the value is
+// rounded to seven significant digits first, then to the decimals, halves away from zero.
+std::string FixedText7(double value) {
+    if (std::isnan(value)) return "NAN";
+    if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
+    char text[32];
+    const auto end =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 6).ptr;
+    std::string_view s(text, static_cast<std::size_t>(end - text));
+    bool negative = s.front() == '-';
+    if (negative) s.remove_prefix(1);
+    // s is "d.dddddde±x": seven digits and the power of ten of the first.
+    const std::string digits = std::string(1, s[0]) + std::string(s.substr(2, 6));
+    std::string_view power = s.substr(s.find('e') + 1);
+    if (power.front() == '+') power.remove_prefix(1);
+    int exponent = 0;
+    std::from_chars(power.data(), power.data() + power.size(), exponent);
+    // More whole digits than the precision: the text goes scientific.
+    if (exponent >= 7) {
+        std::string scientific(text, end);
+        std::replace(scientific.begin(), scientific.end(), 'e', 'E');
+        return scientific;
+    }
+    long long hundredths = std::stoll(digits);
+    // The seven digits are worth 10^(exponent - 6); hundredths are 10^-2.
+    const int shift = exponent - 4;
+    if (shift >= 0) {
+        for (int i = 0; i < shift; ++i) hundredths *= 10;
+    } else if (shift < -7) {
+        hundredths = 0;
+    } else {
+        long long divisor = 1;
+        for (int i = 0; i < -shift; ++i) divisor *= 10;
+        hundredths = (hundredths + divisor / 2) / divisor;
+    }
+    if (hundredths == 0) negative = false;
+    char result[40];
+    std::snprintf(result, sizeof result, "%s%lld.%02lld", negative ? "-" : "", hundredths / 100,
+                  hundredths % 100);
+    return result;
+}
+
+std::string Command(std::initializer_list<std::uint8_t> bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// The serial number an entry of the search list begins with.
+std::uint32_t EntrySerial(const std::string& entry) {
+    unsigned long serial = 0;
+    std::from_chars(entry.data(), entry.data() + entry.size(), serial);
+    return static_cast<std::uint32_t>(serial);
+}
+
+}  // namespace
+
+CresselSession::CresselSession() {
+    AdvancedCom1.SetBaud(57600);
+    AdvancedCom1.SetStopBits(TStopBits::s2);
+    AdvancedCom1.UseNoAbort = true;
+    AdvancedCom1.UseClearCommError = true;
+    AdvancedCom1.SetRtsControl(TRtsControl::rtsEnable);
+}
+
+CresselSession::~CresselSession() {
+    // The link leaves the component it serves before the component closes.
+    FLink.reset();
+}
+
+void CresselSession::SetUi(AppletUi* ui) {
+    FUi = ui;
+    if (FLink) FLink->SetUi(ui);
+}
+
+TQserPort& CresselSession::Link() {
+    if (!FLink) {
+        FLink = std::make_unique<TQserPort>(AdvancedCom1, MMTimer1,
+                                            [this](std::uint32_t baud) { SignalBaudRate(baud); });
+        FLink->SetUi(FUi);
+    }
+    return *FLink;
+}
+
+std::string CresselSession::LinkErrorText() const {
+    if (!FRequestError.empty()) return FRequestError;
+    return FLink ? FLink->GetErrorText() : TQserPort::ErrorText(TQserPort::kNoError, 0);
+}
+
+void CresselSession::AppendEscaped(std::string& frame, std::uint8_t byte) {
+    if (byte == QPacket::kEscape || byte == QPacket::kFrameStart || byte == QPacket::kFrameEnd) {
+        frame.push_back(static_cast<char>(QPacket::kEscape));
+        byte ^= QPacket::kEscapeXor;
+    }
+    frame.push_back(static_cast<char>(byte));
+}
+
+std::string CresselSession::BuildPacket(const std::string& command, std::uint8_t sequence) const {
+    std::string body(4, '\0');
+    PutU32BE(FSerialNumber, reinterpret_cast<std::uint8_t*>(body.data()));
+    body.push_back(static_cast<char>(sequence));
+    body += command;
+    std::string frame = Command({0xFF, 0xFF, QPacket::kFrameStart});
+    for (const char c : body) AppendEscaped(frame, static_cast<std::uint8_t>(c));
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(body.data());
+    const auto fcs = static_cast<std::uint16_t>(~QPacket::Fcs16({bytes, body.size()}));
+    AppendEscaped(frame, static_cast<std::uint8_t>(fcs));
+    AppendEscaped(frame, static_cast<std::uint8_t>(fcs >> 8));
+    frame.push_back(static_cast<char>(QPacket::kFrameEnd));
+    return frame;
+}
+
+std::string CresselSession::HexDump(const std::string& bytes) {
+    if (bytes.empty()) return "<empty>";
+    std::string text;
+    char hex[4];
+    for (const char c : bytes) {
+        std::snprintf(hex, sizeof hex, "%02X ", static_cast<std::uint8_t>(c));
+        text += hex;
+    }
+    return text;
+}
+
+bool CresselSession::ReplyFits(const std::string& command, const std::string& reply) {
+    const std::size_t n = reply.size();
+    if (command.empty() || n < kReplyOverhead) return false;
+    // Payload bytes each command's decoding reads, from position 8 on.
+    switch (command[0]) {
+        case 'A':
+            return n >= kReplyOverhead + 5;
+        case 'C':
+            // The reading follows only when position 8 says there is one.
+            return n >= kReplyOverhead + 1 && (reply[7] == 0 || n >= kReplyOverhead + 3);
+        case 'E': {
+            if (command.size() < 5) return false;
+            const std::size_t count = static_cast<std::uint8_t>(command[4]);
+            return n == kReplyOverhead + (count == 0 ? 256 : count);
+        }
+        case 'G':
+        case 'X':
+            return n >= kReplyOverhead + 1;
+        case 'K':
+        case 'M':
+            return n >= kReplyOverhead + 4;
+        case 'Q':
+            return n >= kReplyOverhead + 15;
+        default:
+            return true;
+    }
+}
+
+void CresselSession::NextSequence() {
+    FSequence = FSequence >= 240 ? 0 : static_cast<std::uint8_t>(FSequence + 16);
+}
+
+CresselSession::Verdict CresselSession::JudgeReply(const std::string& command,
+                                                   const std::string& reply, int status) const {
+    if (status == TQserPort::kUserAbort || status == TQserPort::kNak) return Verdict::Stop;
+    const auto echo = static_cast<std::uint8_t>(~static_cast<std::uint8_t>(command[0]));
+    if (reply.size() > 7 && ((static_cast<std::uint8_t>(reply[5]) & 0xF0) != FSequence ||
+                             static_cast<std::uint8_t>(reply[6]) != echo))
+        return Verdict::Retry;
+    if (status != TQserPort::kNoError) return Verdict::Retry;
+    // A good frame too short for what the command reads answers nothing.
+    return ReplyFits(command, reply) ? Verdict::Accept : Verdict::Retry;
+}
+
+bool CresselSession::Transact(const std::string& command, std::uint32_t t1, int tries,
+                              std::uint32_t t2) {
+    TQserPort& link = Link();
+    FRequestError.clear();
+    NextSequence();
+    FLastReply.clear();
+    const std::string frame = BuildPacket(command, FSequence);
+    FLastFrame = frame;
+    link.ClearAbort();
+    Verdict verdict = Verdict::Retry;
+    std::string held;
+    for (int i = 0; i < tries && verdict == Verdict::Retry; ++i) {
+        link.Send(frame);
+        int wait = link.WaitForStart(t1);
+        if (wait == TQserPort::kNoError) wait = link.WaitForEnd(t2);
+        if (wait != TQserPort::kNoError) {
+            // Nothing comes of trying again after an abort or on a port that failed.
+            if (wait == TQserPort::kUserAbort || wait == TQserPort::kPortError)
+                verdict = Verdict::Stop;
+            continue;
+        }
+        held = link.GetReply();
+        verdict = JudgeReply(command, held, link.GetError());
+    }
+    bool ok = false;
+    if (verdict == Verdict::Accept) {
+        FLastReply = held;
+        ok = true;
+    } else {
+        FLastBadReply = link.Received();
+        // The link's check passed, so its status would say there was no error.
+        if (verdict == Verdict::Retry && link.GetError() == TQserPort::kNoError)
+            link.ReportMismatch();
+    }
+    link.Delay(20);
+    return ok;
+}
+
+std::uint8_t CresselSession::ReplyByte(std::size_t position) const {
+    return static_cast<std::uint8_t>(FLastReply.at(position - 1));
+}
+
+std::uint32_t CresselSession::ReplyNumber(std::size_t position, std::size_t size) const {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < size; ++i) value = (value << 8) | ReplyByte(position + i);
+    return value;
+}
+
+bool CresselSession::Refuse() {
+    FRequestError = kRequestRefused;
+    return false;
+}
+
+bool CresselSession::Identify(std::uint32_t serial) {
+    FSerialNumber = serial;
+    const bool ok = serial == kBroadcast ? Transact("@", 40, 300, 40) : Transact("@", 60, 50, 60);
+    if (ok) FSerialNumber = ReplyNumber(2, 4);
+    return ok;
+}
+
+bool CresselSession::Ping(std::uint32_t serial, int tries) {
+    FSerialNumber = serial;
+    if (!Transact("@", 40, tries, 40)) return false;
+    FSerialNumber = ReplyNumber(2, 4);
+    return true;
+}
+
+bool CresselSession::PingTraced(std::uint32_t serial, int tries, std::string& sent,
+                                std::string& held) {
+    const bool ok = Ping(serial, tries);
+    sent = FLastFrame;
+    held = FLastReply;
+    return ok;
+}
+
+bool CresselSession::ReadModel() {
+    if (!Transact("A", 60, 50, 60)) return false;
+    for (std::size_t i = 0; i < FModel.size(); ++i) FModel[i] = ReplyByte(9 + i);
+    return true;
+}
+
+bool CresselSession::WriteMemory(std::uint32_t address, const std::string& bytes) {
+    // The count goes in one byte; nothing is cut short or wrapped past 64 KB.
+    if (bytes.empty() || bytes.size() > 255 || address >= kAddressSpace ||
+        address + bytes.size() > kAddressSpace)
+        return Refuse();
+    std::string command =
+        Command({'B', 0x00, static_cast<std::uint8_t>(address >> 8),
+                 static_cast<std::uint8_t>(address), static_cast<std::uint8_t>(bytes.size())});
+    command += bytes;
+    return Transact(command, 60, 50, 200);
+}
+
+bool CresselSession::ReadTemperature(bool fahrenheit) {
+    if (!Transact(Command({'C', 0x01}), 60, 50, 100) || ReplyByte(8) == 0) return false;
+    FReadingText = RawToTemperatureText(static_cast<std::uint16_t>(ReplyNumber(9, 2)), fahrenheit);
+    return true;
+}
+
+bool CresselSession::StopLogging() { return Transact("D", 60, 50, 60); }
+
+bool CresselSession::ReadMemory(std::uint32_t address, int count) {
+    FMemoryPayload.clear();
+    if (count < 1 || count > 256 || address >= kAddressSpace ||
+        address + static_cast<std::uint32_t>(count) > kAddressSpace)
+        return Refuse();
+    const std::string command =
+        Command({'E', 0x00, static_cast<std::uint8_t>(address >> 8),
+                 static_cast<std::uint8_t>(address), static_cast<std::uint8_t>(count)});
+    if (!Transact(command, 60, 50, 200)) return false;
+    FMemoryPayload = FLastReply.substr(7, FLastReply.size() - kReplyOverhead);
+    return true;
+}
+
+bool CresselSession::StartLogging() { return Transact("F", 60, 50, 60); }
+
+bool CresselSession::ReadBattery() {
+    if (!Transact("G", 60, 50, 60)) return false;
+    const std::uint8_t b = ReplyByte(8);
+    FBatteryFault = false;
+    if (b < 0x80) {
+        FBatteryPercent = b;
+        return true;
+    }
+    switch (b) {
+        case 0x80:
+            FBatteryPercent = 0;
+            break;
+        case 0x81:
+            FBatteryPercent = 25;
+            break;
+        case 0x82:
+            FBatteryPercent = 50;
+            break;
+        case 0x83:
+            FBatteryPercent = 75;
+            break;
+        case 0x84:
+        case 0x86:
+        case 0x87:
+        case 0x88:
+            FBatteryPercent = 100;
+            break;
+        default:
+            FBatteryPercent = 0;
+            FBatteryFault = true;
+            break;
+    }
+    return true;
+}
+
+bool CresselSession::SendRelease() { return Transact("I", 60, 50, 60); }
+
+bool CresselSession::ReadClock() {
+    if (!Transact("K", 60, 50, 60)) return false;
+    FLoggerClock = ReplyNumber(8, 4);
+    return true;
+}
+
+bool CresselSession::SetClock() {
+    const platform::CalTime now = platform::TimeNow() - TagTimeEpoch;
+    const auto seconds =
+        static_cast<std::uint32_t>(std::clamp<platform::CalTime>(now, 0, 0xFFFFFFFF));
+    std::string command = "L";
+    command.resize(5);
+    PutU32BE(seconds, reinterpret_cast<std::uint8_t*>(command.data() + 1));
+    return Transact(command, 60, 50, 60);
+}
+
+bool CresselSession::ReadDataPointer() {
+    if (!Transact("M", 60, 50, 60)) return false;
+    FDataPointer = ReplyNumber(8, 3);
+    FDataPointerBits = ReplyByte(11);
+    return true;
+}
+
+bool CresselSession::ReadNistInformation() {
+    for (std::string* text : {&FNistTestDate, &FNistReferenceC, &FNistReferenceF, &FNistLoggerC,
+                              &FNistLoggerF, &FNistReportNumber})
+        *text = "NA";
+    if (!Transact("Q", 60, 50, 60)) return false;
+    bool present = false;
+    for (std::size_t position = 8; position <= 22; ++position)
+        present = present || ReplyByte(position) != 0;
+    if (!present) return true;
+
+    std::uint8_t single[4];
+    for (std::size_t i = 0; i < 4; ++i) single[i] = ReplyByte(8 + i);
+    const float reference = GetFloatBE(single);
+    FNistReferenceC = FixedText7(reference) + kDegreeC;
+    const float referenceF = reference * 1.8f + 32.0f;
+    FNistReferenceF = FixedText7(referenceF) + kDegreeF;
+
+    const auto raw = static_cast<std::uint16_t>(ReplyNumber(16, 2));
+    FNistLoggerC = RawToTemperatureText(raw, false) + kDegreeC;
+    FNistLoggerF = RawToTemperatureText(raw, true) + kDegreeF;
+
+    const platform::CalTime day = TagTimeEpoch + platform::CalTime{ReplyNumber(18, 2)} * 86400;
+    const std::time_t t = static_cast<std::time_t>(day);
+    std::tm date{};
+    gmtime_r(&t, &date);
+    FNistTestDate = platform::FormatDateTime(date, ShortDateFormat);
+    char report[64];
+    std::snprintf(report, sizeof report, "%lu_%02d_%02d_%02d_%lu",
+                  static_cast<unsigned long>(ReplyNumber(2, 4)), date.tm_mon + 1, date.tm_mday,
+                  date.tm_year + 1900 - 2000, static_cast<unsigned long>(ReplyNumber(20, 3)));
+    FNistReportNumber = report;
+    return true;
+}
+
+bool CresselSession::ReadStateFlags() {
+    if (!Transact(Command({'X', 0x80}), 60, 50, 60)) return false;
+    const std::uint8_t state = ReplyByte(8);
+    FLaunched = state & 0x01;
+    FSetupLoaded = state & 0x02;
+    FAwaitingStart = state & 0x04;
+    return true;
+}
+
+bool CresselSession::IsLogging() { return ReadStateFlags() && FLaunched; }
+
+bool CresselSession::IsOnHold() {
+    return ReadStateFlags() && FSetupLoaded && !FAwaitingStart && !FLaunched;
+}
+
+int CresselSession::SearchLoggers(std::vector<std::string>& list) {
+    TQserPort& link = Link();
+    list.clear();
+    FSerialNumber = kBroadcast;
+    SendRelease();
+    link.Delay(200);
+    // Each transaction clears the abort flag, so it is looked at after every one of them.
+    for (int round = 0; round < kMaxSearchRounds && !link.Aborted(); ++round) {
+        if (!Ping(kBroadcast, 150) || link.Aborted()) break;
+        const std::uint32_t serial = FSerialNumber;
+        // A logger answering again was not silenced by its own address, and would answer
+        // every round from now on.
+        if (std::any_of(list.begin(), list.end(),
+                        [&](const std::string& entry) { return EntrySerial(entry) == serial; }))
+            break;
+        if (Ping(serial, 50) && FSerialNumber == serial && !link.Aborted()) {
+            ReadMemory(64, 40);
+            const std::string description = FMemoryPayload.substr(0, FMemoryPayload.find('\0'));
+            list.push_back(std::to_string(serial) + ": " + description);
+        }
+        if (FUi) FUi->ProcessMessages();
+    }
+    std::sort(list.begin(), list.end(), [](const std::string& a, const std::string& b) {
+        return ::strcasecmp(a.c_str(), b.c_str()) < 0;
+    });
+    return static_cast<int>(list.size());
+}
+
+bool CresselSession::SelectLogger() {
+    std::vector<std::string> list;
+    const int count = SearchLoggers(list);
+    if (Link().Aborted() || count == 0) return false;
+    if (count == 1) {
+        FSerialNumber = EntrySerial(list.front());
+        return true;
+    }
+    std::size_t chosen = ChooseAmongLoggers ? ChooseAmongLoggers(list) : 0;
+    if (chosen >= list.size()) chosen = 0;
+    FSerialNumber = kBroadcast;
+    SendRelease();
+    FSerialNumber = EntrySerial(list[chosen]);
+    return true;
+}
+
+double CresselSession::RawToTemperature(std::uint16_t raw, bool fahrenheit) {
+    // A 12-bit reading left-aligned in 16 bits, through the thermistor's curve.
+    const int a = raw / 16;
+    const double b = a + 0.5;
+    const double r = b / (4096 - b);
+    const double c = std::log10(r * 10000);
+    const double t =
+        560.112 - 267.344 * c + 51.576 * c * c - 5.539 * c * c * c + 0.24814 * c * c * c * c;
+    return fahrenheit ? t * 1.8 + 32 : t;
+}
+
+std::string CresselSession::RawToTemperatureText(std::uint16_t raw, bool fahrenheit) {
+    return FixedText7(RawToTemperature(raw, fahrenheit));
+}
+
+void CresselSession::SignalBaudRate(std::uint32_t baud) {
+    platform::Clock& clock = platform::CurrentClock();
+    const bool known =
+        SignalAdapterSpeed(baud, {[this](bool on) { AdvancedCom1.SetDtr(on); },
+                                  [this](bool on) { AdvancedCom1.SetRts(on); },
+                                  [&clock](std::uint32_t ms) { clock.SleepMs(ms); }});
+    if (!known && FUi) FUi->ShowError(kInvalidBaudRate);
+}
+
+}  // namespace pallix::applets
