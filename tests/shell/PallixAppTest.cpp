@@ -674,7 +674,7 @@ bool SendHandBack(HandBackKind kind, const QString& target) {
     bool answered = false;
     std::thread applet([&] {
         answered =
-            SingleInstance::SendHandBack(SingleInstance::DefaultServerPath(), kind, target, 5000);
+            HandBackClient::SendHandBack(HandBackClient::DefaultServerPath(), kind, target, 5000);
     });
     for (int i = 0; i < 400 && applet.joinable(); ++i) {
         QCoreApplication::processEvents();
