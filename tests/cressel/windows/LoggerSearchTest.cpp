@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "applets/cressel/ui/LoggerSearchProgressForm.h"
+#include "applets/cressel/ui/MainForm.h"
 #include "tests/cressel/windows/CresselWindows.h"
 
 namespace pallix::applets::test {
@@ -199,6 +200,28 @@ TEST_F(LoggerSearchTest, ButtonsAreCentredOnThirdsOfTheWindow) {
     EXPECT_EQ(form.ControlButton->x(), 420 - 140 - 70 - 37);
     EXPECT_EQ(form.RefreshButton->x(), 420 - 280 - 70 - 37);
     EXPECT_EQ(form.LoggerListBox->geometry(), QRect(0, 73, 420, 260 - 73 - 41));
+}
+
+// The search without a window shows the pick list when more than one logger answers.
+TEST_F(CresselWindowTest, SeveralLoggersAreOfferedInThePickList) {
+    peer.loggers = {999, 1002};
+    TMain main;
+    ASSERT_TRUE(main.OpenPort("COM1"));
+    desktop.dialogScripts.push_back([](QDialog& dialog) {
+        auto& pick = dynamic_cast<TMultipleLoggersDialog&>(dialog);
+        EXPECT_EQ(pick.windowTitle(), QStringLiteral("Multiple Loggers Visible"));
+        EXPECT_EQ(pick.ListBox1->count(), 2);
+        EXPECT_EQ(pick.SelectedIndex(), 0);
+        EXPECT_EQ(pick.ListBox1->item(0)->text(), QStringLiteral("1002: Pond sensor"));
+        SaveScreenshot(pick, QStringLiteral("cressel-multiple-loggers"));
+        pick.ListBox1->setCurrentRow(1);
+        pick.OKButton->click();
+        EXPECT_EQ(pick.result(), 1);
+        return pick.result();
+    });
+    ASSERT_TRUE(main.SelectLogger());
+    EXPECT_EQ(main.FSerialNumber, 999u);
+    EXPECT_EQ(desktop.dialogsRun, 1);
 }
 
 }  // namespace
