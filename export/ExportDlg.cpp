@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -63,6 +65,41 @@ QLabel* ValueLabel(int id, QWidget* parent) {
     auto* label = Named(new QLabel(parent), id);
     label->setTextInteractionFlags(Qt::NoTextInteraction);
     return label;
+}
+
+constexpr int kSampleIds[3] = {CExportDlg::kIdSampleHead, CExportDlg::kIdSampleFirst,
+                               CExportDlg::kIdSampleSecond};
+
+QString SampleCellName(int id, int column) {
+    return QString::number(id) + QLatin1Char('.') + QString::number(column);
+}
+
+// The fields of a line as the export writes it: split at the separator outside double
+// quotes, each field keeping its quotes.
+std::vector<QString> SplitFields(const QString& line, QChar separator) {
+    std::vector<QString> fields(1);
+    bool quoted = false;
+    for (const QChar c : line) {
+        if (c == QLatin1Char('"') && separator != QLatin1Char('"')) {
+            quoted = !quoted;
+        } else if (c == separator && !quoted) {
+            fields.emplace_back();
+            continue;
+        }
+        fields.back() += c;
+    }
+    return fields;
+}
+
+// Three rows of a line's height each, however many of them hold text.
+QGridLayout* SampleGrid(QWidget* cells) {
+    auto* grid = new QGridLayout(cells);
+    const QFontMetrics metrics(cells->font());
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(2 * std::max(1, metrics.averageCharWidth()));
+    grid->setVerticalSpacing(0);
+    for (int row = 0; row < 3; ++row) grid->setRowMinimumHeight(row, metrics.height());
+    return grid;
 }
 
 }  // namespace
@@ -128,13 +165,21 @@ CExportDlg::CExportDlg(bool allowPreferences, CSeriesGroup* group, QWidget* pare
 
     auto* sample = new QGroupBox(QStringLiteral("Sample"), this);
     auto* sampleLayout = new QVBoxLayout(sample);
-    for (int id : {kIdSampleHead, kIdSampleFirst, kIdSampleSecond}) {
-        QLabel* line = ValueLabel(id, sample);
-        // A long line is cut at the edge rather than widening the dialog.
-        line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        line->setMinimumHeight(metrics.lineSpacing());
-        sampleLayout->addWidget(line);
-    }
+    // The lines stand in columns, each field under its heading; lines wider than the
+    // dialog scroll sideways rather than being cut.
+    auto* sampleScroll = new QScrollArea(sample);
+    sampleScroll->setFrameShape(QFrame::NoFrame);
+    sampleScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    sampleScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    sampleScroll->setWidgetResizable(true);
+    sampleCells_ = new QWidget;
+    sampleScroll->setWidget(sampleCells_);
+    // On the box's own background, as plain lines would be.
+    sampleCells_->setAutoFillBackground(false);
+    sampleGrid_ = SampleGrid(sampleCells_);
+    sampleScroll->setFixedHeight(sampleCells_->minimumSizeHint().height() +
+                                 sampleScroll->horizontalScrollBar()->sizeHint().height());
+    sampleLayout->addWidget(sampleScroll);
     left->addWidget(sample);
 
     auto* buttons = new QVBoxLayout;
@@ -240,8 +285,7 @@ void CExportDlg::Update() {
 void CExportDlg::ShowSamples() {
     if (!settings_) return;
     const char separator = static_cast<char>(settings_->m_DataSeparator & 0xFF);
-    SetText(kIdSampleHead, platform::FromWindows1252(FormatTextColumnHeads(preview_, *settings_)));
-    QString lines[2];
+    QString lines[3] = {platform::FromWindows1252(FormatTextColumnHeads(preview_, *settings_))};
     QString start, end;
     const bool selected = group_ && group_->GetSelectedCount() > 0;
     const std::int32_t rows = selected ? CountExportRows(preview_) : 0;
@@ -249,7 +293,7 @@ void CExportDlg::ShowSamples() {
         const StateTextList states = CollectStateTexts(preview_);
         LSeriesMap map = preview_.MakeMap();
         for (std::int32_t row = 0; row < 2 && row < rows; ++row)
-            lines[row] = platform::FromWindows1252(FormatTextRow(
+            lines[row + 1] = platform::FromWindows1252(FormatTextRow(
                 preview_, map, row, *settings_, preview_.GetCount(), separator, states));
     }
     if (rows > 0) {
@@ -257,8 +301,7 @@ void CExportDlg::ShowSamples() {
         start = DateTimeText(*settings_, preview_.GetRowTimeAt(0, map));
         end = DateTimeText(*settings_, preview_.GetRowTimeAt(rows - 1, map));
     }
-    SetText(kIdSampleFirst, lines[0]);
-    SetText(kIdSampleSecond, lines[1]);
+    ShowSampleLines(lines);
     SetText(kIdStartTime, start);
     SetText(kIdEndTime, end);
 }
@@ -321,7 +364,48 @@ void CExportDlg::DoDataExchange(CDataExchange& dx) {
     m_IncludeSerialNumbers = include;
 }
 
+void CExportDlg::ShowSampleLines(const QString (&lines)[3]) {
+    for (QLabel* cell : sampleCells_->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+        delete cell;
+    // A new grid forgets the columns of the lines before.
+    delete sampleGrid_;
+    sampleGrid_ = SampleGrid(sampleCells_);
+    const QString separator =
+        platform::FromWindows1252(std::string(1, static_cast<char>(settings_->m_DataSeparator)));
+    const QFontMetrics metrics(sampleCells_->font());
+    std::vector<int> widths;
+    for (int line = 0; line < 3; ++line) {
+        sampleLines_[line] = lines[line];
+        if (lines[line].isEmpty()) continue;
+        const std::vector<QString> fields = SplitFields(lines[line], separator.front());
+        if (widths.size() < fields.size()) widths.resize(fields.size(), 0);
+        for (std::size_t column = 0; column < fields.size(); ++column) {
+            QString text = fields[column];
+            // A separator that shows stays after its field, as in the file.
+            if (column + 1 < fields.size() && separator.front() > QLatin1Char(' '))
+                text += separator;
+            auto* cell = new QLabel(text, sampleCells_);
+            cell->setObjectName(SampleCellName(kSampleIds[line], static_cast<int>(column)));
+            cell->setTextFormat(Qt::PlainText);
+            cell->setTextInteractionFlags(Qt::NoTextInteraction);
+            sampleGrid_->addWidget(cell, line, static_cast<int>(column),
+                                   Qt::AlignLeft | Qt::AlignVCenter);
+            widths[column] = std::max(widths[column], metrics.horizontalAdvance(text));
+        }
+    }
+    for (std::size_t column = 0; column < widths.size(); ++column)
+        sampleGrid_->setColumnMinimumWidth(static_cast<int>(column), widths[column]);
+    // The columns keep to the left.
+    sampleGrid_->setColumnStretch(static_cast<int>(widths.size()), 1);
+}
+
+QLabel* CExportDlg::GetSampleCell(int id, int column) const {
+    return sampleCells_->findChild<QLabel*>(SampleCellName(id, column), Qt::FindDirectChildrenOnly);
+}
+
 QString CExportDlg::Text(int id) const {
+    for (int line = 0; line < 3; ++line)
+        if (id == kSampleIds[line]) return sampleLines_[line];
     const auto* label = findChild<QLabel*>(QString::number(id));
     return label ? label->text() : QString();
 }

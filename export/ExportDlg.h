@@ -13,6 +13,7 @@
 #include "services/DialogControls.h"
 
 class QCheckBox;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -95,8 +96,10 @@ class CExportDlg : public QDialog {
     std::int32_t GetKind() const { return kind_; }
     LSeriesGroup& GetPreviewGroup() { return preview_; }
     QTreeWidget* GetList() const { return list_; }
-    // The text of a label by its id.
+    // The text of a label by its id; of a sample line (116 to 118), the whole line.
     QString Text(int id) const;
+    // The cell of a sample line that shows its field `column` (from 0), or null.
+    QLabel* GetSampleCell(int id, int column) const;
 
   public slots:
     void accept() override { OnExport(); }
@@ -109,6 +112,8 @@ class CExportDlg : public QDialog {
     // The samples and the times of the preview group.
     void ShowSamples();
     void SetText(int id, const QString& text);
+    // Lays the sample lines out in columns, one field of each line under another.
+    void ShowSampleLines(const QString (&lines)[3]);
     void WriteIncludeSerialNumber();
     void NoData();
 
@@ -122,6 +127,11 @@ class CExportDlg : public QDialog {
     std::int32_t kind_ = kKindText;
     // The source's series in row order.
     std::vector<LGSeries*> rowSeries_;
+
+    // The sample lines as the export writes them: head, first row, second row.
+    QString sampleLines_[3];
+    QWidget* sampleCells_;
+    QGridLayout* sampleGrid_;
 
     QTreeWidget* list_;
     QCheckBox* allSeries_;

@@ -49,7 +49,9 @@ void ApplyTextPreset(CExportPreferences& settings, char dataSeparator) {
     settings.SetDataSeparator(dataSeparator);
 }
 
-void OpenInViewer(const std::string& path) { OpenDocument(QFile::decodeName(path.c_str())); }
+void OpenInViewer(const std::string& path) {
+    ShowWrittenFile(nullptr, QFile::decodeName(path.c_str()));
+}
 
 }  // namespace
 

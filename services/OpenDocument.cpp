@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QUrl>
 
 #include "platform/qt/UiServices.h"
@@ -27,6 +28,14 @@ int OpenDocument(const QString& target) {
         resolved = file.absoluteFilePath();
     }
     return platform::CurrentUi().OpenDocument(resolved) ? kOpenSucceeded : 31;
+}
+
+void ShowWrittenFile(QWidget* parent, const QString& path) {
+    if (OpenDocument(path) > 32) return;
+    platform::CurrentUi().MessageBox(parent, QString::fromLatin1(kWrittenFileUnshown).arg(path),
+                                     QGuiApplication::applicationDisplayName(),
+                                     platform::MessageButtons::Ok,
+                                     platform::MessageIcon::Information);
 }
 
 QString OpenDocumentErrorText(int code) {

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class QWidget;
+
 namespace pallix {
 
 inline constexpr int kOpenSucceeded = 33;
@@ -11,6 +13,11 @@ inline constexpr int kOpenSucceeded = 33;
 // Opens the target as one address (never through a command line). A file that does not
 // exist gives 2; a target nothing could open gives 31.
 int OpenDocument(const QString& target);
+// Shows a file the user just wrote in the desktop's program for it; where none can show
+// it, tells the user where it was written, so an export is never lost from sight.
+void ShowWrittenFile(QWidget* parent, const QString& path);
+inline constexpr char kWrittenFileUnshown[] =
+    "The file was written to\n\n%1\n\nbut no program was found to show it.";
 // The text of a failure code ("The specified file was not found." ...).
 QString OpenDocumentErrorText(int code);
 

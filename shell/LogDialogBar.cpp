@@ -11,10 +11,12 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QStyle>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
 #include <set>
+#include <vector>
 
 #include "datamodel/LoggerDatafile.h"
 #include "devices/ui/LoggerErrorDlg.h"
@@ -58,6 +60,12 @@ constexpr ColumnInfo kColumns[CLogDialogBar::kColumnCount] = {
 constexpr char kLogFilesFilter[] = "Readout Logfiles (*.log)|*.log|All Files (*.*)|*.*||";
 constexpr char kDeleteKey[] = "RLDBDeleteSelected";
 constexpr char kOpenKey[] = "RLDBOpenSelected";
+// A column width the settings do not hold.
+constexpr int kNoWidth = -1;
+// What a cell takes beside its text.
+constexpr int kCellMargin = 6;
+// A date of wide digits in most fonts, at the end of December 2000.
+constexpr CalTime kWideDate = 978051538;
 // A data file this close to the save date in the log counts as unchanged.
 constexpr long long kUnchangedSeconds = 5;
 
@@ -136,6 +144,14 @@ std::uint32_t SortValue(std::int32_t value) {
     return value == -1 ? 0u : static_cast<std::uint32_t>(value);
 }
 
+// Whole seconds from earlier to later, cut toward zero. The small margin, taken toward
+// the sign, keeps a whole second whole through the day fractions on either side.
+long long SecondsBetween(const OleDateTime& earlier, const OleDateTime& later) {
+    constexpr double kMargin = 5.787037037037037e-06;
+    const double seconds = (later.days - earlier.days) * 86400.0;
+    return static_cast<long long>(std::trunc(seconds + std::copysign(kMargin, seconds)));
+}
+
 int CompareNumbers(std::uint32_t a, std::uint32_t b) { return a < b ? -1 : (a > b ? 1 : 0); }
 
 const CReadoutJotbook* RecordOf(std::uintptr_t data) {
@@ -158,11 +174,15 @@ CLogDialogBar::CLogDialogBar(QWidget* parent) : QDockWidget(parent) {
     list_->m_EllipsisAtStart = 1;
     list_->SetSmallImage(style()->standardIcon(QStyle::SP_FileIcon));
     const platform::SettingsStore& store = platform::SettingsStore::Profile();
+    std::vector<int> unstored;
     for (int i = 0; i < kColumnCount; ++i) {
         const ColumnInfo& c = kColumns[i];
+        const int width = store.GetProfileInt(kSettingsSection, c.widthValue, kNoWidth);
+        if (width == kNoWidth) unstored.push_back(i);
         list_->InsertColumn(i, QString::fromLatin1(c.title),
-                            store.GetProfileInt(kSettingsSection, c.widthValue, c.defaultWidth));
+                            width == kNoWidth ? c.defaultWidth : width);
     }
+    for (int i : unstored) list_->SetColumnWidth(i, DefaultWidth(i));
     list_->header()->setSectionsClickable(true);
     setWidget(list_);
 
@@ -185,6 +205,18 @@ CLogDialogBar::~CLogDialogBar() {
     WriteColumnWidths();
     // After a quit from the recovery dialog there is no log file to keep.
     if (created_ && !path_.isEmpty() && !savedAtExit_) SaveLog(true);
+}
+
+int CLogDialogBar::DefaultWidth(int column) const {
+    // The listed widths suit a smaller font than the desktop's: no heading is cut, nor a
+    // date in the display format.
+    int width = std::max(kColumns[column].defaultWidth, list_->header()->sectionSizeHint(column));
+    if (column == kColStartDate || column == kColEndDate || column == kColSaveDate) {
+        const QString date =
+            QString::fromStdString(OleDateTime(kWideDate).Format(DisplayDateFormat()));
+        width = std::max(width, list_->fontMetrics().horizontalAdvance(date) + kCellMargin);
+    }
+    return width;
 }
 
 void CLogDialogBar::AddAction(int id, const char* text, void (CLogDialogBar::*slot)()) {
@@ -365,7 +397,7 @@ void CLogDialogBar::OnExportLog() {
         Tell(this, failed);
         return;
     }
-    OpenDocument(chosen);
+    ShowWrittenFile(this, chosen);
 }
 
 bool CLogDialogBar::InsertDatafile(const QString& path, bool dropped, WaitCursor& wait) {
@@ -495,11 +527,9 @@ void CLogDialogBar::OnOpenSelected() {
             continue;
         }
         const OleDateTime modified(static_cast<CalTime>(info.lastModified().toSecsSinceEpoch()));
-        // Whole seconds, as the list shows the save date.
         const bool unchanged =
             IsUsable(entry.saved) && IsUsable(modified) &&
-            std::llabs(std::llround((modified.days - entry.saved.days) * 86400.0)) <=
-                kUnchangedSeconds;
+            std::llabs(SecondsBetween(entry.saved, modified)) <= kUnchangedSeconds;
         if (!unchanged) wait.Restore();
         if (!unchanged &&
             !Confirm(kOpenKey,

@@ -125,6 +125,8 @@ class CLogDialogBar : public QDockWidget {
     bool InsertDatafile(const QString& path, bool dropped, WaitCursor& wait);
     int CompareRecords(const CReadoutJotbook& a, const CReadoutJotbook& b) const;
     void WriteColumnWidths();
+    // A column's width when the settings hold none.
+    int DefaultWidth(int column) const;
     void Changed() { savedAtExit_ = false; }
 
     ListSortParam sort_;

@@ -19,6 +19,7 @@
 #include "graph/ui/GraphView.h"
 #include "graph/ui/ViewInfoDlg.h"
 #include "platform/qt/SettingsStore.h"
+#include "services/FileDrop.h"
 #include "shell/AppletHost.h"
 #include "shell/LogDialogBar.h"
 #include "shell/PXApp.h"
@@ -570,6 +571,11 @@ bool CPXMainFrame::OnCreate() {
     connect(mdi_, &QMdiArea::subWindowActivated, this, &CPXMainFrame::OnSubWindowActivated);
 
     RestorePlacement();
+    // The details window was made with this frame, before the frame had its place.
+    if (CViewInfoDlg* panel = host_->GetPanel()) {
+        panel->move(geometry().center() - panel->rect().center());
+        panel->RestoreWindowRect();
+    }
     auto& store = platform::SettingsStore::Profile();
     const std::string state = store.GetProfileString(kBarSection, "State", "");
     if (!state.empty()) restoreState(QByteArray::fromBase64(QByteArray::fromStdString(state)));
@@ -639,6 +645,14 @@ bool CPXMainFrame::event(QEvent* event) {
     return QMainWindow::event(event);
 }
 
+void CPXMainFrame::dragEnterEvent(QDragEnterEvent* event) { AcceptFileDrag(event); }
+
+void CPXMainFrame::dropEvent(QDropEvent* event) {
+    const QStringList paths = TakeDroppedFiles(event);
+    activateWindow();
+    for (const QString& path : paths) app_.OpenDatafile(path);
+}
+
 CPXChildFrame* CPXMainFrame::ActiveChild() const {
     return dynamic_cast<CPXChildFrame*>(mdi_->activeSubWindow());
 }
@@ -653,6 +667,12 @@ std::vector<CPXChildFrame*> CPXMainFrame::Children() const {
 CPXChildFrame* CPXMainFrame::AddChild(std::unique_ptr<CGraphDoc> doc) {
     auto* child = new CPXChildFrame(std::move(doc));
     mdi_->addSubWindow(child);
+    // After the work area's own handling of the state, which puts the name in brackets
+    // after whatever the title was.
+    connect(child, &QMdiSubWindow::windowStateChanged, this, &CPXMainFrame::UpdateFrameTitle,
+            Qt::QueuedConnection);
+    connect(child, &QWidget::windowTitleChanged, this, &CPXMainFrame::UpdateFrameTitle,
+            Qt::QueuedConnection);
     const QString title = QFileInfo(child->GetDocument()->GetPathName()).fileName();
     child->setWindowTitle(title);
     const QSize area = mdi_->viewport()->size();
@@ -692,13 +712,24 @@ void CPXMainFrame::ShowMenuBar(bool document) {
 void CPXMainFrame::OnSubWindowActivated(QMdiSubWindow* window) {
     const bool document = window != nullptr;
     if (document != documentMenuUp_) ShowMenuBar(document);
-    const QString title = QString::fromLatin1(CPXApp::kFrameTitle);
-    setWindowTitle(window ? title + QStringLiteral(" - ") + window->windowTitle() : title);
+    UpdateFrameTitle();
     if (auto* child = dynamic_cast<CPXChildFrame*>(window)) {
         host_->SetLastGraphWindow(child->GetView());
         child->GetDocument()->ShowViewDetails(false);
     }
     UpdateCommandStates();
+}
+
+void CPXMainFrame::UpdateFrameTitle() {
+    // A maximised graph window shares this frame: its name is shown once, in brackets.
+    const QString title = QString::fromLatin1(CPXApp::kFrameTitle);
+    const QMdiSubWindow* child = mdi_->activeSubWindow();
+    if (!child)
+        setWindowTitle(title);
+    else if (child->isMaximized())
+        setWindowTitle(QStringLiteral("%1 - [%2]").arg(title, child->windowTitle()));
+    else
+        setWindowTitle(QStringLiteral("%1 - %2").arg(title, child->windowTitle()));
 }
 
 void CPXMainFrame::OnInitMenu() {

@@ -88,6 +88,8 @@ class CPXMainFrame : public QMainWindow {
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool event(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
   private:
     struct MenuBarSet {
@@ -103,6 +105,7 @@ class CPXMainFrame : public QMainWindow {
     void BuildToolBar();
     void ShowMenuBar(bool document);
     void OnSubWindowActivated(QMdiSubWindow* window);
+    void UpdateFrameTitle();
     void UpdateCommandStates();
     void RefillRecentMenu(QMenu* menu);
     void RestorePlacement();

@@ -93,6 +93,7 @@ bool CPXApp::InitInstance(const QStringList& arguments) {
         return false;
     }
     connect(instance_.get(), &SingleInstance::HandBack, this, &CPXApp::OnHandBack);
+    connect(instance_.get(), &SingleInstance::HandBackRefused, this, &CPXApp::OnHandBackRefused);
 
     CSplashWnd::EnableSplashScreen(splashAllowed_);
     QApplication::setApplicationName(QString::fromLatin1(kAppName));
@@ -220,16 +221,37 @@ void CPXApp::OnHandBack(int kind, const QString& path) {
     BusyScope::WhenIdle([this, kind, path] { OpenHandedBack(kind, path); });
 }
 
-void CPXApp::OpenHandedBack(int kind, const QString& path) {
-    if (!mainFrame_) return;
+void CPXApp::BringForward() {
     if (mainFrame_->isMinimized()) mainFrame_->showNormal();
     mainFrame_->raise();
     mainFrame_->activateWindow();
+}
+
+void CPXApp::OpenHandedBack(int kind, const QString& path) {
+    if (!mainFrame_) return;
+    BringForward();
     if (path.isEmpty()) return;
     const bool readout = kind == SingleInstance::kReadout;
     SetLogNextOpen(readout);
     OpenDatafile(path);
     SetLogNextOpen(false);
+}
+
+void CPXApp::OnHandBackRefused(int kind, const QString& path) {
+    // An applet's refused file stays unheard of; a second start's user is waiting for it.
+    if (kind != SingleInstance::kOpen) return;
+    BusyScope::WhenIdle([this, path] {
+        if (!mainFrame_) return;
+        BringForward();
+        // Opening what is missing, a folder or unreadable fails at once with the reason
+        // File > Open gives; a pipe or a device is not opened, as it could wait forever.
+        const QFileInfo info(path);
+        if (info.isAbsolute() && (!info.exists() || info.isDir() || info.isFile()))
+            OpenDatafile(path);
+        else
+            Message(
+                QString::fromLatin1(CGraphDoc::kOpenFailure).replace(QLatin1String("%s"), path));
+    });
 }
 
 void CPXApp::SetLogNextOpen(bool set) {

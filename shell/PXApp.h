@@ -166,6 +166,8 @@ class CPXApp : public QObject {
     bool ProcessCommandLine(const QStringList& arguments);
     void OnHandBack(int kind, const QString& path);
     void OpenHandedBack(int kind, const QString& path);
+    void OnHandBackRefused(int kind, const QString& path);
+    void BringForward();
     void OnPreferencesChanged(int code, CPreferences* record);
     void InstallDeviceUi();
     // Every device command: the device on the ComPort port, the operation on it, then the

@@ -198,6 +198,10 @@ void SingleInstance::Accept(QLocalSocket* socket, const HandBackMessage& message
     if (act)
         QMetaObject::invokeMethod(
             this, [this, kindCode, path] { emit HandBack(kindCode, path); }, Qt::QueuedConnection);
+    else if (!path.isEmpty())
+        QMetaObject::invokeMethod(
+            this, [this, kindCode, path] { emit HandBackRefused(kindCode, path); },
+            Qt::QueuedConnection);
 }
 
 void SingleInstance::Drop(QLocalSocket* socket) {

@@ -70,6 +70,9 @@ class SingleInstance : public QObject {
     // A message that passed the checks (kind kActivate, kOpen or kReadout), on the window
     // thread after it was answered. The path is empty for kActivate.
     void HandBack(int kind, const QString& path);
+    // A message from the user's own process whose path failed the checks; nothing of it
+    // is done.
+    void HandBackRefused(int kind, const QString& path);
 
   private:
     struct Client;

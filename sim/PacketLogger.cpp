@@ -7,30 +7,7 @@ namespace pallix::sim {
 
 namespace {
 
-constexpr std::uint8_t kStart = 0xC0;
-constexpr std::uint8_t kEnd = 0xFD;
-constexpr std::uint8_t kEscape = 0x7D;
-// No request of the host comes near it; a longer run without an end is line noise.
-constexpr std::size_t kLongestFrame = 600;
 constexpr std::uint32_t kNoSession = 0xFFFFFFFF;
-
-// Bit by bit, apart from the host's table, so that the two check each other.
-std::uint16_t Fcs(const std::vector<std::uint8_t>& bytes) {
-    std::uint16_t fcs = 0xFFFF;
-    for (const std::uint8_t byte : bytes) {
-        fcs ^= byte;
-        for (int bit = 0; bit < 8; ++bit)
-            fcs = (fcs & 1) ? static_cast<std::uint16_t>((fcs >> 1) ^ 0x8408) : fcs >> 1;
-    }
-    return fcs;
-}
-
-void AppendFcs(std::vector<std::uint8_t>& body, bool spoil) {
-    std::uint16_t fcs = static_cast<std::uint16_t>(~Fcs(body));
-    if (spoil) fcs ^= 0x0101;
-    body.push_back(static_cast<std::uint8_t>(fcs));
-    body.push_back(static_cast<std::uint8_t>(fcs >> 8));
-}
 
 }  // namespace
 
@@ -44,53 +21,21 @@ std::vector<std::uint8_t> PacketLogger::Identity(std::uint8_t type, std::uint8_t
 }
 
 std::uint32_t PacketLogger::Baud() const {
-    if (link_ == Link::kCable) return kCableBaud;
-    if (selections_ == 0) return kAdapterStartBaud;
-    static constexpr std::array<std::uint32_t, 5> kSpeeds = {9600, 19200, 57600, 115200, 38400};
-    // Too many pulses leave the adapter at no speed the host can use.
-    return pulses_ < static_cast<int>(kSpeeds.size()) ? kSpeeds[pulses_] : 0;
+    return link_ == Link::kCable ? kCableBaud : adapter_.Baud();
 }
 
-void PacketLogger::ModemLines(bool dtr, bool rts, std::uint64_t) {
-    if (dtr && !dtr_ && rts) {
-        ++selections_;
-        pulses_ = 0;
-        selecting_ = true;
-    } else if (selecting_ && dtr && rts && !rts_) {
-        ++pulses_;
-    }
-    dtr_ = dtr;
-    rts_ = rts;
-}
+void PacketLogger::ModemLines(bool dtr, bool rts, std::uint64_t) { adapter_.Lines(dtr, rts); }
 
 void PacketLogger::Receive(std::uint8_t byte, std::vector<std::uint8_t>& answer) {
-    if (byte == kStart) {
-        inFrame_ = true;
-        escaped_ = false;
-        frame_.clear();
-        return;
-    }
-    if (!inFrame_) return;
-    if (byte == kEnd) {
-        inFrame_ = false;
-        if (escaped_) {
+    switch (reader_.Take(byte)) {
+        case FrameReader::Result::kMore:
+            break;
+        case FrameReader::Result::kDamaged:
             ++damaged_;
-            return;
-        }
-        Answer(frame_, answer);
-        return;
-    }
-    if (escaped_) {
-        frame_.push_back(byte ^ 0x20);
-        escaped_ = false;
-    } else if (byte == kEscape) {
-        escaped_ = true;
-    } else {
-        frame_.push_back(byte);
-    }
-    if (frame_.size() > kLongestFrame) {
-        inFrame_ = false;
-        ++damaged_;
+            break;
+        case FrameReader::Result::kFrame:
+            Answer(reader_.Frame(), answer);
+            break;
     }
 }
 
@@ -111,33 +56,13 @@ bool PacketLogger::Respond(std::uint8_t command, std::span<const std::uint8_t>,
 }
 
 void PacketLogger::Idle(std::uint64_t ms, std::vector<std::uint8_t>& answer) {
-    now_ = std::max(now_, ms);
-    knowsTime_ = true;
-    std::size_t due = 0;
-    while (due < pending_.size() && pending_[due].dueMs <= now_) {
-        answer.insert(answer.end(), pending_[due].bytes.begin(), pending_[due].bytes.end());
-        ++due;
-    }
-    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(due));
-}
-
-void PacketLogger::Send(std::uint64_t dueMs, std::vector<std::uint8_t> bytes,
-                        std::vector<std::uint8_t>& answer) {
-    if (bytes.empty()) return;
-    // Nothing overtakes bytes already waiting that are due no later.
-    const auto at = std::upper_bound(pending_.begin(), pending_.end(), dueMs,
-                                     [](std::uint64_t t, const Pending& p) { return t < p.dueMs; });
-    if (dueMs <= now_ && at == pending_.begin()) {
-        answer.insert(answer.end(), bytes.begin(), bytes.end());
-        return;
-    }
-    pending_.insert(at, Pending{dueMs, std::move(bytes)});
+    out_.Idle(ms, answer);
 }
 
 void PacketLogger::Answer(const std::vector<std::uint8_t>& body,
                           std::vector<std::uint8_t>& answer) {
     const bool cable = link_ == Link::kCable;
-    if (body.size() < (cable ? 4u : 8u) || Fcs(body) != 0xF0B8) {
+    if (body.size() < (cable ? 4u : 8u) || Fcs16(body) != kGoodFcs) {
         ++damaged_;
         return;
     }
@@ -192,26 +117,19 @@ void PacketLogger::Answer(const std::vector<std::uint8_t>& body,
         AppendFcs(reply, f.badFcs);
 
         framed = f.noise;
-        framed.push_back(kStart);
-        for (const std::uint8_t byte : reply) {
-            if (byte == kStart || byte == kEnd || byte == kEscape) {
-                framed.push_back(kEscape);
-                framed.push_back(byte ^ 0x20);
-            } else {
-                framed.push_back(byte);
-            }
-        }
-        if (f.escapeLast) framed.push_back(kEscape);
-        framed.push_back(kEnd);
+        framed.push_back(kFrameStart);
+        for (const std::uint8_t byte : reply) AppendEscaped(framed, byte);
+        if (f.escapeLast) framed.push_back(kFrameEscape);
+        framed.push_back(kFrameEnd);
     }
 
-    const std::uint64_t due = now_ + f.lateMs;
+    const std::uint64_t due = out_.Now() + f.lateMs;
     if (f.splitAfter && *f.splitAfter < framed.size()) {
         const auto cut = framed.begin() + static_cast<std::ptrdiff_t>(*f.splitAfter);
-        Send(due, std::vector<std::uint8_t>(framed.begin(), cut), answer);
-        Send(due + f.splitPauseMs, std::vector<std::uint8_t>(cut, framed.end()), answer);
+        out_.Send(due, std::vector<std::uint8_t>(framed.begin(), cut), answer);
+        out_.Send(due + f.splitPauseMs, std::vector<std::uint8_t>(cut, framed.end()), answer);
     } else {
-        Send(due, std::move(framed), answer);
+        out_.Send(due, std::move(framed), answer);
     }
 }
 

@@ -12,6 +12,7 @@
 #include <span>
 #include <vector>
 
+#include "sim/PacketFrame.h"
 #include "sim/SimLogger.h"
 
 namespace pallix::sim {
@@ -76,8 +77,8 @@ class PacketLogger : public SimLogger {
     // Frames that arrived damaged and went unanswered.
     int DamagedRequests() const { return damaged_; }
     // Speed selections begun by a DTR pulse, and the RTS pulses of the last one.
-    int Selections() const { return selections_; }
-    int AdapterPulses() const { return pulses_; }
+    int Selections() const { return adapter_.Selections(); }
+    int AdapterPulses() const { return adapter_.Pulses(); }
     // The session the last new "I" started; none (0xFFFFFFFF) before.
     std::uint32_t Session() const { return session_; }
 
@@ -87,41 +88,26 @@ class PacketLogger : public SimLogger {
     virtual bool Respond(std::uint8_t command, std::span<const std::uint8_t> request,
                          std::vector<std::uint8_t>& reply);
     // The line's clock as Idle last told it; whether it has told it at all.
-    std::uint64_t NowMs() const { return now_; }
-    bool KnowsTime() const { return knowsTime_; }
+    std::uint64_t NowMs() const { return out_.Now(); }
+    bool KnowsTime() const { return out_.KnowsTime(); }
 
   private:
-    struct Pending {
-        std::uint64_t dueMs;
-        std::vector<std::uint8_t> bytes;
-    };
-
     void Answer(const std::vector<std::uint8_t>& body, std::vector<std::uint8_t>& answer);
     bool FaultApplies(std::uint8_t command);
-    // Bytes that leave at dueMs: at once when due now, else by Idle, in order of time.
-    void Send(std::uint64_t dueMs, std::vector<std::uint8_t> bytes,
-              std::vector<std::uint8_t>& answer);
 
     Link link_;
     PacketFaults faults_;
     std::vector<std::uint8_t> identity_ = Identity();
-    bool inFrame_ = false;
-    bool escaped_ = false;
-    std::vector<std::uint8_t> frame_;
+    // No request of the host comes near it.
+    FrameReader reader_{600};
     std::vector<std::uint8_t> commands_;
     std::vector<std::vector<std::uint8_t>> requests_;
     int damaged_ = 0;
     int faulted_ = 0;
-    bool dtr_ = false;
-    bool rts_ = false;
-    bool selecting_ = false;
-    int selections_ = 0;
-    int pulses_ = 0;
+    PulsedSpeed adapter_{kAdapterStartBaud};
     std::uint32_t session_ = 0xFFFFFFFF;
     std::uint32_t nextSession_ = kFirstSession;
-    std::uint64_t now_ = 0;
-    bool knowsTime_ = false;
-    std::vector<Pending> pending_;
+    TimedAnswers out_;
 };
 
 }  // namespace pallix::sim

@@ -13,6 +13,11 @@
 // simlogger [--baud N] --loopback good|silent|garbling: a cable with its plug shorted tip
 // to ring, for the port test: every byte comes back, none does, or others do.
 // simlogger [--baud N] --wagonet FILE...: a handheld carrier holding these data files.
+// simlogger [--baud N] --cressel [--serial N]... FILE|--sample: water-temperature loggers
+// (Vexo Cressel) on one line at 57600 baud, one for each serial number given (or one with
+// the memory's own): stopped, with FILE as their memory, or logging every minute for the
+// last six hours (--sample). Their clocks read UTC.
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <ctime>
@@ -20,10 +25,14 @@
 #include <iostream>
 #include <iterator>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "sim/CresselLogger.h"
+#include "sim/CresselMemory.h"
 #include "sim/LoopbackLine.h"
 #include "sim/PtyLine.h"
 #include "sim/SimFamilies.h"
@@ -39,7 +48,8 @@ int Usage() {
     std::cerr << "usage: simlogger [--baud N] FILE\n"
                  "       simlogger [--baud N] --vexo-ferrix|--optic-ferrix FILE...\n"
                  "       simlogger [--baud N] --loopback good|silent|garbling\n"
-                 "       simlogger [--baud N] --wagonet FILE...\n";
+                 "       simlogger [--baud N] --wagonet FILE...\n"
+                 "       simlogger [--baud N] --cressel [--serial N]... FILE|--sample\n";
     return 2;
 }
 
@@ -84,6 +94,54 @@ std::unique_ptr<pallix::sim::SimLogger> MakeFerrix(pallix::sim::SimCollector col
     return pallix::sim::MakeCollector(collector, memories, FerrixClock());
 }
 
+// Water-temperature loggers on one line, from the arguments after --cressel; null when they
+// name none the program can serve.
+std::unique_ptr<pallix::sim::SimLogger> MakeCressel(char** first, char** last) {
+    using pallix::sim::CresselLogger;
+    std::vector<std::uint32_t> serials;
+    for (; last - first >= 2 && std::string(*first) == "--serial"; first += 2) {
+        try {
+            const unsigned long serial = std::stoul(first[1]);
+            if (serial >= CresselLogger::kBroadcast) throw std::out_of_range("serial");
+            serials.push_back(static_cast<std::uint32_t>(serial));
+        } catch (const std::exception&) {
+            Usage();
+            return nullptr;
+        }
+    }
+    if (last - first != 1 || std::set(serials.begin(), serials.end()).size() != serials.size()) {
+        Usage();
+        return nullptr;
+    }
+    const std::time_t now = std::time(nullptr);
+    const auto clock = static_cast<std::uint32_t>(now - pallix::sim::CresselMemory::kEpoch);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const auto offset = static_cast<std::int16_t>(local.tm_gmtoff / 60);
+
+    std::optional<pallix::sim::CresselMemory> memory;
+    if (std::string(*first) != "--sample") {
+        std::vector<std::uint8_t> bytes;
+        if (!ReadFile(*first, bytes)) return nullptr;
+        memory = pallix::sim::CresselMemory::From(std::move(bytes));
+        if (!memory) {
+            std::cerr << "simlogger: " << *first
+                      << " is not the memory of a water-temperature logger\n";
+            return nullptr;
+        }
+    }
+    auto line = std::make_unique<pallix::sim::CresselLine>();
+    const std::size_t count = std::max<std::size_t>(serials.size(), 1);
+    for (std::size_t i = 0; i < count; ++i) {
+        auto logger =
+            memory ? std::make_unique<CresselLogger>(*memory) : CresselLogger::Trial(clock, offset);
+        if (memory) logger->SetClock(clock);
+        if (!serials.empty()) logger->SetSerial(serials[i]);
+        line->Add(std::move(logger));
+    }
+    return line;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -124,6 +182,11 @@ int main(int argc, char** argv) {
         auto carrier = std::make_unique<pallix::sim::WagonetSim>(std::move(files), 1024);
         if (!baud) baud = carrier->Baud();
         logger = std::move(carrier);
+    }
+    if (option == "--cressel") {
+        logger = MakeCressel(argv + arg + 1, argv + argc);
+        if (!logger) return 2;
+        if (!baud) baud = pallix::sim::CresselLogger::kBaud;
     }
     if (!logger && arg != argc - 1) return Usage();
 

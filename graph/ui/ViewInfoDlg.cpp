@@ -223,8 +223,8 @@ QImage CPictureDlg::Picture() {
 CSeriesHeritageTreeCtrl::CSeriesHeritageTreeCtrl(QWidget* parent) : QTreeWidget(parent) {
     setColumnCount(2);
     setHeaderLabels({QStringLiteral("Property"), QStringLiteral("Value")});
-    setColumnWidth(0, 250);
-    setColumnWidth(1, 500);
+    setColumnWidth(0, kPropertyWidth);
+    setColumnWidth(1, kValueWidth);
     setIconSize(QSize(16, 16));
     setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformRowHeights(true);
@@ -275,6 +275,29 @@ void CSeriesHeritageTreeCtrl::FillTree() {
     for (CNAryTree* tree : trees_)
         if (const CNAryNode* root = tree->GetRoot()) InsertNode(*root, nullptr);
     if (QTreeWidgetItem* first = topLevelItem(0)) first->setExpanded(true);
+    SizeColumns();
+}
+
+void CSeriesHeritageTreeCtrl::SizeColumns() {
+    int widths[2] = {kPropertyWidth, kValueWidth};
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const int rootIndent = rootIsDecorated() ? 1 : 0;
+    std::vector<std::pair<QTreeWidgetItem*, int>> pending;
+    for (int i = topLevelItemCount(); i-- > 0;) pending.emplace_back(topLevelItem(i), 0);
+    while (!pending.empty()) {
+        const auto [item, depth] = pending.back();
+        pending.pop_back();
+        for (int column = 0; column < 2; ++column) {
+            const QModelIndex index = indexFromItem(item, column);
+            int width = itemDelegateForIndex(index)->sizeHint(option, index).width();
+            if (column == 0) width += indentation() * (depth + rootIndent);
+            widths[column] = std::max(widths[column], width);
+        }
+        for (int i = item->childCount(); i-- > 0;) pending.emplace_back(item->child(i), depth + 1);
+    }
+    setColumnWidth(0, widths[0]);
+    setColumnWidth(1, widths[1]);
 }
 
 void CSeriesHeritageTreeCtrl::InsertNode(const CNAryNode& node, QTreeWidgetItem* parent) {
@@ -556,6 +579,21 @@ void CSeriesHeritageDatalistCtrl::UpdateRows() {
     setUpdatesEnabled(true);
 }
 
+void CSeriesHeritageDatalistCtrl::WidenColumns() {
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    // The last column is the empty filler.
+    for (int column = 0; column + 1 < columnCount(); ++column) {
+        int width = horizontalHeader()->sectionSizeHint(column);
+        for (int line = 0; line < rowCount(); ++line) {
+            const QModelIndex index = model()->index(line, column);
+            if (index.data().toString().isEmpty()) continue;
+            width = std::max(width, itemDelegateForIndex(index)->sizeHint(option, index).width());
+        }
+        if (width > columnWidth(column)) setColumnWidth(column, width);
+    }
+}
+
 void CSeriesHeritageDatalistCtrl::Refresh() {
     setRowCount(0);
     UpdateRows();
@@ -589,7 +627,8 @@ void CSeriesHeritageDatalistCtrl::MoveCursorTo(std::int32_t row) {
 }
 
 void CSeriesHeritageDatalistCtrl::FillLines() {
-    if (!group_ || rowCount() == 0 || DropGoneGroup()) return;
+    // Without lines the headings still size their columns.
+    if (!group_ || DropGoneGroup()) return;
     const CDateTimePreferences& preferences = DisplayPreferences();
     const std::string dateFormat = preferences.GetDateFormat(false, 7);
     const std::string timeFormats[2] = {preferences.GetTimeFormat(false, 7, true, '0'),
@@ -599,6 +638,7 @@ void CSeriesHeritageDatalistCtrl::FillLines() {
     setUpdatesEnabled(false);
     for (int line = 0; line < rowCount(); ++line)
         FillLine(line, topRow_ + line, dateFormat, timeFormats, separator);
+    WidenColumns();
     setUpdatesEnabled(updates);
 }
 

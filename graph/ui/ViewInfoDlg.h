@@ -61,6 +61,9 @@ class CSeriesHeritageTreeCtrl : public QTreeWidget {
     static constexpr char kPictureLabel[] = "Description";
     static constexpr char kPictureValue[] = "COBALT MOTHS GLIDE OVER QUIET ROOFTOPS";
     static constexpr int kCopyLimit = 255;
+    // The least widths of the columns; a longer text widens its column.
+    static constexpr int kPropertyWidth = 250;
+    static constexpr int kValueWidth = 500;
 
     explicit CSeriesHeritageTreeCtrl(QWidget* parent = nullptr);
 
@@ -89,6 +92,8 @@ class CSeriesHeritageTreeCtrl : public QTreeWidget {
   private:
     void InsertNode(const CNAryNode& node, QTreeWidgetItem* parent);
     void UpdateHeadingIcon(QTreeWidgetItem* item);
+    // Widens the columns to the texts of every item, shown or folded away.
+    void SizeColumns();
 
     std::vector<CNAryTree*> trees_;
     DetailsMenuRunner menuRunner_;
@@ -174,6 +179,9 @@ class CSeriesHeritageDatalistCtrl : public QTableWidget {
     void FillLine(int line, std::int32_t row, const std::string& dateFormat,
                   const std::string (&timeFormats)[2], char separator);
     void SetCell(int line, int column, const QString& text);
+    // Widens each column to its heading and the texts of its lines; scrolling never
+    // narrows a column.
+    void WidenColumns();
     void MoveCursorTo(std::int32_t row);
     void NotifyScrollEnded();
     void SetScrollPosition(std::int32_t position);

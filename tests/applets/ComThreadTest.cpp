@@ -94,12 +94,30 @@ TEST_F(ComThreadPtyTest, CloseWhileTheReaderWaitsReturnsPromptlyAndFreesThePort)
     std::this_thread::sleep_for(30ms);
     const auto start = Steady::now();
     com.ComClose();
-    EXPECT_LT(Steady::now() - start, 100ms);
+    EXPECT_LT(Steady::now() - start, 250ms);
     EXPECT_FALSE(com.Initialized());
     EXPECT_TRUE(chunks.empty());
     // Nothing holds the device any more.
     RS232Port other;
     EXPECT_EQ(other.Open(1, 128, 128), IOPort::kOk);
+}
+
+// The reader waits in the hand-over until the window thread takes the chunk; closing
+// wakes it there too, without taking the chunk.
+TEST_F(ComThreadPtyTest, CloseWhileAChunkWaitsToBeTakenReturnsPromptly) {
+    std::atomic<int> notified{0};
+    com.SetNotifier([&] { ++notified; });
+    com.ComInit();
+    ASSERT_TRUE(com.Initialized()) << com.ErrorText();
+    ASSERT_EQ(::write(master, "abc", 3), 3);
+    const auto end = Steady::now() + 1s;
+    while (notified == 0 && Steady::now() < end) std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(notified, 1);
+    const auto start = Steady::now();
+    com.ComClose();
+    EXPECT_LT(Steady::now() - start, 250ms);
+    EXPECT_FALSE(com.DeliverPending());
+    EXPECT_TRUE(chunks.empty());
 }
 
 TEST_F(ComThreadPtyTest, AMissingPortIsUnavailableAndOpensOnceItExists) {

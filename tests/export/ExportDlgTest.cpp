@@ -3,11 +3,13 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -16,17 +18,24 @@
 #include <string>
 #include <vector>
 
+#include "datamodel/LiteLanguage.h"
+#include "datamodel/MeasRegistry.h"
+#include "datamodel/VexoPlusFile.h"
 #include "export/ExportDlg.h"
 #include "export/SeriesGroup.h"
 #include "export/TextExport.h"
+#include "graph/GraphBuilders.h"
 #include "graph/LGSeries.h"
+#include "graph/LGView.h"
 #include "graph/LSeriesGroup.h"
 #include "platform/qt/SettingsStore.h"
 #include "platform/qt/Windows1252.h"
 #include "services/preferences/ApplicationPreferences.h"
-#include "services/preferences/PreferencesEvents.h"
 #include "tests/graphlib/GraphTestSupport.h"
+#include "tests/support/PlusImage.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TzGuard.h"
+#include "tests/support/qt/HelpButton.h"
 #include "tests/support/qt/QtTestSupport.h"
 
 namespace pallix {
@@ -182,6 +191,115 @@ TEST_F(ExportDlgTest, OpeningListsTheSeriesAndShowsTheWholeExport) {
     test::SaveScreenshot(dialog, QStringLiteral("ExportDlgTabs"));
 }
 
+// Every measurement of a four-port logger, named with its ports ("Voltage (V) c:3").
+struct FourPortGraph {
+    FourPortGraph() {
+        LiteLanguage::ResetState();
+        MeasRegistry::Init();
+        std::vector<std::vector<std::uint8_t>> records;
+        for (int k = 0; k < 6; ++k)
+            records.push_back({static_cast<std::uint8_t>(120 + k), static_cast<std::uint8_t>(140),
+                               static_cast<std::uint8_t>(7 + 40 * k), 0x40});
+        std::vector<std::uint8_t> bytes = test::PlusImage()
+                                              .Description("Plant room")
+                                              .LaunchSeconds(1309590000)
+                                              .Records(records)
+                                              .Build();
+        EXPECT_EQ(image.ParseImage(bytes), 0);
+        const std::unique_ptr<MeasArray> array = BuildMeasArray(image);
+        for (std::uint16_t i = 0; array && i < array->GetCount(); ++i) (*array)[i].shown = 1;
+        if (array) view = BuildGraphView(image, *array);
+    }
+    VexoPlusFile image;
+    std::unique_ptr<LGView> view;
+};
+
+// The sample lines stand in columns: each field of a line in a cell of its own, wide
+// enough for its text, and each value under its heading.
+void ExpectSampleColumns(CExportDlg& dialog, QChar separator) {
+    const int lines[] = {CExportDlg::kIdSampleHead, CExportDlg::kIdSampleFirst,
+                         CExportDlg::kIdSampleSecond};
+    QLabel* first = dialog.GetSampleCell(CExportDlg::kIdSampleHead, 0);
+    ASSERT_NE(first, nullptr);
+    QWidget& cells = *first->parentWidget();
+    EXPECT_GE(cells.width(), cells.minimumSizeHint().width());
+    for (int id : lines) {
+        SCOPED_TRACE(id);
+        const QString line = dialog.Text(id);
+        ASSERT_FALSE(line.isEmpty());
+        QString joined;
+        int column = 0;
+        for (QLabel* cell; (cell = dialog.GetSampleCell(id, column)); ++column) {
+            SCOPED_TRACE(cell->text().toStdString());
+            joined += cell->text();
+            // A separator that does not show stands between the cells.
+            if (separator <= QLatin1Char(' ') && dialog.GetSampleCell(id, column + 1))
+                joined += separator;
+            EXPECT_GE(cell->width(), cell->fontMetrics().horizontalAdvance(cell->text()));
+            EXPECT_TRUE(cells.rect().contains(cell->geometry()));
+            QLabel* heading = dialog.GetSampleCell(CExportDlg::kIdSampleHead, column);
+            ASSERT_NE(heading, nullptr);
+            EXPECT_EQ(cell->x(), heading->x());
+            if (QLabel* next = dialog.GetSampleCell(id, column + 1)) {
+                EXPECT_LT(cell->geometry().right(), next->x());
+            }
+        }
+        // Nothing of the line is left out or changed, and each field has its heading.
+        EXPECT_EQ(joined, line);
+        EXPECT_NE(dialog.GetSampleCell(CExportDlg::kIdSampleHead, column - 1), nullptr);
+        EXPECT_EQ(dialog.GetSampleCell(CExportDlg::kIdSampleHead, column), nullptr);
+    }
+}
+
+TEST_F(ExportDlgTest, TheSampleShowsEveryHeadingWholeWithItsValuesBelow) {
+    test::TzGuard tz(test::kEastern);
+    FourPortGraph four;
+    ASSERT_NE(four.view, nullptr);
+    CSeriesGroup group(four.view->GetSeriesGroup());
+    CExportDlg dialog(true, &group);
+    dialog.OnCreate();
+    dialog.OnInitDialog();
+    ASSERT_TRUE(
+        dialog.Text(CExportDlg::kIdSampleHead).contains(QStringLiteral(",Voltage (V) c:3,")));
+    test::SaveScreenshot(dialog, QStringLiteral("ExportDlgFourPorts"));
+    ExpectSampleColumns(dialog, QLatin1Char(','));
+    std::vector<QString> headings;
+    for (int column = 0; QLabel* cell = dialog.GetSampleCell(CExportDlg::kIdSampleHead, column);
+         ++column)
+        headings.push_back(cell->text());
+    EXPECT_NE(std::find(headings.begin(), headings.end(), QStringLiteral("Voltage (V) c:3,")),
+              headings.end());
+
+    struct Case {
+        char data;
+        char dateTime;
+    };
+    // Date and time in one column or in two; a slash puts the dates in quotes.
+    const Case cases[] = {{'\t', ' '}, {';', ';'}, {' ', ' '}, {'/', ' '}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.data);
+        group.GetSettings().SetDataSeparator(c.data);
+        group.GetSettings().SetDateTimeSeparator(c.dateTime);
+        dialog.OnInitDialog();
+        QCoreApplication::sendPostedEvents();
+        dialog.grab();
+        ExpectSampleColumns(dialog, QLatin1Char(c.data));
+    }
+    const QString slashed = dialog.Text(CExportDlg::kIdSampleFirst);
+    EXPECT_TRUE(slashed.startsWith(QLatin1Char('"'))) << slashed.toStdString();
+    // A line wider than the dialog scrolls rather than being cut.
+    group.GetSettings().SetDataSeparator(',');
+    dialog.OnInitDialog();
+    dialog.resize(dialog.minimumSizeHint());
+    dialog.grab();
+    ExpectSampleColumns(dialog, QLatin1Char(','));
+    QWidget& cells = *dialog.GetSampleCell(CExportDlg::kIdSampleHead, 0)->parentWidget();
+    EXPECT_GT(cells.width(), cells.parentWidget()->width());
+    dialog.resize(dialog.width() + cells.width() - cells.parentWidget()->width() + 20,
+                  dialog.height());
+    test::SaveScreenshot(dialog, QStringLiteral("ExportDlgFourPortsWide"));
+}
+
 TEST_F(ExportDlgTest, DeselectingARowNarrowsTheExportAndSelectingItAgainTicksAllSeries) {
     ThreeSeries three;
     CSeriesGroup group(&three.group);
@@ -242,15 +360,7 @@ TEST_F(ExportDlgTest, TheHelpButtonsRequestTheApplicationsHelp) {
     CExportMultiDlg multi(5, &dialog);
     for (QDialog* d : std::initializer_list<QDialog*>{&dialog, &multi}) {
         SCOPED_TRACE(d->metaObject()->className());
-        int requests = 0;
-        const QMetaObject::Connection counted =
-            QObject::connect(&PreferencesEvents::Instance(), &PreferencesEvents::HelpContents,
-                             [&requests] { ++requests; });
-        auto* help = d->findChild<QPushButton*>(QString::number(kIdHelp));
-        ASSERT_NE(help, nullptr);
-        help->click();
-        QObject::disconnect(counted);
-        EXPECT_EQ(requests, 1);
+        EXPECT_EQ(test::HelpRequestsOfClick(*d), 1);
     }
 }
 

@@ -322,6 +322,21 @@ TEST_F(TextExportTest, ExcelTextMergesTwoSeriesIntoFourRowsWithEmptyCells) {
 }
 
 // A tagged file's graph: two sensors, one reading missing, shown in the launch zone.
+TEST_F(TextExportTest, WithoutAViewerTheUserIsToldWhereTheExportIs) {
+    TwoSeries graph;
+    CSeriesGroup group(&graph.group);
+    application.m_Export.m_DisplayDataAfterExport = 1;
+    ui.openSucceeds = false;
+    const std::string path = File("two.txt");
+    group.ExportExcelText(path, false, false, false);
+
+    EXPECT_EQ(ui.opened, std::vector<QString>{QString::fromStdString(path)});
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "The file was written to\n\n" + QString::fromStdString(path) +
+                                       "\n\nbut no program was found to show it.");
+    EXPECT_EQ(ui.messages[0].icon, platform::MessageIcon::Information);
+}
+
 TEST_F(TextExportTest, ATaggedFilesSeriesAreWrittenWithTheirMissingReadings) {
     const test::TaggedSensor humidity = test::HumiditySensor();
     const std::vector<std::uint8_t> bytes =

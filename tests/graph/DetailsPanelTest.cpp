@@ -3,11 +3,14 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QHeaderView>
 #include <QListWidget>
 #include <QMenu>
 #include <QPainter>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
+#include <QTreeWidgetItemIterator>
 #include <QWheelEvent>
 #include <cmath>
 #include <cstring>
@@ -456,6 +459,88 @@ TEST_F(DetailsPanelTest, TheTreeShowsWhatUsersSeeWithIconsAndBoldTexts) {
     EXPECT_EQ(menu.at, Panel().mapToGlobal(QPoint(5, 5)));
     EXPECT_TRUE(tree.topLevelItem(1)->isExpanded());
     EXPECT_TRUE(FindItem(tree, "Series Info")->isExpanded());
+}
+
+// The style's room beside a text: a list cell's margins and a heading's.
+int CellRoom(const QWidget& view, const QString& text, const QFont& font) {
+    const int margin = view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1;
+    return QFontMetrics(font).horizontalAdvance(text) + 2 * margin;
+}
+int HeadingRoom(const QHeaderView& header, const QString& text) {
+    return header.fontMetrics().horizontalAdvance(text) +
+           2 * header.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &header);
+}
+
+// Every heading and every text of the list and the tree fits its column whole.
+void ExpectWholeTexts(CSeriesHeritageDatalistCtrl& list, CSeriesHeritageTreeCtrl& tree) {
+    for (int c = 0; c + 1 < list.columnCount(); ++c) {
+        const QString title = list.horizontalHeaderItem(c)->text();
+        SCOPED_TRACE(title.toStdString());
+        EXPECT_GE(list.columnWidth(c), HeadingRoom(*list.horizontalHeader(), title));
+        for (int line = 0; line < list.rowCount(); ++line)
+            EXPECT_GE(list.columnWidth(c), CellRoom(list, Cell(list, line, c), list.font()))
+                << line << " " << Cell(list, line, c).toStdString();
+    }
+    for (int c = 0; c < 2; ++c)
+        EXPECT_GE(tree.columnWidth(c), HeadingRoom(*tree.header(), tree.headerItem()->text(c)));
+    for (QTreeWidgetItemIterator it(&tree); *it; ++it) {
+        int depth = 0;
+        for (QTreeWidgetItem* up = (*it)->parent(); up; up = up->parent()) ++depth;
+        SCOPED_TRACE((*it)->text(0).toStdString());
+        // The item's indentation, and its icon and a gap before the text.
+        const int indent = tree.indentation() * (depth + 1) + tree.iconSize().width() + 4;
+        EXPECT_GE(tree.columnWidth(0), indent + CellRoom(tree, (*it)->text(0), (*it)->font(0)));
+        EXPECT_GE(tree.columnWidth(1), CellRoom(tree, (*it)->text(1), (*it)->font(1)));
+    }
+}
+
+TEST_F(DetailsPanelTest, ColumnsAreAsWideAsTheirHeadingsAndTexts) {
+    CApplicationPreferences preferences;
+    CDateTimePreferences& dt = *preferences.GetDateTimePreferences();
+    dt.GetIntlPreferences().m_UseControlPanel = 0;
+    dt.SetTimeFormat(1);
+    SetApplicationPreferences(&preferences);
+    const std::string notes(90, 'W');
+    AddSeries(
+        graph_, "Temperature (*F) c:*1", Times(200, 60.5), [](int i) { return 20 + i * 0.25; },
+        [&](CNAryNode& root) {
+            CNAryNode& sensor = root.AddChild(Entry(4, 0, 1, "Sensor Parameters", ""));
+            sensor.AddChild(Entry(4, 0, 1, "Thermistor Calibration Coefficients", ""))
+                .AddChild(Entry(3, 0, 1, "Steinhart-Hart Coefficient A (Kelvin)", notes));
+        });
+    AddSeries(graph_, "Voltage (V) c:3", Times(200, 60.5), [](int i) { return 1.5e-7 * i; });
+    // A longer text further down the rows.
+    AddSeries(
+        graph_, "Door", Times(200, 60.5), [](int i) { return i < 150 ? 0 : 1; },
+        [](CNAryNode& root) {
+            root.AddChild(Entry(3, 22, 1, "Open Text", "Shut"));
+            root.AddChild(Entry(3, 23, 1, "Close Text", "Left open by the night watch"));
+        },
+        true);
+    host_->ShowViewDetails(&graph_, true);
+    Panel().resize(1100, 850);
+    Panel().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Panel()));
+    CSeriesHeritageDatalistCtrl& list = List();
+    EXPECT_EQ(Cell(list, 0, 2), "10:00:00.0 AM");
+    EXPECT_EQ(Cell(list, 1, 4), "1.5e-07");
+    ExpectWholeTexts(list, TreeCtrl());
+    // The widths the panel gives are the least: short texts keep them.
+    EXPECT_EQ(list.columnWidth(0), 50);
+    EXPECT_EQ(list.columnWidth(1), 80);
+    EXPECT_EQ(list.columnWidth(5), 120);
+    test::SaveScreenshot(Panel(), "details_panel_long_texts");
+
+    // Rows further down widen what they need; nothing narrows on the way back.
+    list.ScrollTo(180);
+    ASSERT_EQ(Cell(list, 0, 5), "Left open by the night watch");
+    ExpectWholeTexts(list, TreeCtrl());
+    const int widened = list.columnWidth(5);
+    EXPECT_GT(widened, 120);
+    TreeCtrl().OnExpandAll();
+    test::SaveScreenshot(Panel(), "details_panel_long_texts_scrolled");
+    list.ScrollTo(0);
+    EXPECT_EQ(list.columnWidth(5), widened);
 }
 
 TEST_F(DetailsPanelTest, CopyPutsALabelAndValueOrALineOnTheClipboard) {

@@ -149,14 +149,11 @@ void DrawAndSave(CLoggerDatafile& datafile, const QString& name) {
     test::SaveImage(canvas.image, name);
     // The first series' colour inside the plot.
     const LGRect plot = view->GetPlotRect();
-    const QRgb colour = ToQColor(view->Series()[0]->GetColor()).rgb();
-    const QRect inside = QRect(QPoint(plot.left, plot.top), QPoint(plot.right, plot.bottom))
-                             .intersected(canvas.image.rect());
-    int inked = 0;
-    for (int y = inside.top(); y <= inside.bottom(); ++y)
-        for (int x = inside.left(); x <= inside.right(); ++x)
-            inked += canvas.image.pixel(x, y) == colour;
-    EXPECT_GT(inked, 20);
+    const QColor colour = ToQColor(view->Series()[0]->GetColor());
+    EXPECT_GT(test::CountPixels(canvas.image,
+                                QRect(QPoint(plot.left, plot.top), QPoint(plot.right, plot.bottom)),
+                                colour),
+              20);
 }
 
 TEST(FerrixGraphs, EveryFileTakenOutOfATransferDeviceDraws) {

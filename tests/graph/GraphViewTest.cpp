@@ -119,6 +119,9 @@ struct OpenedMenu {
     std::map<QString, std::vector<QString>> popups;
     QPoint at;
     int count = 0;
+    // The menu and its first popup as they would show.
+    QPixmap picture;
+    QPixmap firstPopup;
 };
 
 double Span(const LGAxis* axis) {
@@ -132,6 +135,8 @@ QPoint PixelOf(const LGSeries& s, int i) {
     EXPECT_TRUE(s.PointToPixel(i, x, y));
     return {x, y};
 }
+
+QRect ToQRect(const LGRect& r) { return QRect(QPoint(r.left, r.top), QPoint(r.right, r.bottom)); }
 
 QString SaveFolder() {
     const QString folder =
@@ -189,6 +194,13 @@ class GraphViewTest : public ::testing::Test {
                 }
             }
             m.count = static_cast<int>(menu.actions().size());
+            menu.adjustSize();
+            m.picture = menu.grab();
+            if (!menu.actions().isEmpty() && menu.actions().front()->menu()) {
+                QMenu* first = menu.actions().front()->menu();
+                first->adjustSize();
+                m.firstPopup = first->grab();
+            }
             menus_.push_back(m);
         });
         return view;
@@ -301,7 +313,20 @@ TEST_F(GraphViewTest, ARubberBandZoomsOnTheClickInsideIt) {
     EXPECT_FALSE(state.IsRubberBandShown());
     EXPECT_TRUE(state.IsRubberBandOnScreen());
     EXPECT_EQ(state.GetRubberBand().right, plot.right);
-    test::SaveImage(view.grab().toImage(), "graph_view_rubber_band");
+    const QImage banded = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    test::SaveImage(banded, "graph_view_rubber_band");
+    {
+        // The band's edges turn what lies under them over; its inside is left as drawn.
+        const LGRect r = state.GetRubberBand();
+        const QImage& graph = state.GetImage();
+        int turned = 0;
+        for (int x = r.left; x < r.right; ++x)
+            for (int y : {int(r.top), r.bottom - 1})
+                turned += banded.pixel(x, y) != graph.pixel(x, y);
+        EXPECT_GE(turned, 2 * (r.right - r.left) * 9 / 10);
+        const QPoint middle((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        EXPECT_EQ(banded.pixel(middle), graph.pixel(middle));
+    }
     // Nothing zoomed yet; a click outside takes the band away and leaves the ranges.
     EXPECT_EQ(Span(TimeAxis(view)), t0);
     QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, PlotPoint(view, 0.1, 0.9));
@@ -338,7 +363,20 @@ TEST_F(GraphViewTest, TheCrosshairFollowsTheMouseAndIsRemovedByChoosingItAgain) 
     EXPECT_EQ(view.GetGraph()->GetSeriesGroup()->GetRowTime(host_.rows[0]), temp.GetTime(60));
     view.UpdateCommandStates();
     EXPECT_TRUE(view.GetAction(CGraphView::kRemoveCrosshair)->isEnabled());
-    test::SaveImage(view.grab().toImage(), "graph_view_crosshair");
+    const QImage crossed = view.grab().toImage();
+    test::SaveImage(crossed, "graph_view_crosshair");
+    {
+        // The crosshair's line runs down the plot through point 60, nowhere else.
+        const LGRect plot = view.GetGraph()->GetPlotRect();
+        const QColor red = ToQColor(LGSeries::kCrosshairColor);
+        const auto redDown = [&](int x) {
+            return test::CountPixels(crossed, QRect(x - 1, plot.top, 3, plot.bottom - plot.top),
+                                     red);
+        };
+        const int x = PixelOf(temp, 60).x();
+        EXPECT_GT(redDown(x), (plot.bottom - plot.top) / 2);
+        EXPECT_LT(redDown(PixelOf(temp, 30).x()), (plot.bottom - plot.top) / 10);
+    }
 
     // The details panel moves the crosshair to a row.
     std::int32_t row = 0;
@@ -401,6 +439,8 @@ TEST_F(GraphViewTest, TheContextMenuOpensOnlyInTheArrowTool) {
     EXPECT_FALSE(m.enabled[n - 3]);
     EXPECT_FALSE(m.enabled[n - 2]);
     EXPECT_TRUE(m.enabled[n - 1]);
+    m.picture.save(QDir(SaveFolder()).filePath(QStringLiteral("graph_context_menu.png")));
+    m.firstPopup.save(QDir(SaveFolder()).filePath(QStringLiteral("graph_context_menu_file.png")));
 
     // The keyboard's menu key: just inside the top-left corner.
     QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(0, 0), view.mapToGlobal(QPoint()));
@@ -481,14 +521,13 @@ TEST_F(GraphViewTest, ANewWindowShowsTheSameDocumentUntilTheLastCloses) {
     EXPECT_EQ(second->GetViews(), doc.GetViews());
     EXPECT_EQ(firstView->GetGraph(), secondView->GetGraph());
     test::SaveScreenshot(area, QStringLiteral("graph_two_windows_one_document"));
-    // Both pictures hold the same series colour.
-    const QColor colour = ToQColor(SeriesOf(*firstView)[0]->GetPenColor());
-    const auto pixels = [&colour](QWidget& w) {
+    // Both plots hold the line of the series that stays; the first one's colour, black, is
+    // the axes' too.
+    const QColor colour = ToQColor(SeriesOf(*firstView)[1]->GetColor());
+    EXPECT_NE(colour, QColor(Qt::black));
+    const auto pixels = [&colour](CGraphView& w) {
         const QImage image = w.grab().toImage();
-        int n = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x) n += image.pixelColor(x, y) == colour;
-        return n;
+        return test::CountPixels(image, ToQRect(w.GetGraph()->GetPlotRect()), colour);
     };
     EXPECT_GT(pixels(*firstView), 50);
     EXPECT_GT(pixels(*secondView), 50);
@@ -779,7 +818,13 @@ TEST_F(GraphViewTest, ASeriesDraggedToAnotherWindowIsCopiedThere) {
     // The details panel was refilled with the target's graph.
     ASSERT_FALSE(host_.details.empty());
     EXPECT_EQ(host_.details.back(), target.GetGraph());
-    test::SaveImage(target.grab().toImage(), "graph_view_dropped_series");
+    const QImage dropped = target.grab().toImage();
+    test::SaveImage(dropped, "graph_view_dropped_series");
+    // The copy is drawn in a colour of its own in the target's plot.
+    const QColor copyColour = ToQColor(copy->GetColor());
+    EXPECT_NE(copyColour, ToQColor(series[0]->GetColor()));
+    EXPECT_GT(test::CountPixels(dropped, ToQRect(target.GetGraph()->GetPlotRect()), copyColour),
+              50);
 
     // Let go outside every window: the drag ends there.
     QTest::mousePress(&source, Qt::LeftButton, Qt::NoModifier, grip);

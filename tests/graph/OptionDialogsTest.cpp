@@ -30,8 +30,8 @@
 #include "platform/qt/LocaleInfo.h"
 #include "platform/qt/UiServices.h"
 #include "services/preferences/ApplicationPreferences.h"
-#include "services/preferences/PreferencesEvents.h"
 #include "tests/graphlib/GraphTestSupport.h"
+#include "tests/support/qt/HelpButton.h"
 #include "tests/support/qt/QtTestSupport.h"
 
 namespace pallix {
@@ -700,16 +700,7 @@ TEST(GraphDialogsHelp, EveryHelpButtonRequestsTheApplicationsHelp) {
     for (const auto& [name, make] : dialogs) {
         SCOPED_TRACE(name);
         std::unique_ptr<QDialog> dialog = make();
-        int requests = 0;
-        const QMetaObject::Connection counted =
-            QObject::connect(&PreferencesEvents::Instance(), &PreferencesEvents::HelpContents,
-                             [&requests] { ++requests; });
-        auto* help = dialog->findChild<QPushButton*>(QString::number(kIdHelp));
-        ASSERT_NE(help, nullptr);
-        EXPECT_EQ(help->text(), QStringLiteral("Help"));
-        help->click();
-        QObject::disconnect(counted);
-        EXPECT_EQ(requests, 1);
+        EXPECT_EQ(test::HelpRequestsOfClick(*dialog), 1);
         EXPECT_EQ(dialog->result(), 0);
     }
 }

@@ -404,7 +404,8 @@ TEST_F(LogDialogBarTest, ColumnWidthsComeBackAtTheNextStart) {
         ASSERT_EQ(list.GetColumnCount(), Bar::kColumnCount);
         for (int i = 0; i < Bar::kColumnCount; ++i) {
             EXPECT_EQ(list.headerItem()->text(i), QString::fromLatin1(defaults[i].first));
-            EXPECT_EQ(list.GetColumnWidth(i), defaults[i].second);
+            // At least the listed width; wider where the font needs it.
+            EXPECT_GE(list.GetColumnWidth(i), defaults[i].second);
         }
         bar.GetList().SetColumnWidth(Bar::kColModel, 44);
         bar.GetList().SetColumnWidth(Bar::kColSaveDate, 211);
@@ -415,6 +416,27 @@ TEST_F(LogDialogBarTest, ColumnWidthsComeBackAtTheNextStart) {
     EXPECT_EQ(next.GetList().GetColumnWidth(Bar::kColModel), 44);
     EXPECT_EQ(next.GetList().GetColumnWidth(Bar::kColSaveDate), 211);
     EXPECT_EQ(next.GetList().GetColumnWidth(Bar::kColFilename), 200);
+}
+
+// Without widths of the user's, no heading is cut, nor a date in the display format.
+TEST_F(LogDialogBarTest, TheDefaultWidthsShowEveryHeadingAndDateWhole) {
+    // Four-digit years and the 12-hour clock make the widest dates.
+    tree.GetDateTimePreferences()->m_YearFormat = 1;
+    tree.GetDateTimePreferences()->SetTimeFormat(1);
+    auto bar = Open({Record("/a.dtf", 1, -1, kNoon + 86400 * 300 + 3600 * 10)});
+    const CListBoxCtrl& list = bar->GetList();
+    const QHeaderView& header = *list.header();
+    for (int i = 0; i < Bar::kColumnCount; ++i) {
+        const QString title = list.headerItem()->text(i);
+        SCOPED_TRACE(title.toStdString());
+        EXPECT_GE(list.GetColumnWidth(i), header.fontMetrics().horizontalAdvance(title));
+        EXPECT_GE(list.GetColumnWidth(i), header.sectionSizeHint(i));
+    }
+    for (int column : {Bar::kColStartDate, Bar::kColEndDate, Bar::kColSaveDate}) {
+        const QString date = list.GetItemText(0, column);
+        SCOPED_TRACE(date.toStdString());
+        EXPECT_GT(list.GetColumnWidth(column) - 4, list.fontMetrics().horizontalAdvance(date));
+    }
 }
 
 TEST_F(LogDialogBarTest, OpenSelectedAsksWhenTheFileChangedMoreThanFiveSeconds) {
@@ -459,6 +481,39 @@ TEST_F(LogDialogBarTest, OpenSelectedAsksWhenTheFileChangedMoreThanFiveSeconds) 
                                     "Warning: The file you are accessing has been modified since "
                                     "it was saved, the data displayed in the log may be invalid!"));
         }
+    }
+}
+
+// The difference is cut to whole seconds toward zero, on either side of the save date.
+TEST_F(LogDialogBarTest, OpenSelectedCutsTheDifferenceToWholeSecondsTowardZero) {
+    const std::string data = File("cooler.dtf");
+    ASSERT_TRUE(platform::WriteFileAtomically(data, Bytes{1, 2, 3}));
+    SetModified(data, kNoon);
+    const OleDateTime modified(kNoon);
+    struct Case {
+        double seconds;  // from the save date to the file's modification
+        bool asked;
+    };
+    const Case cases[] = {
+        {5.0, false}, {5.4, false},  {5.5, false},     {5.99, false},     {6.0, true},
+        {6.5, true},  {-5.5, false}, {-5.99, false},   {-6.0, true},      {-6.01, true},
+        {0.0, false}, {-0.4, false}, {5.99999, false}, {-5.99999, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        CReadoutJotbook record = Record(data, 1);
+        record.SetSaveDate(OleDateTime(OleDateTime::kValid, modified.days - c.seconds / 86400.0));
+        auto bar = Open({record});
+        int opened = 0;
+        bar->SetOpenDatafile([&](const QString&) { return ++opened > 0; });
+        if (c.asked) ui.dialogScripts.push_back(Answer(false));
+        const int before = ui.dialogsRun;
+        bar->GetList().SelectItem(0);
+        bar->OnOpenSelected();
+        EXPECT_TRUE(ui.dialogScripts.empty());
+        EXPECT_EQ(ui.dialogsRun - before, c.asked ? 1 : 0);
+        EXPECT_EQ(opened, c.asked ? 0 : 1);
+        ui.dialogScripts.clear();
     }
 }
 
@@ -580,6 +635,20 @@ TEST_F(LogDialogBarTest, ExportWritesTheListingAndOpensIt) {
     bar->OnExportLog();
     EXPECT_EQ(Messages(), std::vector<QString>{"Error exporting log"});
     EXPECT_EQ(ui.opened.size(), 1u);
+}
+
+TEST_F(LogDialogBarTest, WithoutAViewerTheExportSaysWhereTheListingIs) {
+    auto bar = Open({Record("/a.dtf", 1234567)});
+    const QString listing = Q(File("log.txt"));
+    ui.openSucceeds = false;
+    ui.dialogScripts.push_back(Pick({listing}));
+    bar->OnExportLog();
+    EXPECT_EQ(ui.opened, std::vector<QString>{listing});
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "The file was written to\n\n" + listing +
+                                       "\n\nbut no program was found to show it.");
+    EXPECT_EQ(ui.messages[0].icon, platform::MessageIcon::Information);
+    EXPECT_NE(ReadBytes(listing.toStdString()).size(), 0u);
 }
 
 TEST_F(LogDialogBarTest, CommandsAndTheContextMenu) {

@@ -3,6 +3,7 @@
 // and open; the automatic names of a transfer device's files; a second start handing its
 // file to the first.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -16,12 +17,17 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QMimeData>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QToolBar>
+#include <QUrl>
 #include <cmath>
+#include <functional>
 #include <thread>
 
 #include "datamodel/DeviceError.h"
@@ -240,6 +246,34 @@ TEST_F(PallixAppTest, ADocumentBringsTheDocumentMenusAndClosingAllTakesThemAway)
     EXPECT_FALSE(frame->IsDocumentMenuUp());
 }
 
+// The main window names the active graph window after the program; a maximised one, whose
+// frame merges with the main window's, in brackets, once.
+TEST_F(PallixAppTest, TheTitleNamesTheActiveGraphWindowOnceAndInBracketsWhenMaximised) {
+    const QString plant = Write("Plant room.dtf", CoolerImage("Plant room", 11));
+    const QString cooler = Write("cooler.dtf", CoolerImage("Cooler 1", 12));
+    Start({plant, cooler});
+    ASSERT_EQ(frame->Children().size(), 2u);
+    CPXChildFrame* first = frame->Children()[0];
+    CPXChildFrame* second = frame->Children()[1];
+    const std::pair<std::function<void()>, QString> steps[] = {
+        {[] {}, "Pallix Pro 4 - cooler.dtf"},
+        {[&] { second->showMaximized(); }, "Pallix Pro 4 - [cooler.dtf]"},
+        {[&] { frame->GetMdiArea()->setActiveSubWindow(first); },
+         "Pallix Pro 4 - [Plant room.dtf]"},
+        {[&] { first->setWindowTitle(QStringLiteral("Plant room.dtf:1")); },
+         "Pallix Pro 4 - [Plant room.dtf:1]"},
+        {[&] { first->showNormal(); }, "Pallix Pro 4 - Plant room.dtf:1"},
+        {[&] { first->showMaximized(); }, "Pallix Pro 4 - [Plant room.dtf:1]"},
+        {[&] { app->OnCloseAll(); }, "Pallix Pro 4"},
+    };
+    for (const auto& [step, title] : steps) {
+        SCOPED_TRACE(title.toStdString());
+        step();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(frame->windowTitle().toStdString(), title.toStdString());
+    }
+}
+
 TEST_F(PallixAppTest, AFileThatIsNoDataFileLeavesNoWindow) {
     const QString path = Write("notes.dtf", {'h', 'e', 'l', 'l', 'o'});
     Start();
@@ -253,6 +287,74 @@ TEST_F(PallixAppTest, AFileThatIsNoDataFileLeavesNoWindow) {
     EXPECT_TRUE(shown.startsWith(QStringLiteral("Logger Error"))) << shown.toStdString();
 }
 
+// What the user is told: the messages and the dialogs' captions and texts.
+struct Told {
+    std::vector<QString> messages;
+    QStringList dialogs;
+};
+
+// Records every dialog shown, closing each, while the action runs.
+Told WhatIsTold(test::ScriptedUi& ui, const std::function<void()>& action) {
+    Told told;
+    ui.messages.clear();
+    std::function<int(QDialog&)> record = [&](QDialog& d) {
+        QStringList texts{d.windowTitle()};
+        for (const QLabel* label : d.findChildren<QLabel*>()) texts << label->text();
+        told.dialogs << texts.join('|');
+        ui.dialogScripts.push_back(record);
+        return int(QDialog::Rejected);
+    };
+    ui.dialogScripts.push_back(record);
+    action();
+    ui.dialogScripts.clear();
+    for (const test::ShownMessage& message : ui.messages) told.messages.push_back(message.text);
+    return told;
+}
+
+// Files dropped where the user drops them: on the graph windows' area.
+void DropFiles(QWidget& target, const QStringList& paths) {
+    QMimeData mime;
+    QList<QUrl> urls;
+    for (const QString& path : paths) urls << QUrl::fromLocalFile(path);
+    mime.setUrls(urls);
+    const QPointF at(target.width() / 2.0, target.height() / 2.0);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&target, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&target, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+}
+
+TEST_F(PallixAppTest, ADataFileDroppedOnTheMainWindowOpensAsADocument) {
+    const QString cooler = Write("Walk-in cooler.dtf", CoolerImage("Walk-in cooler", 310457));
+    const QString freezer = Write("Freezer.dtf", CoolerImage("Freezer", 310458));
+    const QString notes = Write("notes.txt", {'h', 'e', 'l', 'l', 'o'});
+    Start();
+    QWidget* area = frame->GetMdiArea()->viewport();
+    DropFiles(*area, {cooler, freezer});
+    ASSERT_EQ(frame->Children().size(), 2u);
+    EXPECT_EQ(frame->Children()[0]->GetDocument()->GetPathName(), cooler);
+    EXPECT_EQ(frame->Children()[1]->GetDocument()->GetPathName(), freezer);
+    // Opened by the user: no log entry.
+    EXPECT_TRUE(LogRecords().empty());
+
+    // A file that is no data file is refused as File > Open refuses it.
+    app->OnCloseAll();
+    const Told byOpen = WhatIsTold(ui, [&] { app->OpenDatafile(notes); });
+    ASSERT_FALSE(byOpen.messages.empty() && byOpen.dialogs.isEmpty());
+    const Told byDrop = WhatIsTold(ui, [&] { DropFiles(*area, {notes}); });
+    EXPECT_EQ(byDrop.messages, byOpen.messages);
+    EXPECT_EQ(byDrop.dialogs, byOpen.dialogs);
+    EXPECT_TRUE(frame->Children().empty());
+
+    // On the readout-log bar a data file is entered in the log, not opened.
+    DropFiles(*frame->GetLogBar()->widget(), {cooler});
+    EXPECT_TRUE(frame->Children().empty());
+    ASSERT_EQ(LogRecords().size(), 1u);
+    EXPECT_EQ(LogRecords()[0].GetPath(), cooler.toStdString());
+}
+
 TEST_F(PallixAppTest, ViewDetailsTogglesAndItsOwnCloseClearsTheCheck) {
     Start();
     QAction* item = frame->GetAction(CPXApp::kViewDetails);
@@ -263,6 +365,67 @@ TEST_F(PallixAppTest, ViewDetailsTogglesAndItsOwnCloseClearsTheCheck) {
     QCoreApplication::processEvents();
     EXPECT_FALSE(app->IsViewDetailsShown());
     EXPECT_FALSE(item->isChecked());
+}
+
+// The screen as a person would see it: the main window and the details window in their
+// places.
+QImage Desktop(const std::vector<QWidget*>& windows) {
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    QImage image(screen.size(), QImage::Format_RGB32);
+    image.fill(QColor(58, 110, 165));
+    QPainter painter(&image);
+    constexpr int kTitleHeight = 22;
+    for (QWidget* window : windows) {
+        const QRect at = window->geometry().translated(-screen.topLeft());
+        // The offscreen windows have no title bars of their own.
+        const QRect title(at.left(), at.top() - kTitleHeight, at.width(), kTitleHeight);
+        painter.fillRect(title, QColor(45, 45, 50));
+        painter.setPen(Qt::white);
+        painter.drawText(title.adjusted(8, 0, 0, 0), Qt::AlignVCenter, window->windowTitle());
+        painter.drawPixmap(at.topLeft(), window->grab());
+    }
+    return image;
+}
+
+// View Details starts centred on the main window in the place the main window took, below
+// its menus and tool bar.
+TEST_F(PallixAppTest, AtTheFirstRunViewDetailsIsCentredOnTheMainWindow) {
+    const QString path = Write("Walk-in cooler.dtf", CoolerImage("Walk-in cooler", 310457));
+    Start({path}, false);
+    CViewInfoDlg* details = app->GetViewDetails();
+    EXPECT_LE((details->geometry().center() - frame->geometry().center()).manhattanLength(), 1);
+    const QToolBar* tools = frame->GetToolBar();
+    EXPECT_GE(details->geometry().top(), tools->mapToGlobal(QPoint(0, tools->height())).y());
+    app->OnViewDetails();
+    QCoreApplication::processEvents();
+    test::SaveImage(Desktop({frame, details}), QStringLiteral("pallix_first_run"));
+}
+
+// Later starts: centred on the main window in its own place, until the user gives View
+// Details a place of its own.
+TEST_F(PallixAppTest, ViewDetailsFollowsTheMainWindowsPlaceUntilItHasItsOwn) {
+    auto& store = platform::SettingsStore::Profile();
+    const std::pair<const char*, int> frameAt[] = {{"rcNormalPosition.left", 150},
+                                                   {"rcNormalPosition.top", 100},
+                                                   {"rcNormalPosition.right", 750},
+                                                   {"rcNormalPosition.bottom", 590}};
+    for (const auto& [value, at] : frameAt)
+        store.WriteProfileInt(CPXMainFrame::kPlacementSection, value, at);
+    Start({}, false);
+    EXPECT_EQ(frame->geometry(), QRect(150, 100, 600, 490));
+    EXPECT_LE(
+        (app->GetViewDetails()->geometry().center() - frame->geometry().center()).manhattanLength(),
+        1);
+
+    app->ExitInstance();
+    app.reset();
+    const QRect own(30, 40, 500, 480);
+    const std::pair<const char*, int> detailsAt[] = {
+        {"PosX", own.x()}, {"PosY", own.y()}, {"SizeX", own.width()}, {"SizeY", own.height()}};
+    for (const auto& [value, at] : detailsAt)
+        store.WriteProfileInt(CViewInfoDlg::kPlacementSection, value, at);
+    Start({}, false);
+    EXPECT_EQ(app->GetViewDetails()->geometry(), own);
 }
 
 // Automatic names: the description cleaned, numbered from the road's counter, which is
@@ -699,6 +862,35 @@ TEST_F(PallixAppTest, AnAppletsHandBackIsOpenedAndLoggedAndAFolderIsRefused) {
     EXPECT_TRUE(SendHandBack(HandBackKind::Open, path));
     EXPECT_EQ(frame->Children().size(), 2u);
     EXPECT_EQ(LogRecords().size(), 1u);
+}
+
+// A second start's file that cannot be opened is reported as File > Open reports it; a
+// pipe is not opened at all. An applet's refused file stays silent.
+TEST_F(PallixAppTest, ASecondStartsFileThatCannotBeOpenedIsReported) {
+    const QString missing = Folder() + "/Missing.dtf";
+    const QString folder = Folder() + "/Folder.dtf";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString pipe = Folder() + "/Pipe.dtf";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    Start();
+    for (const QString& path : {missing, folder}) {
+        SCOPED_TRACE(path.toStdString());
+        const Told byOpen = WhatIsTold(ui, [&] { EXPECT_FALSE(app->OpenDatafile(path)); });
+        ASSERT_EQ(byOpen.messages.size(), 1u);
+        EXPECT_TRUE(byOpen.messages[0].contains(path));
+        const Told byStart =
+            WhatIsTold(ui, [&] { EXPECT_TRUE(SendHandBack(HandBackKind::Open, path)); });
+        EXPECT_EQ(byStart.messages, byOpen.messages);
+        EXPECT_EQ(byStart.dialogs, byOpen.dialogs);
+    }
+    const Told byPipe =
+        WhatIsTold(ui, [&] { EXPECT_TRUE(SendHandBack(HandBackKind::Open, pipe)); });
+    EXPECT_EQ(byPipe.messages, std::vector<QString>{"Failure Opening Datafile: " + pipe});
+    const Told byApplet =
+        WhatIsTold(ui, [&] { EXPECT_TRUE(SendHandBack(HandBackKind::Readout, missing)); });
+    EXPECT_TRUE(byApplet.messages.empty());
+    EXPECT_TRUE(byApplet.dialogs.isEmpty());
+    EXPECT_TRUE(frame->Children().empty());
 }
 
 TEST_F(PallixAppTest, AHandBackDuringAReadoutOrAnExportWaitsForItsEnd) {

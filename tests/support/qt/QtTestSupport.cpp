@@ -1,6 +1,7 @@
 #include "tests/support/qt/QtTestSupport.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -58,12 +59,15 @@ std::string Describe(const QRect& r) {
 }
 
 void CheckChildren(const QWidget& top, const QWidget& parent) {
+    // What a scroll area shows may be larger than its window onto it: it scrolls.
+    const auto* area = qobject_cast<const QAbstractScrollArea*>(parent.parentWidget());
+    const bool scrolls = area && area->viewport() == &parent;
     std::vector<const QWidget*> shown;
     for (const QObject* object : parent.children()) {
         const auto* child = qobject_cast<const QWidget*>(object);
         if (!child || child->isWindow() || !child->isVisibleTo(&top)) continue;
         shown.push_back(child);
-        EXPECT_TRUE(parent.rect().contains(child->geometry()))
+        EXPECT_TRUE(scrolls || parent.rect().contains(child->geometry()))
             << Describe(*child) << " " << Describe(child->geometry()) << " is cut off by "
             << Describe(parent) << " " << Describe(parent.rect());
         CheckChildren(top, *child);
@@ -89,6 +93,16 @@ void SaveImage(const QImage& image, const QString& name) {
     QDir().mkpath(ScreenshotFolder());
     const QString path = ScreenshotFolder() + QLatin1Char('/') + name + QStringLiteral(".png");
     EXPECT_TRUE(image.save(path)) << path.toStdString();
+}
+
+int CountPixels(const QImage& image, const QRect& rect, const QColor& colour) {
+    const QRect inside = rect.intersected(image.rect());
+    const QRgb wanted = colour.rgb();
+    int count = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            count += (image.pixel(x, y) | 0xFF000000u) == wanted;
+    return count;
 }
 
 void SaveScreenshot(QWidget& widget, const QString& name) {

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QDialog>
 #include <QImage>
+#include <QRect>
 #include <QString>
 #include <deque>
 #include <functional>
@@ -74,6 +76,9 @@ void SaveImage(const QImage& image, const QString& name);
 // Saves a picture of the widget under the build tree for a person to look at, and expects
 // its layout to be tidy.
 void SaveScreenshot(QWidget& widget, const QString& name);
+
+// Pixels of exactly the colour inside the rectangle of the image.
+int CountPixels(const QImage& image, const QRect& rect, const QColor& colour);
 
 // A control of a dialog by its id (its object name); a failure when there is none.
 template <class W>
