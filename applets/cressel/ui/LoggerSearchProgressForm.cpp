@@ -132,7 +132,9 @@ void TLoggerSearchProgress::RefreshButtonClick() {
     session_.FSerialNumber = CresselSession::kBroadcast;
     session_.SendRelease();
     link.Delay(200);
-    for (int round = 0; round < CresselSession::kMaxSearchRounds; ++round) {
+    // Stop is also looked at before each broadcast: one pressed while the loop turned the
+    // message loop would otherwise wait out a whole broadcast first.
+    for (int round = 0; round < CresselSession::kMaxSearchRounds && !StopRequested; ++round) {
         if (!session_.Ping(CresselSession::kBroadcast, 150) || StopRequested) break;
         const std::uint32_t serial = session_.FSerialNumber;
         // A listed logger answering again was not silenced by its own address and would

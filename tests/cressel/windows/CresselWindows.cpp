@@ -16,7 +16,7 @@ void CresselWindowTest::SetUp() {
         std::make_unique<platform::SettingsStore>(folder_.path(), "Cressel"));
     scopedDesktop_ = std::make_unique<platform::ScopedUi>(desktop);
     RS232Port::SetMaker([this] {
-        auto port = std::make_unique<GatedPort>(clock, peer, openPorts);
+        auto port = std::make_unique<GatedPort>(clock, *logger, openPorts);
         line = port.get();
         return port;
     });

@@ -65,6 +65,8 @@ class CresselWindowTest : public ::testing::Test {
     platform::VirtualClock clock{1000};
     platform::ScopedClock scopedClock{clock};
     CresselPeer peer;
+    // What answers on the line.
+    sim::SimLogger* logger = &peer;
     // The COM ports that open.
     std::set<int> openPorts{1, 2, 3, 5};
     sim::SimPort* line = nullptr;

@@ -4,6 +4,8 @@
 
 #include "applets/cressel/ui/LoggerSearchProgressForm.h"
 #include "applets/cressel/ui/MainForm.h"
+#include "sim/CresselImage.h"
+#include "sim/CresselLogger.h"
 #include "tests/cressel/windows/CresselWindows.h"
 
 namespace pallix::applets::test {
@@ -61,10 +63,30 @@ TEST_F(LoggerSearchTest, TwoLoggersAreListedInTextOrderAndTheFirstIsChosen) {
     EXPECT_EQ(reads, 2);
 }
 
+// The suite's simulated loggers, made from the description of the wire and the memory.
+TEST_F(LoggerSearchTest, TheSimulatedLoggersOfALineAreListedInTextOrder) {
+    sim::CresselLine simulated;
+    for (const std::uint32_t serial : {999u, 1002u})
+        simulated.Add(std::make_unique<sim::CresselLogger>(
+            *sim::CresselMemory::From(sim::CresselImage().Serial(serial).Build())));
+    logger = &simulated;
+    ui.onTurn = [&] { AcceptWhenFinished(); };
+    ASSERT_TRUE(form.Execute("Status"));
+    const Entries entries = form.Entries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].rfind("1002: ", 0), 0u) << entries[0];
+    EXPECT_EQ(entries[1].rfind("999: ", 0), 0u) << entries[1];
+    EXPECT_EQ(form.SelectedEntry(), entries[0]);
+    // The line goes before the session.
+    session.AdvancedCom1.ComClose();
+}
+
 TEST_F(LoggerSearchTest, StopKeepsTheEntriesFoundSoFar) {
     bool stopped = false;
+    std::size_t asked = 0;
     ui.onTurn = [&] {
         if (!stopped && form.Entries().size() == 1 && form.ControlButton->isEnabled()) {
+            asked = peer.requests.size();
             EXPECT_EQ(form.ControlButton->text(), QStringLiteral("Stop search"));
             EXPECT_EQ(form.Label1->text(),
                       QStringLiteral("Searching for loggers - 1 logger found"));
@@ -81,6 +103,8 @@ TEST_F(LoggerSearchTest, StopKeepsTheEntriesFoundSoFar) {
     };
     ASSERT_TRUE(form.Execute("Launch"));
     EXPECT_EQ(form.Entries(), (Entries{"999: Pond sensor"}));
+    // Pressed between two rounds, it asks the line nothing more.
+    EXPECT_EQ(peer.requests.size(), asked);
 }
 
 TEST_F(LoggerSearchTest, EscWhileABroadcastWaitsEndsTheSearchWithTheEntriesSoFar) {

@@ -17,6 +17,7 @@
 #include "applets/cressel/ui/MainForm.h"
 #include "platform/DevicePaths.h"
 #include "services/HandBackMessage.h"
+#include "sim/CresselLogger.h"
 #include "sim/PtyLine.h"
 #include "tests/cressel/windows/CresselWindows.h"
 
@@ -542,6 +543,45 @@ TEST_F(ChooseLoggerTest, NoSecondCommandStartsWhileOneRuns) {
     EXPECT_TRUE(main->menuBar()->isEnabled());
     main->LaunchButton->click();
     EXPECT_EQ(main->launches, 1);
+}
+
+// The trial run's set-up: a simulated logger on a pseudo-terminal behind COM5, reached
+// through the real serial port on the real clock.
+TEST_F(MainWindowTest, StatusFindsTheSimulatedLoggerBehindComFive) {
+    RS232Port::SetMaker({});
+    platform::SetCurrentClock(nullptr);
+    sim::CresselLine simulated;
+    simulated.Add(sim::CresselLogger::Trial(800000000, 0));
+    sim::PtyLine pty(simulated, sim::CresselLogger::kBaud);
+    ASSERT_TRUE(pty.Start());
+    platform::SetDevicePaths({{5, pty.DevicePath()}});
+    KnownUser();
+    Put(QStringLiteral("Cressel/Ports/ComNum"), QStringLiteral("COM5"));
+    {
+        auto hooked = std::make_unique<HookedUi>();
+        HookedUi& ui = *hooked;
+        TMain main({}, nullptr, std::move(hooked));
+        main.StartUp();
+        ASSERT_TRUE(main.AdvancedCom1.Initialized());
+        TLoggerSearchProgress& search = *main.LoggerSearchProgress;
+        std::string found;
+        ui.onTurn = [&] {
+            // The one logger is there; its search need not wait out the silence after it.
+            if (search.Entries().size() == 1 && !search.StopRequested)
+                search.ControlButton->click();
+            if (search.ControlButton->text() == QStringLiteral("Status") && !search.Done) {
+                found = search.Entries().front();
+                search.ControlButton->click();
+            }
+        };
+        main.StatusButton->click();
+        EXPECT_EQ(found.rfind("520117: ", 0), 0u) << found;
+        EXPECT_EQ(main.FSerialNumber, 520117u);
+        EXPECT_TRUE(Messages().empty());
+        main.AdvancedCom1.ComClose();
+    }
+    pty.Stop();
+    platform::SetDevicePaths({});
 }
 
 }  // namespace
