@@ -34,8 +34,9 @@ struct LGRect {
 // A pixel coordinate, truncated; one far off the device stays at the edge of the 16-bit
 // range instead of wrapping round to the other side, and a NaN gives 0.
 inline int ToPixel(double p) {
-    if (!(p == p)) return 0;
-    return static_cast<int>(p < -32768.0 ? -32768.0 : p > 32767.0 ? 32767.0 : p);
+    // Selects rather than branches: the series map a million points a paint through here.
+    const double limited = p < -32768.0 ? -32768.0 : p > 32767.0 ? 32767.0 : p;
+    return static_cast<int>(p == p ? limited : 0.0);
 }
 
 }  // namespace pallix

@@ -4,19 +4,20 @@
 // pane sits on one side of the plot area.
 #pragma once
 
+#include <QBrush>
 #include <QFont>
 #include <QPen>
-#include <QBrush>
+#include <QPoint>
 #include <QString>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "datamodel/LString.h"
 #include "graph/LGColor.h"
 #include "graph/TextStyle.h"
 
 class QPainter;
-class QPoint;
 
 namespace pallix {
 
@@ -54,6 +55,9 @@ class LGPane {
 
     virtual void Draw() {}
     virtual void DrawPointShape(int x, int y, int shape, int size);
+    // The same marker at each point in turn, pixel for pixel as one by one, but as one
+    // batch of rectangles where the painter allows.
+    virtual void DrawPointShapes(std::span<const QPoint> points, int shape, int size);
     virtual void DrawSelectionHandles();
     virtual void OnSeriesGroupChanged(LSeriesGroup* group) {}
     // Outlined with the current pen; FillPolygon fills white, DrawPolygon with the brush.
@@ -111,6 +115,8 @@ class LGPane {
     void RestorePen();
 
   protected:
+    // False when the painter or the marker rules the batch out.
+    bool DrawStamped(std::span<const QPoint> points, int shape, int size);
     // Draws text through a text style in the pane font and the current pen's colour.
     void DrawStyledText(int x, int y, const QString& text, int angle);
 

@@ -30,13 +30,18 @@ struct Mapping {
           ky((r.top - r.bottom) / (yMax - yMin)),
           xMin(xMin),
           xMax(xMax),
-          yMax(yMax) {}
+          yMax(yMax),
+          plain(std::isfinite(kx) && std::isfinite(ky) && std::isfinite(xMax - xMin) &&
+                std::isfinite(yMax - yMin)) {}
     int X(double t) const { return Truncate(left + (t - xMin) * kx); }
     int Y(double v) const { return Truncate(top + (v - yMax) * ky); }
     QPoint At(double t, double v) const { return {X(t), Y(v)}; }
     // A point of the displayed range lies on the rectangle, so needs no limits.
     int XInRange(double t) const { return Nudge(left + (t - xMin) * kx); }
-    int YInRange(double v) const { return Nudge(top + (v - yMax) * ky); }
+    int YInRange(double v) const {
+        const double p = top + (v - yMax) * ky;
+        return plain ? static_cast<int>(p + std::copysign(kNudge, p)) : Nudge(p);
+    }
     QPoint AtInRange(double t, double v) const { return {XInRange(t), YInRange(v)}; }
 
     // The product can land a hair short of a whole pixel the exact quotient reaches (the
@@ -46,15 +51,20 @@ struct Mapping {
     static int Nudge(double p) { return ToPixel(p + std::copysign(kNudge, p)); }
 
     double left, top, kx, ky, xMin, xMax, yMax;
+    // Finite factors and spans: a value of the displayed range then lands on the rectangle
+    // and converts without limits, which the markers, mapped point by point, feel.
+    bool plain;
 };
 
 void Order(double& a, double& b) {
     if (a > b) std::swap(a, b);
     if (a == b) {
-        // Beyond 2^53 a step of 1 is lost in the rounding; the range must still open.
-        const double d = std::max(1.0, std::fabs(a) * 1e-9);
-        a -= d;
-        b += d;
+        // By 1 each way; from 2^53 on a step of 1 can be lost in the rounding, and that side
+        // opens by the next number there is instead.
+        constexpr double kInfinity = std::numeric_limits<double>::infinity();
+        const double below = a - 1, above = b + 1;
+        a = below != a ? below : std::nextafter(a, -kInfinity);
+        b = above != b ? above : std::nextafter(b, kInfinity);
     }
 }
 
@@ -75,6 +85,17 @@ std::unique_ptr<CNAryNode> CopySubtree(const CNAryNode& source) {
         }
     }
     return node;
+}
+
+// The last time before the mapping reaches the column after x, checked, as rounding may
+// miss the exact edge; only where pixels grow with time and stay positive, else -infinity.
+double ColumnEnd(const Mapping& map, int x) {
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    if (!(map.kx > 0) || map.left < 0) return -kInfinity;
+    double t = map.xMin + (x + 1 - Mapping::kNudge - map.left) / map.kx;
+    t -= (std::fabs(t) + 1) * 1e-9;
+    if (!(t <= map.xMax)) t = map.xMax;
+    return map.XInRange(t) == x ? t : -kInfinity;
 }
 
 // Joins the pieces of a screen drawing: a piece that lies wholly in the column the
@@ -104,7 +125,7 @@ class ColumnMerger {
         open_ = true;
         x_ = end.x();
         low_ = high_ = y1;
-        limit_ = ColumnEnd();
+        limit_ = ColumnEnd(map_, x_);
     }
     void Flush() {
         if (!open_) return;
@@ -124,16 +145,6 @@ class ColumnMerger {
 
   private:
     static constexpr double kInfinity = std::numeric_limits<double>::infinity();
-
-    // The last time before the mapping reaches the next column, checked, as rounding may
-    // miss the exact edge; only where pixels grow with time and stay positive.
-    double ColumnEnd() const {
-        if (!(map_.kx > 0) || map_.left < 0) return -kInfinity;
-        double t = map_.xMin + (x_ + 1 - Mapping::kNudge - map_.left) / map_.kx;
-        t -= (std::fabs(t) + 1) * 1e-9;
-        if (!(t <= map_.xMax)) t = map_.xMax;
-        return map_.XInRange(t) == x_ ? t : -kInfinity;
-    }
 
     const Mapping& map_;
     QVector<QLine>& lines_;
@@ -198,6 +209,77 @@ void JoinPieces(const LGSeries& series, const Mapping& map, std::int32_t first, 
     }
     // A column left open when the pieces after it were all out of sight.
     merger.Flush();
+}
+
+// The markers of the visible points first..last, in drawing order. kRows: one per pixel
+// row of each pixel column (the screen); kThin: none within spacing pixels right of the
+// last one. Compiled once per form, as it runs once per point.
+template <bool kRows, bool kThin>
+void CollectMarkers(const LGSeries& series, const Mapping& mapping, std::int32_t first,
+                    std::int32_t last, int spacing, std::vector<QPoint>& markers) {
+    // Copies and plain pointers throughout: a write to a row byte may alias anything else
+    // in memory, which would have every member and vector reloaded at every point.
+    const Mapping map = mapping;
+    const double* const t = series.GetChannel(0)->Data();
+    const double* const v = series.GetChannel(1)->Data();
+    double xMin, xMax, yMin, yMax;
+    series.GetRange(xMin, xMax, yMin, yMax);
+    const int top = series.GetRect().top;
+    // One byte per pixel row of the current column: a row already marked is skipped.
+    std::vector<std::uint8_t> rowBytes(kRows ? series.GetRect().bottom - top + 1 : 0);
+    std::uint8_t* const rows = rowBytes.data();
+    const std::size_t rowCount = rowBytes.size();
+    int lastMarker = -spacing;
+    int column = 0;
+    bool anyVisible = false;
+    // Every point is written to the chunk and only a kept one advances it: whether a row is
+    // taken cannot be foretold, and a branch on it would cost more than the rest. A column
+    // keeps at most one marker a row, so the chunk is emptied only between columns.
+    const std::size_t columnMost = kRows ? rowCount : 1;
+    const std::size_t room = std::max<std::size_t>(4096, 2 * columnMost);
+    // One more, for the point written after the last kept one.
+    std::vector<QPoint> chunkPoints(room + 1);
+    QPoint* const chunk = chunkPoints.data();
+    std::size_t kept = 0;
+    const auto empty = [&] {
+        markers.insert(markers.end(), chunk, chunk + kept);
+        kept = 0;
+    };
+    std::int32_t i = first;
+    while (i <= last) {
+        const double columnFrom = t[i];
+        if (!(xMin <= columnFrom && columnFrom <= xMax && yMin <= v[i] && v[i] <= yMax)) {
+            ++i;
+            continue;
+        }
+        const int x = map.XInRange(columnFrom);
+        if (kRows && !(anyVisible && x == column)) std::fill(rows, rows + rowCount, 0);
+        column = x;
+        anyVisible = true;
+        // The times from here to the column's last map to it unmapped, and are in range.
+        const double columnTo = std::max(ColumnEnd(map, x), columnFrom);
+        if (kept > room - columnMost) empty();
+        for (; i <= last; ++i) {
+            const double ti = t[i], vi = v[i];
+            if (!(columnFrom <= ti && ti <= columnTo)) break;
+            if (!(yMin <= vi && vi <= yMax)) continue;
+            const int y = map.YInRange(vi);
+            bool keep = true;
+            if constexpr (kRows) {
+                if (static_cast<std::size_t>(y - top) >= rowCount) continue;
+                std::uint8_t& row = rows[y - top];
+                keep = row == 0;
+                row = 1;
+            }
+            // A point skipped here still holds its row.
+            if constexpr (kThin) keep &= column - spacing > lastMarker;
+            chunk[kept] = QPoint(column, y);
+            kept += keep;
+            if constexpr (kThin) lastMarker = keep ? column : lastMarker;
+            if (!kRows && kept == room) empty();
+        }
+    }
+    empty();
 }
 
 }  // namespace
@@ -459,9 +541,9 @@ void LGSeries::GetVisibleIndexRange(std::int32_t& first, std::int32_t& last) con
     const double* end = times_ + n;
     first = static_cast<std::int32_t>(std::lower_bound(times_, end, xMin_) - times_) - 1;
     // Past every point at the right edge itself, however many share that time.
-    last = static_cast<std::int32_t>(std::max(std::lower_bound(times_, end, xMax_) + 1,
-                                              std::upper_bound(times_, end, xMax_)) -
-                                     times_);
+    last = static_cast<std::int32_t>(
+        std::max(std::lower_bound(times_, end, xMax_) + 1, std::upper_bound(times_, end, xMax_)) -
+        times_);
     first = std::max(first, 0);
     last = std::min(last, n - 1);
 }
@@ -623,31 +705,23 @@ void LGSeries::PrintMarkers() { DrawMarkerRun(false); }
 
 void LGSeries::DrawMarkerRun(bool rowBytes) {
     if (pointCount_ <= 0 || !times_ || !dc_) return;
-    const int top = rect_.top, bottom = rect_.bottom;
-    if (rowBytes && bottom < top - 1) return;
+    if (rowBytes && rect_.bottom < rect_.top - 1) return;
     std::int32_t first, last;
     GetVisibleIndexRange(first, last);
     const Mapping map(rect_, xMin_, xMax_, yMin_, yMax_);
-    // One byte per pixel row of the current column: a row already marked is skipped.
-    std::vector<std::uint8_t> rows(rowBytes ? bottom - top + 1 : 0);
-    bool anyVisible = false;
-    int previousX = 0;
     const int spacing = lines_ ? markerSpacing_ : 0;
-    int lastMarker = -spacing;
-    for (std::int32_t i = first; i <= last; ++i) {
-        if (!IsVisible(times_[i], values_[i])) continue;
-        const int x = map.X(times_[i]), y = map.Y(values_[i]);
-        if (rowBytes) {
-            if (!anyVisible || x != previousX) std::fill(rows.begin(), rows.end(), 0);
-            anyVisible = true;
-            previousX = x;
-            if (y < top || y > bottom || rows[y - top]) continue;
-            rows[y - top] = 1;
-        }
-        if (spacing != 0 && !(x - spacing > lastMarker)) continue;
-        DrawPointShape(x, y, markerShape_, markerSize_);
-        lastMarker = x;
-    }
+    // Kept from one paint to the next: growing it afresh each time would cost more than
+    // filling it.
+    std::vector<QPoint>& markers = markerScratch_;
+    markers.clear();
+    if (rowBytes)
+        spacing ? CollectMarkers<true, true>(*this, map, first, last, spacing, markers)
+                : CollectMarkers<true, false>(*this, map, first, last, spacing, markers);
+    else
+        spacing ? CollectMarkers<false, true>(*this, map, first, last, spacing, markers)
+                : CollectMarkers<false, false>(*this, map, first, last, spacing, markers);
+    DrawPointShapes(markers, markerShape_, markerSize_);
+    markers.clear();
 }
 
 bool LGSeries::CrosshairPoint(double& t, double& v) const {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QLine>
+#include <QPoint>
 #include <QVector>
 #include <array>
 #include <cstdint>
@@ -197,6 +198,7 @@ class LGSeries : public LGPane {
     std::int32_t crosshairIndex_ = 0;
     std::uint16_t markerSpacing_ = 0;
     std::array<std::uint8_t, 3> channelFlags_{};
+    std::vector<QPoint> markerScratch_;
 };
 
 }  // namespace pallix

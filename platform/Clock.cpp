@@ -2,9 +2,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <thread>
 
 namespace pallix::platform {
+
+std::int64_t Clock::CalendarNow() { return static_cast<std::int64_t>(std::time(nullptr)); }
 
 std::uint64_t SystemClock::NowMs() {
     using namespace std::chrono;
@@ -20,6 +23,16 @@ void SystemClock::SleepMs(std::uint64_t ms) {
 }
 
 std::uint64_t VirtualClock::NowMs() { return now_.fetch_add(step_); }
+
+std::int64_t VirtualClock::CalendarNow() {
+    if (!hasCalendar_) return Clock::CalendarNow();
+    return (calendarOffsetMs_ + static_cast<std::int64_t>(now_.load())) / 1000;
+}
+
+void VirtualClock::SetCalendar(std::int64_t seconds) {
+    calendarOffsetMs_ = seconds * 1000 - static_cast<std::int64_t>(now_.load());
+    hasCalendar_ = true;
+}
 
 namespace {
 SystemClock systemClock;

@@ -14,6 +14,8 @@ class Clock {
     virtual std::uint64_t NowMs() = 0;
     // Waits at least ms milliseconds.
     virtual void SleepMs(std::uint64_t ms) = 0;
+    // Seconds since 1970-01-01 00:00 UTC: the date and time a user sees on what is made now.
+    virtual std::int64_t CalendarNow();
 };
 
 // Real time from the monotonic system clock. A sleep never ends before its time; it may
@@ -26,20 +28,27 @@ class SystemClock final : public Clock {
 
 // Time that only moves when told to: by Advance, by a sleep, or by a fixed
 // step on every reading so that busy waits always make progress. A reader thread may
-// read it while the window thread sleeps on it.
+// read it while the window thread sleeps on it. Its calendar is the system's until a
+// date is set; from then on it moves with the clock.
 class VirtualClock final : public Clock {
   public:
     explicit VirtualClock(std::uint64_t start = 0, std::uint64_t stepPerReading = 0)
         : now_(start), step_(stepPerReading) {}
     std::uint64_t NowMs() override;
     void SleepMs(std::uint64_t ms) override { now_ += ms; }
+    std::int64_t CalendarNow() override;
     void Advance(std::uint64_t ms) { now_ += ms; }
     void SetStepPerReading(std::uint64_t step) { step_ = step; }
     std::uint64_t Peek() const { return now_; }
+    // The calendar reads seconds (since 1970 UTC) now.
+    void SetCalendar(std::int64_t seconds);
 
   private:
     std::atomic<std::uint64_t> now_;
     std::atomic<std::uint64_t> step_;
+    std::atomic<bool> hasCalendar_{false};
+    // The calendar in milliseconds less the clock's reading.
+    std::atomic<std::int64_t> calendarOffsetMs_{0};
 };
 
 // The clock in force for the process; the system clock unless a test set another.

@@ -1,8 +1,10 @@
 #include "platform/LocalTime.h"
 
+#include "platform/Clock.h"
+
 namespace pallix::platform {
 
-CalTime TimeNow() { return static_cast<CalTime>(std::time(nullptr)); }
+CalTime TimeNow() { return CurrentClock().CalendarNow(); }
 
 bool ToLocal(CalTime t, std::tm& out) {
     const std::time_t tt = static_cast<std::time_t>(t);

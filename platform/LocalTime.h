@@ -9,6 +9,7 @@ namespace pallix::platform {
 // Calendar time: seconds since 1970-01-01 00:00 UTC, 64-bit so that nothing ends in 2038.
 using CalTime = std::int64_t;
 
+// Now, on the calendar of the clock in force (a test's virtual clock may set it).
 CalTime TimeNow();
 // Broken-down local time of t; false when t cannot be represented.
 bool ToLocal(CalTime t, std::tm& out);

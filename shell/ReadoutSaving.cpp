@@ -19,6 +19,7 @@
 #include "graph/LGView.h"
 #include "graph/ui/DetailsPanelHost.h"
 #include "graph/ui/ViewInfoDlg.h"
+#include "platform/LocalTime.h"
 #include "platform/qt/UiServices.h"
 #include "platform/qt/Windows1252.h"
 #include "services/BusyScope.h"
@@ -171,9 +172,8 @@ bool CPXApp::SaveOneDatafile(CLoggerDatafile& datafile, bool corruptName) {
         name = platform::FromWindows1252(description);
     }
     if (name.isEmpty()) {
-        const std::time_t now = std::time(nullptr);
         std::tm local{};
-        localtime_r(&now, &local);
+        platform::ToLocal(platform::TimeNow(), local);
         char when[64];
         std::strftime(when, sizeof when, "%m_%d_%y %H_%M_%S", &local);
         name = FormatName(kNoDescriptionName, image->GetSerialNumber(), when);

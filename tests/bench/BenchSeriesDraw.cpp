@@ -1,7 +1,8 @@
 // Redraws one series of a million points (a noisy sine over a million seconds) on a
-// full-HD image through the series' screen drawing, and compares it with one plain
-// polyline through every point mapped to pixels; then the whole graph around it (axes
-// with their grid, legend and title). A redraw should stay well inside one frame (16 ms).
+// full-HD image through the series' screen drawing, without and with point markers, and
+// compares it with one plain polyline through every point mapped to pixels; then the
+// whole graph around it (axes with their grid, legend and title). Each redraw should stay
+// well inside one frame (16 ms).
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -106,8 +107,8 @@ int main(int argc, char** argv) {
         series.Draw();
     });
 
-    // Every point, mapped as the series maps it, in one call; "screen" leaves it out, for
-    // a profile of the series alone.
+    // Every point, mapped as the series maps it, in one call; "screen" leaves it and the
+    // whole graph out, for a profile of the series alone.
     const bool screenOnly = argc > 1 && std::strcmp(argv[1], "screen") == 0;
     const Timing everyPoint = screenOnly ? Timing{} : Median(image, [&](QPainter& painter) {
         QPolygon polygon(kPoints);
@@ -117,10 +118,10 @@ int main(int argc, char** argv) {
         painter.drawPolyline(polygon);
     });
 
-    // For comparison only: markers as well, one per pixel row of each column the noise
-    // covers, so bounded by the pixels and not by the points.
+    // Markers as well, one per pixel row of each column the noise covers: some 270,000 of
+    // them, bounded by the pixels and not by the points.
     series.SetShowMarkers(true);
-    const Timing withMarkers = screenOnly ? Timing{} : Median(image, [&](QPainter& painter) {
+    const Timing withMarkers = Median(image, [&](QPainter& painter) {
         series.SetDC(&painter);
         series.Draw();
     });
@@ -136,19 +137,19 @@ int main(int argc, char** argv) {
                 kRuns);
     std::printf("                                    wall ms   thread cpu ms\n");
     std::printf("  screen drawing (column-merged):  %8.2f  %8.2f\n", screen.wallMs, screen.cpuMs);
+    std::printf("  screen drawing with markers:     %8.2f  %8.2f\n", withMarkers.wallMs,
+                withMarkers.cpuMs);
     if (!screenOnly) {
         std::printf("  plain polyline of every point:   %8.2f  %8.2f\n", everyPoint.wallMs,
                     everyPoint.cpuMs);
         std::printf("  ratio polyline / screen drawing: %8.1f  %8.1f\n",
                     everyPoint.wallMs / screen.wallMs, everyPoint.cpuMs / screen.cpuMs);
-        std::printf("  screen drawing with markers:     %8.2f  %8.2f\n", withMarkers.wallMs,
-                    withMarkers.cpuMs);
         std::printf("  whole graph (axes, grid, legend, title): %8.2f  %8.2f\n", graph.wallMs,
                     graph.cpuMs);
         std::printf("  ratio polyline / whole graph:    %8.1f  %8.1f\n",
                     everyPoint.wallMs / graph.wallMs, everyPoint.cpuMs / graph.cpuMs);
     }
-    const double frame = screenOnly ? screen.wallMs : std::max(screen.wallMs, graph.wallMs);
+    const double frame = std::max({screen.wallMs, withMarkers.wallMs, graph.wallMs});
     std::printf("  one frame (16 ms): %s\n", frame < 16 ? "met" : "MISSED");
     return frame < 16 ? 0 : 1;
 }

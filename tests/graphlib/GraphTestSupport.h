@@ -1,10 +1,13 @@
 // What the graph tests share: a white image with a painter on it, the way a view paints
-// off-screen, the box of what was drawn, and graph times of local dates.
+// off-screen, the box of what was drawn, markers drawn one by one, and graph times of
+// local dates.
 #pragma once
 
 #include <QImage>
 #include <QPainter>
+#include <QPoint>
 #include <QRect>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,6 +43,15 @@ struct Canvas {
     }
     QImage image;
     QPainter painter;
+};
+
+// A pane whose markers go one at a time through DrawPointShape instead of as one batch.
+template <typename Pane>
+struct OneByOne : Pane {
+    using Pane::Pane;
+    void DrawPointShapes(std::span<const QPoint> points, int shape, int size) override {
+        for (const QPoint& p : points) this->DrawPointShape(p.x(), p.y(), shape, size);
+    }
 };
 
 inline double Local(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {

@@ -70,8 +70,8 @@ std::ostream& operator<<(std::ostream& os, const Mark& m) {
     return os << "(" << m.x << "," << m.y << " shape " << m.shape << " size " << m.size << ")";
 }
 
-struct RecordingSeries : LGSeries {
-    using LGSeries::LGSeries;
+struct RecordingSeries : test::OneByOne<LGSeries> {
+    using OneByOne::OneByOne;
     void DrawPointShape(int x, int y, int shape, int size) override {
         marks.push_back({x, y, shape, size});
     }
@@ -104,6 +104,34 @@ TEST(Series, DataRangeCoversThePointsAndWidensEmptyPairs) {
         Range bounds;
         s.GetDataBounds(bounds.xMin, bounds.xMax, bounds.yMin, bounds.yMax);
         EXPECT_EQ(bounds, c.range) << c.what;
+    }
+}
+
+TEST(Series, AnEmptyPairOpensByOneEachWayUnlessOneIsLostInRounding) {
+    constexpr double k2To53 = 9007199254740992.0;
+    struct Case {
+        double value, low, high;
+    };
+    const Case cases[] = {
+        {0, -1, 1},
+        {-2.5, -3.5, -1.5},
+        // Today's times in seconds.
+        {1.7e9, 1.7e9 - 1, 1.7e9 + 1},
+        {1e15, 1e15 - 1, 1e15 + 1},
+        // From here up, 1 may round away: 2^53 + 1 is 2^53 again, the next number is 2 on.
+        {k2To53, k2To53 - 1, k2To53 + 2},
+        // Numbers 16 apart: 1e17 +- 1 is 1e17.
+        {1e17, 1e17 - 16, 1e17 + 16},
+        {-1e17, -1e17 - 16, -1e17 + 16},
+    };
+    for (const Case& c : cases) {
+        // All points at one time with one value, for both pairs.
+        auto s = MakeSeries({{c.value, c.value}, {c.value, c.value}, {c.value, c.value}});
+        EXPECT_EQ(Displayed(*s), (Range{c.low, c.high, c.low, c.high})) << c.value;
+        EXPECT_EQ(Saved(*s), (Range{c.low, c.high, c.low, c.high})) << c.value;
+        double x0 = c.value, x1 = c.value, y0 = c.value, y1 = c.value;
+        s->NormalizeRange(x0, x1, y0, y1);
+        EXPECT_EQ((Range{x0, x1, y0, y1}), (Range{c.low, c.high, c.low, c.high})) << c.value;
     }
 }
 

@@ -15,9 +15,8 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QTemporaryDir>
-#include <chrono>
+#include <QTest>
 #include <cstring>
-#include <future>
 #include <optional>
 #include <string>
 #include <vector>
@@ -120,21 +119,10 @@ TEST(HandBackMessageTest, AnythingMalformedIsRefused) {
 
 // ---- the channel ----
 
-// Runs a blocking client beside the window thread, which keeps serving events meanwhile.
-template <class Work>
-auto Beside(Work work) {
-    auto done = std::async(std::launch::async, work);
-    while (done.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QCoreApplication::processEvents();
-    return done.get();
-}
-
-void Pump(int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
+// No wait here ends by the clock unless the channel is broken.
+constexpr int kBoundMs = 30000;
+// A connection deadline no test lives to see.
+constexpr int kNeverMs = 10 * kBoundMs;
 
 // A client on a bare socket, for senders no well-behaved program would be.
 class RawClient {
@@ -155,7 +143,7 @@ class RawClient {
     }
     // What the server sent before it hung up, serving events meanwhile; nullopt when it
     // neither answered nor hung up in time.
-    std::optional<std::string> Outcome(int ms = 3000) {
+    std::optional<std::string> Outcome(int ms = kBoundMs) {
         std::string received;
         QElapsedTimer clock;
         clock.start();
@@ -215,7 +203,7 @@ class HandBackChannelTest : public ShellTest {
     }
     QString Path(const QString& name) const { return files_.filePath(name); }
     bool Send(HandBackKind kind, const QString& path) {
-        return Beside([&] { return HandBackClient::SendHandBack(serverPath, kind, path); });
+        return ServeWhile([&] { return HandBackClient::SendHandBack(serverPath, kind, path); });
     }
 
     QString serverPath;
@@ -263,8 +251,9 @@ TEST_F(HandBackChannelTest, AHandBackNamingNoFileOfTheUsersIsAnsweredButNotOpene
     relative.Send(Message(3, "Vexo_0001.dtf"));
     EXPECT_EQ(relative.Outcome(), std::string(1, static_cast<char>(kHandBackAnswer)));
     QDir::setCurrent(previous);
-    Pump(50);
-    EXPECT_TRUE(received.empty());
+    EXPECT_TRUE(Send(HandBackKind::Readout, dataFile));
+    EXPECT_EQ(received, (std::vector<Received>{{SingleInstance::kReadout, dataFile}}));
+    received.clear();
 
     // A second start may open a file the user can read though it is someone else's.
     if (root) {
@@ -307,40 +296,55 @@ TEST_F(HandBackChannelTest, GarbageIsDroppedUnansweredAndTheChannelServesOn) {
         RawClient client(serverPath);
         client.Send(Message(3, dataFile.toStdString()));
     }
-    Pump(200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !received.empty(); }, kBoundMs));
     EXPECT_TRUE(Send(HandBackKind::Activate, {}));
     EXPECT_EQ(received, (std::vector<Received>{{SingleInstance::kReadout, dataFile},
                                                {SingleInstance::kActivate, QString()}}));
 }
 
-TEST_F(HandBackChannelTest, ASlowSenderHoldsNobodyUpAndIdleOnesAreDropped) {
-    instance->SetConnectionDeadlineMs(400);
+TEST_F(HandBackChannelTest, ASlowSenderHoldsNobodyUp) {
+    instance->SetConnectionDeadlineMs(kNeverMs);
     const Bytes message = Message(3, dataFile.toStdString());
+    // Taken first, its message half sent.
     RawClient slow(serverPath);
     slow.Send(Bytes(message.begin(), message.begin() + 5));
-    Pump(50);
     // The window thread serves others meanwhile.
     EXPECT_TRUE(Send(HandBackKind::Activate, {}));
     slow.Send(Bytes(message.begin() + 5, message.end()));
     EXPECT_EQ(slow.Outcome(), std::string(1, static_cast<char>(kHandBackAnswer)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == 2; }, kBoundMs));
+    EXPECT_EQ(received, (std::vector<Received>{{SingleInstance::kActivate, QString()},
+                                               {SingleInstance::kReadout, dataFile}}));
+}
 
-    // Idle senders fill the channel only until their time is up.
+TEST_F(HandBackChannelTest, AFullChannelTurnsTheNextSenderAwayAtOnce) {
+    // Nobody's time is up while the test runs: a sender that is hung up on was turned away.
+    instance->SetConnectionDeadlineMs(kNeverMs);
     std::vector<std::unique_ptr<RawClient>> idle;
     for (int i = 0; i < SingleInstance::kMaxConnections; ++i)
         idle.push_back(std::make_unique<RawClient>(serverPath));
-    Pump(50);
     RawClient oneTooMany(serverPath);
-    EXPECT_EQ(oneTooMany.Outcome(300), std::string());
-    for (auto& client : idle) EXPECT_EQ(client->Outcome(), std::string());
+    EXPECT_EQ(oneTooMany.Outcome(), std::string());
+    // Those taken are still heard.
+    idle.back()->Send(Message(3, dataFile.toStdString()));
+    EXPECT_EQ(idle.back()->Outcome(), std::string(1, static_cast<char>(kHandBackAnswer)));
+}
+
+TEST_F(HandBackChannelTest, IdleSendersAreDroppedWhenTheirTimeIsUpAndFreeTheChannel) {
+    instance->SetConnectionDeadlineMs(100);
+    std::vector<std::unique_ptr<RawClient>> idle;
+    for (int i = 0; i < SingleInstance::kMaxConnections; ++i)
+        idle.push_back(std::make_unique<RawClient>(serverPath));
+    for (auto& client : idle) ASSERT_EQ(client->Outcome(), std::string());
+    // Their places are free again, though none of them has hung up.
+    instance->SetConnectionDeadlineMs(kNeverMs);
     EXPECT_TRUE(Send(HandBackKind::Readout, dataFile));
-    EXPECT_EQ(received, (std::vector<Received>{{SingleInstance::kActivate, QString()},
-                                               {SingleInstance::kReadout, dataFile},
-                                               {SingleInstance::kReadout, dataFile}}));
+    EXPECT_EQ(received, (std::vector<Received>{{SingleInstance::kReadout, dataFile}}));
 }
 
 TEST_F(HandBackChannelTest, ASecondStartHandsOverItsFileAndEnds) {
     const auto secondStart = [&](const QString& file) {
-        return Beside([&] {
+        return ServeWhile([&] {
             SingleInstance second(serverPath);
             const bool alone = second.CheckSingleInstance();
             return !alone && SingleInstance::SendToRunning(file, serverPath);
@@ -361,7 +365,8 @@ TEST_F(HandBackChannelTest, NobodyListeningIsToldAtOnce) {
     clock.start();
     EXPECT_FALSE(HandBackClient::SendHandBack(serverPath, HandBackKind::Readout, dataFile));
     EXPECT_FALSE(SingleInstance::SendToRunning(dataFile, serverPath));
-    EXPECT_LT(clock.elapsed(), 1000);
+    // Neither waited for an answer nor for an instance on its way.
+    EXPECT_LT(clock.elapsed(), SingleInstance::kConnectionDeadlineMs);
 }
 
 // An instance that crashed leaves its lock and its socket behind.

@@ -831,22 +831,11 @@ TEST_F(PallixAppTest, ATaggedLoggerIsReadOutIntoAGraphLaunchedAndReportsItsStatu
                                                                 << report.toStdString();
 }
 
-// Sends a hand-back as an applet does, serving the channel while the applet waits for
-// its answer.
+// Sends a hand-back as an applet does, serving the channel until the applet has its
+// answer or has given up waiting.
 bool SendHandBack(HandBackKind kind, const QString& target) {
-    bool answered = false;
-    std::thread applet([&] {
-        answered =
-            HandBackClient::SendHandBack(HandBackClient::DefaultServerPath(), kind, target, 5000);
-    });
-    for (int i = 0; i < 400 && applet.joinable(); ++i) {
-        QCoreApplication::processEvents();
-        QTest::qWait(5);
-        if (answered) break;
-    }
-    applet.join();
-    QCoreApplication::processEvents();
-    return answered;
+    const QString server = HandBackClient::DefaultServerPath();
+    return test::ServeWhile([&] { return HandBackClient::SendHandBack(server, kind, target); });
 }
 
 TEST_F(PallixAppTest, AnAppletsHandBackIsOpenedAndLoggedAndAFolderIsRefused) {
@@ -903,7 +892,7 @@ TEST_F(PallixAppTest, AHandBackDuringAReadoutOrAnExportWaitsForItsEnd) {
         EXPECT_TRUE(frame->Children().empty());
         EXPECT_TRUE(LogRecords().empty());
     }
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !frame->Children().empty(); }, 30000));
     ASSERT_EQ(frame->Children().size(), 1u);
     ASSERT_EQ(LogRecords().size(), 1u);
     EXPECT_EQ(LogRecords()[0].GetPath(), path.toStdString());

@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <chrono>
 #include <deque>
 #include <functional>
+#include <future>
 #include <map>
 #include <string>
 #include <vector>
@@ -25,6 +28,18 @@ namespace pallix::test {
 int Press(QDialog& dialog, int id);
 // A script that clicks one button.
 ScriptedUi::DialogScript PressScript(int id);
+
+// Runs work on a thread of its own while this thread serves its events, until the work is
+// done, however long that takes; the work's result. What the work's end left queued here,
+// such as a signal posted before an answer went out, is served too.
+template <class Work>
+auto ServeWhile(Work work) {
+    auto done = std::async(std::launch::async, std::move(work));
+    while (done.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::processEvents();
+    return done.get();
+}
 
 // Every key in the store file, as QSettings names it ("Pallix Pro 4.3.1.1/Preferences/...").
 std::map<QString, QString> StoredValues(const QString& folder);
