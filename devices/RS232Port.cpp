@@ -69,7 +69,7 @@ RS232Port::~RS232Port() {
 
 int RS232Port::Open(int port, std::uint32_t inQueue, std::uint32_t outQueue) {
     if (IsOpen()) Close();
-    if (port < 1 || port > kLastPort) return kFailed;
+    if (port < 1 || port > lastPort_) return kFailed;
     const std::string path = platform::DevicePathForPort(port);
     // Not blocking on the open itself: a line without carrier would hold it forever.
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -275,14 +275,14 @@ void RS232Port::ClearDTR() { ModemLine(TIOCMBIC, TIOCM_DTR, "PROBCDTR\n"); }
 void RS232Port::SetRTS() { ModemLine(TIOCMBIS, TIOCM_RTS, "PROBSRTS\n"); }
 void RS232Port::ClearRTS() { ModemLine(TIOCMBIC, TIOCM_RTS, "PROBCRTS\n"); }
 
-std::unique_ptr<IOPort> RS232Port::Create() {
+std::unique_ptr<IOPort> RS232Port::Create(int lastPort) {
     Maker current;
     {
         std::lock_guard lock(makerMutex);
         current = maker;
     }
     if (current) return current();
-    return std::make_unique<RS232Port>();
+    return std::make_unique<RS232Port>(lastPort);
 }
 
 void RS232Port::SetMaker(Maker m) {

@@ -1,5 +1,6 @@
 // A serial port on the system's terminal interface. COMn opens the device path the
-// settings give for it (platform/DevicePaths.h); only COM1 to COM9 exist for the links.
+// settings give for it (platform/DevicePaths.h); only COM1 to COM9 exist for the links,
+// COM1 to COM99 for the applets.
 #pragma once
 
 #include <functional>
@@ -12,8 +13,10 @@ namespace pallix {
 class RS232Port : public IOPort {
   public:
     static constexpr int kLastPort = 9;
+    static constexpr int kLastAppletPort = 99;
 
-    RS232Port() = default;
+    // lastPort: the highest COM port this port opens.
+    explicit RS232Port(int lastPort = kLastPort) : lastPort_(lastPort) {}
     ~RS232Port() override;
 
     int Open(int port, std::uint32_t inQueue, std::uint32_t outQueue) override;
@@ -42,7 +45,7 @@ class RS232Port : public IOPort {
     // The port a link creates for itself: an RS232Port, unless a test installed a maker
     // that puts a simulated line behind the links. An empty maker restores the default.
     using Maker = std::function<std::unique_ptr<IOPort>()>;
-    static std::unique_ptr<IOPort> Create();
+    static std::unique_ptr<IOPort> Create(int lastPort = kLastPort);
     static void SetMaker(Maker maker);
 
   protected:
@@ -53,6 +56,7 @@ class RS232Port : public IOPort {
 
     // One descriptor serves reading, writing, configuring and line control.
     int fd_ = -1;
+    int lastPort_;
 };
 
 }  // namespace pallix

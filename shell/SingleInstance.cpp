@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -15,9 +14,7 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
-#include <cerrno>
 
-#include "platform/qt/SettingsStore.h"
 #include "platform/qt/UiServices.h"
 
 namespace pallix {
@@ -48,14 +45,6 @@ std::optional<uid_t> SocketPeerUid(qintptr descriptor) {
 #endif
 }
 
-// A tag of the settings profile in force, so that a trial profile runs an instance of its
-// own beside the user's.
-QString ProfileTag() {
-    const QByteArray where = QFile::encodeName(platform::SettingsStore::Profile().Location());
-    return QString::fromLatin1(
-        QCryptographicHash::hash(where, QCryptographicHash::Sha1).toHex().left(16));
-}
-
 // Whether the running instance may act on the path: an absolute path naming an existing
 // regular file the user can read; a readout must also be the user's own file, as a data
 // file just saved by one of the user's applets is.
@@ -68,37 +57,7 @@ bool AcceptablePath(HandBackKind kind, const QString& path) {
     return ::access(name.constData(), R_OK) == 0;
 }
 
-enum class SendResult { Answered, NoServer, NoAnswer };
-
-SendResult Send(const QString& serverPath, const std::vector<std::uint8_t>& bytes, int timeoutMs) {
-    QElapsedTimer clock;
-    clock.start();
-    const auto remaining = [&] {
-        return static_cast<int>(std::max<qint64>(0, timeoutMs - clock.elapsed()));
-    };
-    QLocalSocket socket;
-    socket.connectToServer(serverPath);
-    if (!socket.waitForConnected(remaining())) return SendResult::NoServer;
-    const auto size = static_cast<qint64>(bytes.size());
-    if (socket.write(reinterpret_cast<const char*>(bytes.data()), size) != size)
-        return SendResult::NoAnswer;
-    while (socket.bytesToWrite() > 0)
-        if (!socket.waitForBytesWritten(remaining())) return SendResult::NoAnswer;
-    while (socket.bytesAvailable() < 1)
-        if (!socket.waitForReadyRead(remaining())) return SendResult::NoAnswer;
-    char answer = 0;
-    if (socket.read(&answer, 1) != 1) return SendResult::NoAnswer;
-    return static_cast<std::uint8_t>(answer) == kHandBackAnswer ? SendResult::Answered
-                                                                : SendResult::NoAnswer;
-}
-
 QString LockPath(const QString& serverPath) { return serverPath + QStringLiteral(".lock"); }
-
-std::vector<std::uint8_t> Encode(HandBackKind kind, const QString& path) {
-    const QByteArray name =
-        path.isEmpty() ? QByteArray() : QFile::encodeName(QFileInfo(path).absoluteFilePath());
-    return EncodeHandBack(kind, std::string_view(name.constData(), name.size()));
-}
 
 }  // namespace
 
@@ -106,7 +65,8 @@ struct SingleInstance::Client {
     HandBackParser parser;
 };
 
-SingleInstance::SingleInstance(QObject* parent) : SingleInstance(DefaultServerPath(), parent) {}
+SingleInstance::SingleInstance(QObject* parent)
+    : SingleInstance(HandBackClient::DefaultServerPath(), parent) {}
 
 SingleInstance::SingleInstance(const QString& serverPath, QObject* parent)
     : QObject(parent), serverPath_(serverPath), peerUid_(SocketPeerUid) {}
@@ -121,31 +81,6 @@ SingleInstance::~SingleInstance() {
     }
     server_.reset();
     clients_.clear();
-}
-
-QString SingleInstance::DefaultServerPath() {
-    QString folder;
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && IsPrivateFolder(runtime))
-        folder = runtime;
-    else
-        folder = PrivateFolder(QDir::tempPath());
-    if (folder.isEmpty()) return {};
-    return QDir(folder).filePath(QStringLiteral("pallix-") + ProfileTag() +
-                                 QStringLiteral(".socket"));
-}
-
-bool SingleInstance::IsPrivateFolder(const QString& path) {
-    struct stat info {};
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
-           info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
-}
-
-QString SingleInstance::PrivateFolder(const QString& base) {
-    const QString folder =
-        QDir(base).filePath(QStringLiteral("pallix-") + QString::number(::geteuid()));
-    if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST) return {};
-    return IsPrivateFolder(folder) ? folder : QString();
 }
 
 bool SingleInstance::IsListening() const { return server_ && server_->isListening(); }
@@ -181,27 +116,21 @@ bool SingleInstance::CheckSingleInstance() {
 }
 
 bool SingleInstance::SendToRunning(const QString& file, const QString& serverPath) {
-    if (serverPath.isEmpty()) return false;
-    const std::vector<std::uint8_t> bytes =
-        Encode(file.isEmpty() ? HandBackKind::Activate : HandBackKind::Open, file);
-    if (bytes.empty()) return false;
+    const HandBackKind kind = file.isEmpty() ? HandBackKind::Activate : HandBackKind::Open;
     QElapsedTimer clock;
     clock.start();
     for (;;) {
-        const SendResult result = Send(serverPath, bytes, kConnectionDeadlineMs);
-        if (result != SendResult::NoServer) return result == SendResult::Answered;
+        const HandBackClient::Result result =
+            HandBackClient::Send(serverPath, kind, file, kConnectionDeadlineMs);
+        if (result != HandBackClient::Result::NoServer)
+            return result == HandBackClient::Result::Answered;
         // The first instance holds the lock before it listens; without a lock nobody is
         // coming.
-        if (!QFileInfo::exists(LockPath(serverPath)) || clock.elapsed() >= kStartPatienceMs)
+        if (serverPath.isEmpty() || !QFileInfo::exists(LockPath(serverPath)) ||
+            clock.elapsed() >= kStartPatienceMs)
             return false;
         QThread::msleep(kRetryPauseMs);
     }
-}
-
-bool SingleInstance::SendHandBack(const QString& serverPath, HandBackKind kind, const QString& path,
-                                  int timeoutMs) {
-    const std::vector<std::uint8_t> bytes = Encode(kind, path);
-    return !bytes.empty() && Send(serverPath, bytes, timeoutMs) == SendResult::Answered;
 }
 
 void SingleInstance::OnNewConnection() {

@@ -1,7 +1,8 @@
 // One Pallix per user and settings profile. The first start holds a lock file and listens
 // on a local socket that only its user can reach; a second start hands its file (or just
 // the wish to come forward) to it and ends, and the applets hand back the data files they
-// saved over the same socket. What arrives is checked before the window hears of it.
+// saved over the same socket (services/HandBackClient.h). What arrives is checked before
+// the window hears of it.
 #pragma once
 
 #include <sys/types.h>
@@ -13,7 +14,8 @@
 #include <memory>
 #include <optional>
 
-#include "shell/HandBackMessage.h"
+#include "services/HandBackClient.h"
+#include "services/HandBackMessage.h"
 
 class QLocalServer;
 class QLocalSocket;
@@ -31,7 +33,7 @@ class SingleInstance : public QObject {
 
     static constexpr char kFailedToRegister[] = "Failed to register window class!";
     // A client that has not finished its message by then is dropped.
-    static constexpr int kConnectionDeadlineMs = 5000;
+    static constexpr int kConnectionDeadlineMs = HandBackClient::kDeadlineMs;
     // More clients at once than any start-up or applet makes are turned away.
     static constexpr int kMaxConnections = 8;
 
@@ -58,26 +60,11 @@ class SingleInstance : public QObject {
     // How long a client may take over its message (tests shorten it).
     void SetConnectionDeadlineMs(int ms) { deadlineMs_ = ms; }
 
-    // The socket path of this user's channel for the settings profile in force, in
-    // $XDG_RUNTIME_DIR when that is a private folder, else in a private folder under the
-    // temporary folder; empty when no private folder can be had.
-    static QString DefaultServerPath();
-    // A folder "pallix-<uid>" under base that only this user can reach, made when
-    // missing; empty when it exists but is not a folder of this user's with no access for
-    // others (a link is not followed).
-    static QString PrivateFolder(const QString& base);
-    // Whether path is a real folder of this user's that nobody else may enter.
-    static bool IsPrivateFolder(const QString& path);
-
     // A second start's hand-over: file to open (a plain start when empty, which only
     // brings the running window forward), waiting while the first instance is still on
     // its way to listening; true when it answered.
-    static bool SendToRunning(const QString& file, const QString& serverPath = DefaultServerPath());
-    // Sends one message to the instance listening at serverPath and waits at most
-    // timeoutMs for its answer; true when it answered. A relative path is made absolute
-    // first. Used by a second start and by the applets.
-    static bool SendHandBack(const QString& serverPath, HandBackKind kind, const QString& path,
-                             int timeoutMs = kConnectionDeadlineMs);
+    static bool SendToRunning(const QString& file,
+                              const QString& serverPath = HandBackClient::DefaultServerPath());
 
   signals:
     // A message that passed the checks (kind kActivate, kOpen or kReadout), on the window

@@ -197,7 +197,7 @@ void TComThread::ComInit() {
 
 void TComThread::InitPort() {
     FInitialized = false;
-    port_ = RS232Port::Create();
+    port_ = RS232Port::Create(RS232Port::kLastAppletPort);
     try {
         const int port = static_cast<int>(std::min<std::uint32_t>(FPort, 0x7FFFFFFF));
         if (port_->Open(port, FBufSize, FBufSize) != IOPort::kOk) throw ComError(kUnavailable);

@@ -10,9 +10,6 @@ namespace pallix::platform {
 
 namespace {
 
-// The serial ports the links can open.
-constexpr int kLastComPort = 9;
-
 QString ToQt(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -124,6 +121,16 @@ bool SettingsStore::WriteProfileString(std::string_view section, std::string_vie
     return Write(ProfileKey(section, entry), QString::fromStdString(value));
 }
 
+bool SettingsStore::DeleteProfileEntry(std::string_view section, std::string_view entry) {
+    const QString key = ProfileKey(section, entry);
+    if (settings_->status() != QSettings::NoError) Reopen();
+    if (!settings_->contains(key)) return true;
+    if (!settings_->isWritable()) return false;
+    settings_->remove(key);
+    settings_->sync();
+    return settings_->status() == QSettings::NoError && !settings_->contains(key);
+}
+
 std::optional<std::string> SettingsStore::GetSharedString(std::string_view keyPath,
                                                           std::string_view entry) const {
     const QVariant value = settings_->value(Join(KeyPath(keyPath), ToQt(entry)));
@@ -152,9 +159,9 @@ void SettingsStore::SetProfile(std::unique_ptr<SettingsStore> store) {
     ProfileSlot() = std::move(store);
 }
 
-void SettingsStore::UseStoredDevicePaths() {
+void SettingsStore::UseStoredDevicePaths(int lastPort) {
     DevicePathMap paths;
-    for (int port = 1; port <= kLastComPort; ++port) {
+    for (int port = 1; port <= lastPort; ++port) {
         if (std::optional<std::string> path =
                 Profile().GetSharedString("Common\\DevicePaths", "COM" + std::to_string(port)))
             paths[port] = std::move(*path);

@@ -37,6 +37,8 @@ class SettingsStore {
     static constexpr const char* kOrganisation = "Tulka Computer Corporation";
     static constexpr const char* kPallixKey = "Pallix Pro 4.3.1.1";
     static constexpr const char* kCommonKey = "Common";
+    // The serial ports Pallix's links open.
+    static constexpr int kLastComPort = 9;
 
     // The user's store, under the given program's key.
     explicit SettingsStore(std::string applicationKey = kPallixKey);
@@ -57,6 +59,8 @@ class SettingsStore {
                                  const std::string& defaultValue) const;
     bool WriteProfileString(std::string_view section, std::string_view entry,
                             const std::string& value);
+    // Removes one value; true when the store no longer holds it.
+    bool DeleteProfileEntry(std::string_view section, std::string_view entry);
 
     // Keys below the organisation's key that all programs share (keyPath "Common", ...).
     std::optional<std::string> GetSharedString(std::string_view keyPath,
@@ -75,8 +79,8 @@ class SettingsStore {
     // Points every serial port the program opens at the path stored for COM<n> under
     // "Common\DevicePaths", so all programs of the suite agree; each program calls it
     // once at start-up. The paths are read then and handed over, since ports are opened
-    // on worker threads.
-    static void UseStoredDevicePaths();
+    // on worker threads. lastPort: the highest COM port the program opens.
+    static void UseStoredDevicePaths(int lastPort = kLastComPort);
 
   private:
     QString ProfileKey(std::string_view section, std::string_view entry) const;

@@ -82,6 +82,18 @@ TEST_F(RS232PortTest, OnlyCom1ToCom9OpenAndOnlyTerminals) {
     EXPECT_EQ(port.Open(2, 8192, 512), IOPort::kFailed);
 }
 
+TEST_F(RS232PortTest, TheAppletsPortsReachCom99) {
+    char name[128];
+    ASSERT_EQ(::ptsname_r(master, name, sizeof name), 0);
+    Point(12, name);
+    RS232Port applets(RS232Port::kLastAppletPort);
+    EXPECT_EQ(port.Open(12, 8192, 512), IOPort::kFailed);
+    ASSERT_EQ(applets.Open(12, 8192, 512), IOPort::kOk);
+    EXPECT_EQ(applets.GetPortNumber(), 12);
+    applets.Close();
+    EXPECT_EQ(applets.Open(100, 8192, 512), IOPort::kFailed);
+}
+
 TEST_F(RS232PortTest, AnOpenPortIsNotShared) {
     ASSERT_EQ(port.Open(1, 8192, 512), IOPort::kOk);
     RS232Port second;

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "shell/HandBackMessage.h"
+#include "services/HandBackMessage.h"
 
 using namespace pallix;
 

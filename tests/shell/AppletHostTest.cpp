@@ -5,11 +5,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 
 #include "ShellTestSupport.h"
 #include "shell/AppletHost.h"
@@ -302,6 +304,35 @@ TEST_F(AppletHostTest, AMenuBarWithoutItsInsertLocationIsReported) {
     }
     EXPECT_EQ(host->GetCount(), 0);
 }
+
+#ifdef PALLIX_CRESSEL_PROGRAM
+// The build puts Cressel and its manifest in PlugIns beside Pallix.
+TEST_F(AppletHostTest, TheBuiltCresselIsInPallixsLoggerMenu) {
+    const QString built = QFileInfo(QStringLiteral(PALLIX_CRESSEL_PROGRAM)).path();
+    ASSERT_EQ(QFileInfo(built).fileName(), QStringLiteral("PlugIns"));
+    AppletHost beside(QFileInfo(built).path() + QLatin1Char('/'));
+    beside.SetMessageHook([this](const QString& text) { messages.push_back(text); });
+    ASSERT_TRUE(beside.BuildAppletMenu(&bar));
+    EXPECT_TRUE(messages.empty());
+    const std::vector<QMenu*> popups = Popups();
+    const auto cressel = std::find_if(popups.begin(), popups.end(), [](const QMenu* popup) {
+        return popup->title() == QStringLiteral("Vexo Cressel");
+    });
+    ASSERT_NE(cressel, popups.end());
+    const std::vector<Item> items = Items(*cressel);
+    ASSERT_EQ(items.size(), 6u);
+    std::vector<QString> texts, switches;
+    for (const Item& item : items) {
+        texts.push_back(item.text);
+        switches.push_back(beside.GetEntry(item.id - AppletHost::kFirstAppletId).switches);
+        EXPECT_EQ(beside.GetEntry(item.id - AppletHost::kFirstAppletId).fileName,
+                  QStringLiteral("cressel"));
+    }
+    EXPECT_EQ(texts,
+              (std::vector<QString>{"Launch", "Readout", "Status", "Port", "Options", "About"}));
+    EXPECT_EQ(switches, (std::vector<QString>{"-l", "-r", "-s", "-p", "-o", "-a"}));
+}
+#endif
 
 TEST_F(AppletHostTest, AnItemStartsItsAppletWithTheSwitchAsArguments) {
     QStringList lines = SixItems(QStringLiteral("Vexo Cressel"));

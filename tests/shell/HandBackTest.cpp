@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "ShellTestSupport.h"
-#include "shell/HandBackMessage.h"
+#include "services/HandBackMessage.h"
 #include "shell/SingleInstance.h"
 
 namespace pallix::test {
@@ -203,7 +203,7 @@ class HandBackChannelTest : public ShellTest {
     }
     QString Path(const QString& name) const { return files_.filePath(name); }
     bool Send(HandBackKind kind, const QString& path) {
-        return ServeWhile([&] { return SingleInstance::SendHandBack(serverPath, kind, path); });
+        return ServeWhile([&] { return HandBackClient::SendHandBack(serverPath, kind, path); });
     }
 
     QString serverPath;
@@ -363,7 +363,7 @@ TEST_F(HandBackChannelTest, NobodyListeningIsToldAtOnce) {
     instance.reset();
     QElapsedTimer clock;
     clock.start();
-    EXPECT_FALSE(SingleInstance::SendHandBack(serverPath, HandBackKind::Readout, dataFile));
+    EXPECT_FALSE(HandBackClient::SendHandBack(serverPath, HandBackKind::Readout, dataFile));
     EXPECT_FALSE(SingleInstance::SendToRunning(dataFile, serverPath));
     // Neither waited for an answer nor for an instance on its way.
     EXPECT_LT(clock.elapsed(), SingleInstance::kConnectionDeadlineMs);
@@ -463,26 +463,26 @@ class ChannelFolderTest : public ShellTest {
 };
 
 TEST_F(ChannelFolderTest, OnlyAFolderOfTheUsersOwnWithNoAccessForOthersIsUsed) {
-    const QString fresh = SingleInstance::PrivateFolder(Base());
+    const QString fresh = HandBackClient::PrivateFolder(Base());
     EXPECT_EQ(fresh, QDir(Base()).filePath(Own()));
     EXPECT_EQ(Mode(fresh), 0700u);
-    EXPECT_EQ(SingleInstance::PrivateFolder(Base()), fresh);
+    EXPECT_EQ(HandBackClient::PrivateFolder(Base()), fresh);
 
     // Opened up to others, or not a folder of its own: not used, and left as it is.
     ASSERT_EQ(::chmod(QFile::encodeName(fresh).constData(), 0755), 0);
-    EXPECT_EQ(SingleInstance::PrivateFolder(Base()), QString());
+    EXPECT_EQ(HandBackClient::PrivateFolder(Base()), QString());
     EXPECT_EQ(Mode(fresh), 0755u);
 
     QTemporaryDir linked;
     ASSERT_TRUE(QDir(fresh).removeRecursively());
     ASSERT_TRUE(QFile::link(linked.path(), fresh));
-    EXPECT_EQ(SingleInstance::PrivateFolder(Base()), QString());
+    EXPECT_EQ(HandBackClient::PrivateFolder(Base()), QString());
 
     if (::geteuid() == 0) {
         ASSERT_TRUE(QFile::remove(fresh));
         ASSERT_EQ(::mkdir(QFile::encodeName(fresh).constData(), 0700), 0);
         ASSERT_EQ(::chown(QFile::encodeName(fresh).constData(), 65534, 65534), 0);
-        EXPECT_EQ(SingleInstance::PrivateFolder(Base()), QString());
+        EXPECT_EQ(HandBackClient::PrivateFolder(Base()), QString());
     }
 }
 
@@ -494,19 +494,19 @@ TEST_F(ChannelFolderTest, EachSettingsProfileHasAChannelOfItsOwn) {
     ScopedEnv useRuntime("XDG_RUNTIME_DIR", runtime);
     ScopedEnv useTemporary("TMPDIR", temporary);
 
-    const QString users = SingleInstance::DefaultServerPath();
+    const QString users = HandBackClient::DefaultServerPath();
     EXPECT_TRUE(users.startsWith(runtime + QLatin1Char('/'))) << users.toStdString();
-    EXPECT_EQ(SingleInstance::DefaultServerPath(), users);
+    EXPECT_EQ(HandBackClient::DefaultServerPath(), users);
     QTemporaryDir trial;
     platform::SettingsStore::SetProfile(std::make_unique<platform::SettingsStore>(
         trial.path(), platform::SettingsStore::kPallixKey));
-    const QString trials = SingleInstance::DefaultServerPath();
+    const QString trials = HandBackClient::DefaultServerPath();
     EXPECT_TRUE(trials.startsWith(runtime + QLatin1Char('/')));
     EXPECT_NE(trials, users);
 
     // A runtime folder open to others is passed over for one under the temporary folder.
     ASSERT_EQ(::chmod(QFile::encodeName(runtime).constData(), 0755), 0);
-    const QString fallback = SingleInstance::DefaultServerPath();
+    const QString fallback = HandBackClient::DefaultServerPath();
     EXPECT_EQ(QFileInfo(fallback).path(), QDir(temporary).filePath(Own()));
     EXPECT_EQ(Mode(QDir(temporary).filePath(Own())), 0700u);
 }

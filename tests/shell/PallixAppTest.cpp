@@ -834,8 +834,8 @@ TEST_F(PallixAppTest, ATaggedLoggerIsReadOutIntoAGraphLaunchedAndReportsItsStatu
 // Sends a hand-back as an applet does, serving the channel until the applet has its
 // answer or has given up waiting.
 bool SendHandBack(HandBackKind kind, const QString& target) {
-    const QString server = SingleInstance::DefaultServerPath();
-    return test::ServeWhile([&] { return SingleInstance::SendHandBack(server, kind, target); });
+    const QString server = HandBackClient::DefaultServerPath();
+    return test::ServeWhile([&] { return HandBackClient::SendHandBack(server, kind, target); });
 }
 
 TEST_F(PallixAppTest, AnAppletsHandBackIsOpenedAndLoggedAndAFolderIsRefused) {

@@ -1,4 +1,4 @@
-#include "shell/HandBackMessage.h"
+#include "services/HandBackMessage.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,0 +1,28 @@
+// The small "Logger not responding" window the live displays show while their reads keep
+// failing: from the second failure in a row until the next success.
+#pragma once
+
+#include <QDialog>
+#include <QLabel>
+
+namespace pallix::applets {
+
+class TLostCommunicationsDisplay : public QDialog {
+    Q_OBJECT
+
+  public:
+    explicit TLostCommunicationsDisplay(QWidget* parent = nullptr);
+
+    // One more failed read; shown (modeless) from the second.
+    void CountFailure();
+    // A good read: the count starts again and the window goes.
+    void HideDisplay();
+    int FailureCount() const { return failures_; }
+
+    QLabel* Label1;
+
+  private:
+    int failures_ = 0;
+};
+
+}  // namespace pallix::applets

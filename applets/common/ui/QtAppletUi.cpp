@@ -1,0 +1,44 @@
+#include "applets/common/ui/QtAppletUi.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include "platform/qt/UiServices.h"
+#include "platform/qt/Windows1252.h"
+
+namespace pallix::applets {
+
+namespace {
+
+int Show(QWidget* parent, const std::string& text, const char* caption,
+         platform::MessageButtons buttons, platform::MessageIcon icon) {
+    return platform::CurrentUi().MessageBox(parent, platform::FromWindows1252(text),
+                                            QString::fromLatin1(caption), buttons, icon);
+}
+
+}  // namespace
+
+void QtAppletUi::ShowError(const std::string& text) {
+    Show(parent_, text, kErrorCaption, platform::MessageButtons::Ok, platform::MessageIcon::Error);
+}
+
+void QtAppletUi::ShowWarning(const std::string& text) {
+    Show(parent_, text, kWarningCaption, platform::MessageButtons::Ok,
+         platform::MessageIcon::Warning);
+}
+
+bool QtAppletUi::AskWarning(const std::string& text) {
+    return Show(parent_, text, kWarningCaption, platform::MessageButtons::OkCancel,
+                platform::MessageIcon::Warning) == platform::kIdOk;
+}
+
+void QtAppletUi::ProcessMessages() { QCoreApplication::processEvents(); }
+
+void DeliverChunksOnWindowThread(TComThread& com, QObject* context) {
+    com.SetNotifier([&com, context] {
+        QMetaObject::invokeMethod(
+            context, [&com] { com.DeliverPending(); }, Qt::QueuedConnection);
+    });
+}
+
+}  // namespace pallix::applets

@@ -1,0 +1,38 @@
+// The applets' window layer as their logger code sees it: the suite's message boxes with
+// the applets' captions, a turn of the window thread's message loop, and the hand-over of
+// the serial component's received chunks to the window thread.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <string>
+
+#include "applets/common/AppletUi.h"
+#include "applets/common/ComThread.h"
+
+namespace pallix::applets {
+
+class QtAppletUi : public AppletUi {
+  public:
+    static constexpr const char* kErrorCaption = "Error";
+    static constexpr const char* kWarningCaption = "Warning";
+
+    // Message boxes open over parent (not owned; may be null).
+    explicit QtAppletUi(QWidget* parent = nullptr) : parent_(parent) {}
+    void SetParent(QWidget* parent) { parent_ = parent; }
+
+    void ShowError(const std::string& text) override;
+    void ShowWarning(const std::string& text) override;
+    bool AskWarning(const std::string& text) override;
+    void ProcessMessages() override;
+
+  private:
+    QPointer<QWidget> parent_;
+};
+
+// Makes each chunk the reader thread hands over reach the window thread while no wait of
+// the link takes it: a queued call to DeliverPending on context's thread. Set before the
+// port opens; the port closes before context goes.
+void DeliverChunksOnWindowThread(TComThread& com, QObject* context);
+
+}  // namespace pallix::applets

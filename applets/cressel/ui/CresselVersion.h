@@ -1,0 +1,10 @@
+// Cressel's version information, as its program file would carry it.
+#pragma once
+
+#include "applets/common/ui/VersionInfo.h"
+
+namespace pallix::applets {
+
+const VersionResource& CresselVersionResource();
+
+}  // namespace pallix::applets

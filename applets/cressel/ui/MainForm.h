@@ -1,0 +1,180 @@
+// Cressel's main window: four big buttons and a menu for status, launch, readout and
+// export, the logger session, the settings kept under the program's key, the open COM
+// port, the command-line automation and the hand-back of a saved data file to Pallix.
+#pragma once
+
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QStringList>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "applets/common/ui/AboutWin.h"
+#include "applets/common/ui/AppControl.h"
+#include "applets/common/ui/LoggerCheckForm.h"
+#include "applets/common/ui/LostCommunicationsForm.h"
+#include "applets/common/ui/QtAppletUi.h"
+#include "applets/cressel/LoggerFunctions.h"
+#include "applets/cressel/ui/LoggerSearchProgressForm.h"
+#include "applets/cressel/ui/MultipleLoggersForm.h"
+#include "applets/cressel/ui/PortSetupForm.h"
+
+namespace pallix::applets {
+
+class TMain : public QMainWindow, public CresselSession {
+    Q_OBJECT
+
+  public:
+    static constexpr const char* kCaption = "Launch/Readout Software for Vexo Cressel";
+    static constexpr const char* kTitle = "Vexo Cressel";
+    // The program's key below the organisation's, and its sections.
+    static constexpr const char* kProgramKey = "Cressel";
+    static constexpr int kSettingsVersion = 100;
+    static constexpr int kPortCount = 16;
+    // The title of the suite's main window that a readout is handed back to.
+    static constexpr const char* kSuiteTitle = "Pallix Pro 4";
+    static constexpr const char* kNoSuite = "Could not find Pallix Pro 4 window";
+    static constexpr const char* kCanceled = "Canceled";
+    static constexpr const char* kNoLoggerFound = "No Vexo Cressel found";
+
+    // parameters: the command line after the program's name; ui: the message boxes and
+    // message loop (the Qt desktop's when none is given).
+    explicit TMain(QStringList parameters = {}, QWidget* parent = nullptr,
+                   std::unique_ptr<QtAppletUi> ui = {});
+    ~TMain() override;
+
+    void FormShow();
+    void StartUp();
+    void FormClose();
+    // False on the first run.
+    bool ReadSettings();
+    void WriteSettings();
+
+    // The logger commands and the export; the buttons share them.
+    virtual void Status1Click();
+    virtual void Launch1Click();
+    virtual void Readout1Click();
+    virtual void Export1Click();
+    virtual void Option1Click();
+    // Exports one data file given on the command line.
+    virtual void ExportDataFile(const std::string& path);
+    void Port1Click();
+    void Exit1Click();
+    void About1Click();
+    void Image1Click();
+    void Contents1Click();
+    void Debug1Click();
+
+    // Finds the loggers with the search window and addresses the one the user chose.
+    bool ChooseLogger(const std::string& operation);
+
+    bool OpenPort(const std::string& portName);
+    std::string GetPortName() const;
+    // Fills list with the names of the ports among COM1 ... COM<count> (at most 99) that
+    // open; false when none does.
+    bool EnumerateComPorts(int count, std::vector<std::string>& list);
+    // Whether the save dialog may close on file: it must be writable, or creatable.
+    bool SaveDialog1CanClose(const std::string& file);
+
+    void ShowError(const std::string& text);
+    void ShowWarning(const std::string& text);
+    bool AskWarning(const std::string& text);
+
+    // The path made absolute when it names something that exists; else unchanged.
+    static void ExpandToLongPath(std::string& path);
+    // The folder with the path separator appended when it is not empty and lacks one.
+    static std::string AddTrailingBackslash(const std::string& folder);
+    // Hands the path to the suite's running main window; an error when none listens.
+    bool SendFileNameToSuite(const std::string& path);
+
+    // The application's idle event: the command-line automation, once.
+    void AppControl1Idle(bool& done);
+
+    // The program's file (its folder is the default of the data folders, its name with
+    // ".hlp" the help file) and the channel of the suite's main window; tests change them.
+    void SetProgramPath(const QString& path) { programPath_ = path; }
+    void SetSuiteChannel(const QString& serverPath) { suiteChannel_ = serverPath; }
+    QString ProgramFolder() const;
+    const QString& HelpFile() const { return helpFile_; }
+    const QStringList& Parameters() const { return parameters_; }
+    // Whether a command runs; the window's commands are off meanwhile.
+    bool Busy() const { return busy_ > 0; }
+    // Whether the window has closed, which ends the program.
+    bool Closing() const { return closing_; }
+
+    // The main window's logo picture.
+    static QPixmap Logo();
+
+    bool FFirstShow = true;
+    std::string FPortName;
+    std::vector<std::string> FPortList;
+    std::vector<std::string> FFoundLoggers;
+    bool FSuggestSN = true;
+    bool FSuggestDeployment = true;
+    bool FSuggestTime = true;
+    bool FShowLaunchWarning = true;
+    bool FHostSetsClock = false;
+    std::string FReadoutPath;
+    std::string FDataFolder;
+    std::string FExportFolder;
+
+    QLabel* Image1;
+    QPushButton* StatusButton;
+    QPushButton* LaunchButton;
+    QPushButton* ReadoutButton;
+    QPushButton* ExportButton;
+    QMenu* FileMenu;
+    QMenu* LoggerMenu;
+    QMenu* HelpMenu;
+    QAction* Export1;
+    QAction* Port1;
+    QAction* Option1;
+    QAction* Exit1;
+    QAction* Status1;
+    QAction* Launch1;
+    QAction* Readout1;
+    QAction* About1;
+    QAction* Contents1;
+    QAction* Debug1;
+
+    TAppControl AppControl1;
+    std::unique_ptr<QtAppletUi> Ui;
+    std::unique_ptr<TPortSet> PortSet;
+    std::unique_ptr<TAboutLogoForm> AboutLogoForm;
+    std::unique_ptr<TLoggerCheckMessage> LoggerCheckMessage;
+    std::unique_ptr<TMultipleLoggersDialog> MultipleLoggersDialog;
+    std::unique_ptr<TLostCommunicationsDisplay> LostCommunicationsDisplay;
+    std::unique_ptr<TLoggerSearchProgress> LoggerSearchProgress;
+
+  signals:
+    // The window closed and wrote its settings: the program ends.
+    void ProgramEnds();
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    class CommandScope;
+    // Runs a command of the window unless one runs already.
+    void Command(void (TMain::*handler)());
+    void BuildMenus();
+    // Opens FPortName; on failure the port dialog, then an error when still closed. False
+    // when the port stays closed.
+    bool OpenPortOrAsk(const std::string& noPortText);
+    // Reports a failed search.
+    void ReportNoLogger();
+
+    QStringList parameters_;
+    QString programPath_;
+    QString helpFile_;
+    QString suiteChannel_;
+    int busy_ = 0;
+    bool closing_ = false;
+};
+
+}  // namespace pallix::applets
