@@ -45,17 +45,17 @@ std::string LaunchBlock(const LaunchBlockValues& v) {
            U8(v.stealth) + U32(v.dataEnd) + U16(v.wrapCount) + description + U32(v.utcOffset);
 }
 
-std::string CresselHeader(const CresselHeaderSpec& spec) {
+std::string CresselHeader(const CresselHeaderValues& values) {
     return CresselHeaderImage()
-        .Tag(1, U32(spec.serial))
-        .Tag(6, U8(spec.memoryKb))
+        .Tag(1, U32(values.serial))
+        .Tag(6, U8(values.memoryKb))
         .Filler(2)
         .Tag(10, U16(4))
-        .Tag(12, U32(spec.dataStartPointer))
+        .Tag(12, U32(values.dataStartPointer))
         .Tag(51, std::string("Vexo Cressel\0\0\0", 15))
         .Tag(24, "Water Temperature")
         .Tag(50, "M52-001")
-        .Tag(30, LaunchBlock(spec.block))
+        .Tag(30, LaunchBlock(values.block))
         .Tag(0x8123, "abc")
         .Tag(39, U8(1))
         .End()

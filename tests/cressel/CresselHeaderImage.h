@@ -42,12 +42,12 @@ std::string LaunchBlock(const LaunchBlockValues& values);
 
 // A logger as it leaves the factory: serial 77, 8 KB, deployment 4, data start 400, the
 // product and part texts, a launch block and tag 39, in that order.
-struct CresselHeaderSpec {
+struct CresselHeaderValues {
     std::uint32_t serial = 77;
     std::uint8_t memoryKb = 8;
     std::uint32_t dataStartPointer = 400u * 256;
     LaunchBlockValues block;
 };
-std::string CresselHeader(const CresselHeaderSpec& spec = {});
+std::string CresselHeader(const CresselHeaderValues& values = {});
 
 }  // namespace pallix::applets::test

@@ -35,19 +35,19 @@ std::uint32_t Logger(platform::CalTime utc) { return static_cast<std::uint32_t>(
 
 // A header whose launch block holds the last launch's values, all of which a launch replaces.
 std::string UsedHeader(std::uint32_t dataStartPointer = 400u * 256 + 4) {
-    test::CresselHeaderSpec spec;
-    spec.dataStartPointer = dataStartPointer;
-    spec.block.load = 5;
-    spec.block.launch = 0x11111111;
-    spec.block.start = 7;
-    spec.block.interval = 60;
-    spec.block.wrap = 1;
-    spec.block.stealth = 1;
-    spec.block.dataEnd = 0x999;
-    spec.block.wrapCount = 9;
-    spec.block.description = "An older description, forty characters!";
-    spec.block.utcOffset = 0x1234;
-    return CresselHeader(spec);
+    test::CresselHeaderValues values;
+    values.dataStartPointer = dataStartPointer;
+    values.block.load = 5;
+    values.block.launch = 0x11111111;
+    values.block.start = 7;
+    values.block.interval = 60;
+    values.block.wrap = 1;
+    values.block.stealth = 1;
+    values.block.dataEnd = 0x999;
+    values.block.wrapCount = 9;
+    values.block.description = "An older description, forty characters!";
+    values.block.utcOffset = 0x1234;
+    return CresselHeader(values);
 }
 
 LoggerHeader HeaderOf(const std::string& image) {

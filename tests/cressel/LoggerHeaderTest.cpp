@@ -21,10 +21,10 @@ using test::U32;
 using test::U8;
 
 std::string HeaderWith(std::uint8_t memoryKb, std::uint32_t dataStartPointer = 400u * 256) {
-    test::CresselHeaderSpec spec;
-    spec.memoryKb = memoryKb;
-    spec.dataStartPointer = dataStartPointer;
-    return CresselHeader(spec);
+    test::CresselHeaderValues values;
+    values.memoryKb = memoryKb;
+    values.dataStartPointer = dataStartPointer;
+    return CresselHeader(values);
 }
 
 LoggerHeader HeaderOf(const std::string& image) {
@@ -133,18 +133,18 @@ TEST(LoggerHeaderTest, SetHeaderStringWritesAtMostNMinusOneCharactersAndAZero) {
 }
 
 TEST(LoggerHeaderTest, FieldsOfTheFormsComeFromTheirTags) {
-    test::CresselHeaderSpec spec;
-    spec.block = {.load = 1000,
-                  .launch = 2000,
-                  .start = 3000,
-                  .interval = 3725,
-                  .wrap = 1,
-                  .stealth = 0,
-                  .dataEnd = 600u * 256 + 4,
-                  .wrapCount = 2,
-                  .description = "Pond 3/North",
-                  .utcOffset = 0x0000FED4};
-    LoggerHeader header = HeaderOf(CresselHeader(spec));
+    test::CresselHeaderValues values;
+    values.block = {.load = 1000,
+                    .launch = 2000,
+                    .start = 3000,
+                    .interval = 3725,
+                    .wrap = 1,
+                    .stealth = 0,
+                    .dataEnd = 600u * 256 + 4,
+                    .wrapCount = 2,
+                    .description = "Pond 3/North",
+                    .utcOffset = 0x0000FED4};
+    LoggerHeader header = HeaderOf(CresselHeader(values));
     const HeaderFields fields = header.Fields();
     EXPECT_EQ(fields.productName, "Vexo Cressel");
     EXPECT_EQ(fields.description, "Water Temperature");
