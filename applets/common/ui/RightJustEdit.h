@@ -6,8 +6,6 @@
 namespace pallix::applets {
 
 class TARGRightJustEdit : public QLineEdit {
-    Q_OBJECT
-
   public:
     explicit TARGRightJustEdit(QWidget* parent = nullptr) : QLineEdit(parent) {
         setAlignment(Qt::AlignRight | Qt::AlignVCenter);
