@@ -15,4 +15,14 @@ class AppletUi {
     virtual void ProcessMessages() {}                       // keep the window thread's loop running
 };
 
+// The launch result window: each call sets its caption and text and offers or hides its
+// "Done" and "Launch another" buttons; the launch sequence shows it afterwards.
+class LaunchResult {
+  public:
+    virtual ~LaunchResult() = default;
+    virtual void ShowConfirmation(const std::string& text, bool buttons) = 0;
+    virtual void ShowWarning(const std::string& text, bool buttons) = 0;
+    virtual void ShowError(const std::string& text, bool buttons) = 0;
+};
+
 }  // namespace pallix::applets

@@ -9,22 +9,11 @@
 #include <optional>
 #include <string>
 
+#include "applets/common/AppletUi.h"
 #include "applets/cressel/HeaderCommands.h"
 #include "platform/LocalTime.h"
 
 namespace pallix::applets {
-
-class AppletUi;
-
-// The launch result window: each call sets its caption and text and offers or hides its
-// "Done" and "Launch another" buttons; the launch sequence shows it afterwards.
-class LaunchResult {
-  public:
-    virtual ~LaunchResult() = default;
-    virtual void ShowConfirmation(const std::string& text, bool buttons) = 0;
-    virtual void ShowWarning(const std::string& text, bool buttons) = 0;
-    virtual void ShowError(const std::string& text, bool buttons) = 0;
-};
 
 inline constexpr int kHeaderSize = 400;
 inline constexpr int kTagSerialNumber = 1;
