@@ -12,7 +12,9 @@ class AppletUi {
     virtual void ShowError(const std::string& text) = 0;    // caption "Error", OK
     virtual void ShowWarning(const std::string& text) = 0;  // caption "Warning", OK
     virtual bool AskWarning(const std::string& text) = 0;   // "Warning", OK/Cancel: true on OK
-    virtual void ProcessMessages() {}                       // keep the window thread's loop running
+    // The plain message box, captioned with the program's title.
+    virtual void ShowMessage(const std::string& text) { ShowWarning(text); }
+    virtual void ProcessMessages() {}  // keep the window thread's loop running
 };
 
 // The launch result window: each call sets its caption and text and offers or hides its

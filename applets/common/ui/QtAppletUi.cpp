@@ -32,6 +32,12 @@ bool QtAppletUi::AskWarning(const std::string& text) {
                 platform::MessageIcon::Warning) == platform::kIdOk;
 }
 
+void QtAppletUi::ShowMessage(const std::string& text) {
+    platform::CurrentUi().MessageBox(parent_, platform::FromWindows1252(text),
+                                     QCoreApplication::applicationName(),
+                                     platform::MessageButtons::Ok, platform::MessageIcon::None);
+}
+
 void QtAppletUi::ProcessMessages() { QCoreApplication::processEvents(); }
 
 void DeliverChunksOnWindowThread(TComThread& com, QObject* context) {

@@ -24,6 +24,7 @@ class QtAppletUi : public AppletUi {
     void ShowError(const std::string& text) override;
     void ShowWarning(const std::string& text) override;
     bool AskWarning(const std::string& text) override;
+    void ShowMessage(const std::string& text) override;
     void ProcessMessages() override;
 
   private:
