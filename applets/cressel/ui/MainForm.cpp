@@ -19,6 +19,7 @@
 #include "platform/qt/SettingsStore.h"
 #include "platform/qt/UiServices.h"
 #include "services/HandBackClient.h"
+#include "services/preferences/ControlPanelPreferences.h"
 
 namespace pallix::applets {
 
@@ -121,17 +122,43 @@ TMain::TMain(QStringList parameters, QWidget* parent, std::unique_ptr<QtAppletUi
             return EnumerateComPorts(count, list);
         },
         this);
-    AboutLogoForm = std::make_unique<TAboutLogoForm>(QString::fromLatin1(kTitle), this);
-    LoggerCheckMessage = std::make_unique<TLoggerCheckMessage>([this] { Link().Abort(); }, this);
-    MultipleLoggersDialog = std::make_unique<TMultipleLoggersDialog>(this);
     LostCommunicationsDisplay = std::make_unique<TLostCommunicationsDisplay>(this);
+    LaunchDialog =
+        std::make_unique<TLaunchDialog>(*this, Header, *Ui, *LostCommunicationsDisplay, this);
+    LaunchDialog->OnHelp = [this] { Contents1Click(); };
+    AboutLogoForm = std::make_unique<TAboutLogoForm>(QString::fromLatin1(kTitle), this);
+    StopLoggingQueryForm = std::make_unique<TStopLoggingQueryForm>(this);
+    LoggerCheckMessage = std::make_unique<TLoggerCheckMessage>([this] { Link().Abort(); }, this);
+    LoggerStatus =
+        std::make_unique<TLoggerStatus>(*this, Header, *Ui, *LostCommunicationsDisplay, this);
+    AlreadyLaunchedQueryForm = std::make_unique<TAlreadyLaunchedQueryForm>(this);
+    TemperatureUnitsSelection = std::make_unique<TTemperatureUnitsSelection>(this);
+    ConfirmationDialog = std::make_unique<TConfirmationDialog>(this);
+    OptionsDialog = std::make_unique<TOptionsDialog>(this);
+    MultiLaunchConfirmationDialog = std::make_unique<TMultiLaunchConfirmationDialog>(this);
+    MultiLaunchConfirmationDialog->SetRepeatLaunch = [this](bool repeat) {
+        LaunchDialog->RepeatLaunch = repeat;
+    };
+    ProgressDialog = std::make_unique<TProgressDialog>(this);
+    MultipleLoggersDialog = std::make_unique<TMultipleLoggersDialog>(this);
+    LaunchWarningDialog = std::make_unique<TLaunchWarningDialog>(this);
     LoggerSearchProgress = std::make_unique<TLoggerSearchProgress>(*this, *Ui, this);
+    HoldForLaunchQuery = std::make_unique<THoldForLaunchQuery>(this);
     ChooseAmongLoggers = [this](const std::vector<std::string>& entries) -> std::size_t {
         MultipleLoggersDialog->SetEntries(entries);
         platform::CurrentUi().ExecDialog(*MultipleLoggersDialog);
         const int chosen = MultipleLoggersDialog->SelectedIndex();
         return chosen < 0 ? 0 : static_cast<std::size_t>(chosen);
     };
+
+    // Dates and clocks in the system's short date and time formats.
+    CControlPanelPreferences regional;
+    regional.Load({});
+    if (!regional.GetShortDateFormat().empty()) ShortDateFormat = regional.GetShortDateFormat();
+    if (!regional.GetTimeFormat().empty()) {
+        LaunchDialog->DateTimeFormat = ShortDateFormat + " " + regional.GetTimeFormat();
+        LoggerStatus->DateTimeFormat = LaunchDialog->DateTimeFormat;
+    }
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -407,27 +434,20 @@ bool TMain::ChooseLogger(const std::string& operation) {
     return Ping(serial, 50);
 }
 
-void TMain::ReportNoLogger() {
-    ShowWarning(LoggerSearchProgress->Cancelled ? kCanceled : kNoLoggerFound);
-}
-
-// The logger sequences and the export are still to come; the commands find the logger
-// and stop there.
-void TMain::Status1Click() {
-    if (!ChooseLogger("Status")) ReportNoLogger();
-}
-
-void TMain::Launch1Click() {
-    if (!ChooseLogger("Launch")) ReportNoLogger();
-}
-
-void TMain::Readout1Click() {
-    if (!ChooseLogger("Readout")) ReportNoLogger();
-}
-
 void TMain::Export1Click() {}
 
-void TMain::Option1Click() {}
+void TMain::Option1Click() {
+    TOptionsDialog& options = *OptionsDialog;
+    options.SNCheckBox->setChecked(FSuggestSN);
+    options.LaunchNumberCheckBox->setChecked(FSuggestDeployment);
+    options.TimeCheckBox->setChecked(FSuggestTime);
+    options.LaunchingWillEraseDataCheckBox->setChecked(FShowLaunchWarning);
+    if (platform::CurrentUi().ExecDialog(options) != 1) return;
+    FSuggestSN = options.SNCheckBox->isChecked();
+    FSuggestDeployment = options.LaunchNumberCheckBox->isChecked();
+    FSuggestTime = options.TimeCheckBox->isChecked();
+    FShowLaunchWarning = options.LaunchingWillEraseDataCheckBox->isChecked();
+}
 
 void TMain::ExportDataFile(const std::string&) {}
 

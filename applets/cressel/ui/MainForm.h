@@ -13,11 +13,23 @@
 #include <vector>
 
 #include "applets/common/ui/AboutWin.h"
+#include "applets/common/ui/ConfirmationForm.h"
+#include "applets/common/ui/HoldForLaunchQueryForm.h"
+#include "applets/common/ui/LaunchWarning.h"
+#include "applets/common/ui/LoggerAlreadyLaunchedQuery.h"
+#include "applets/common/ui/MultiLaunchConfirmationForm.h"
+#include "applets/common/ui/OptionsForm.h"
+#include "applets/common/ui/ProgressUnit.h"
+#include "applets/common/ui/StopLoggingQuery.h"
+#include "applets/common/ui/TempUnitsSelect.h"
 #include "applets/common/ui/AppControl.h"
 #include "applets/common/ui/LoggerCheckForm.h"
 #include "applets/common/ui/LostCommunicationsForm.h"
 #include "applets/common/ui/QtAppletUi.h"
 #include "applets/cressel/LoggerFunctions.h"
+#include "applets/cressel/LoggerHeader.h"
+#include "applets/cressel/ui/LaunchForm.h"
+#include "applets/cressel/ui/LoggerStatusForm.h"
 #include "applets/cressel/ui/LoggerSearchProgressForm.h"
 #include "applets/cressel/ui/MultipleLoggersForm.h"
 #include "applets/cressel/ui/PortSetupForm.h"
@@ -70,6 +82,22 @@ class TMain : public QMainWindow, public CresselSession {
 
     // Finds the loggers with the search window and addresses the one the user chose.
     bool ChooseLogger(const std::string& operation);
+    // The common start of the logger commands: the search, the address and the model check;
+    // a failure is reported in a message box, or in the result window for a launch.
+    bool FindLogger(const std::string& operation, bool launch);
+    bool ReadAndShowHeader();
+    // Fills the launch dialog's logger information from the header, and the header's
+    // memory layout; false without a header.
+    bool ShowHeaderInLaunchDialog();
+    // Reads the logger's memory from address 0 as far as it holds data, into FReadoutData.
+    bool ReadLoggerData();
+    bool ReadMemoryRange(std::uint32_t start, std::uint32_t count, bool showProgress);
+    bool WriteDataFile(const std::string& path);
+    // Every character outside 32..126 becomes "_"; the characters \ / : * ? " < > | go.
+    static std::string MakeFileNameSafe(const std::string& text);
+    // The readout's file name: the launch description and, by the options, serial number,
+    // deployment number and the time of day.
+    std::string ProposedReadoutName(const std::tm& localNow) const;
 
     bool OpenPort(const std::string& portName);
     std::string GetPortName() const;
@@ -148,6 +176,22 @@ class TMain : public QMainWindow, public CresselSession {
     std::unique_ptr<TMultipleLoggersDialog> MultipleLoggersDialog;
     std::unique_ptr<TLostCommunicationsDisplay> LostCommunicationsDisplay;
     std::unique_ptr<TLoggerSearchProgress> LoggerSearchProgress;
+    std::unique_ptr<TLaunchDialog> LaunchDialog;
+    std::unique_ptr<TStopLoggingQueryForm> StopLoggingQueryForm;
+    std::unique_ptr<TLoggerStatus> LoggerStatus;
+    std::unique_ptr<TAlreadyLaunchedQueryForm> AlreadyLaunchedQueryForm;
+    std::unique_ptr<TTemperatureUnitsSelection> TemperatureUnitsSelection;
+    std::unique_ptr<TConfirmationDialog> ConfirmationDialog;
+    std::unique_ptr<TOptionsDialog> OptionsDialog;
+    std::unique_ptr<TMultiLaunchConfirmationDialog> MultiLaunchConfirmationDialog;
+    std::unique_ptr<TProgressDialog> ProgressDialog;
+    std::unique_ptr<TLaunchWarningDialog> LaunchWarningDialog;
+    std::unique_ptr<THoldForLaunchQuery> HoldForLaunchQuery;
+
+    // The logger's header as last read, or the header of the data file being exported.
+    LoggerHeader Header;
+    // The memory image a readout reads, or the data file an export reads.
+    std::string FReadoutData;
 
   signals:
     // The window closed and wrote its settings: the program ends.
@@ -166,8 +210,16 @@ class TMain : public QMainWindow, public CresselSession {
     // Opens FPortName; on failure the port dialog, then an error when still closed. False
     // when the port stays closed.
     bool OpenPortOrAsk(const std::string& noPortText);
-    // Reports a failed search.
-    void ReportNoLogger();
+    void ShowLoggerStatus();
+    // One pass of the launch sequence; its outcome is left in the result window.
+    void LaunchPass();
+    void StartWithExistingSettings();
+    // Shows the result window and waits until its buttons hide it.
+    void WaitForResultWindow();
+    // The bytes up to the logger's write position and the terminator after it.
+    std::uint32_t WritePositionCount() const;
+    // The save dialog with its close check; false when cancelled.
+    bool ChooseReadoutFile(const std::string& proposal, std::string& path);
 
     QStringList parameters_;
     QString programPath_;

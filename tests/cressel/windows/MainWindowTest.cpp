@@ -574,7 +574,19 @@ TEST_F(MainWindowTest, StatusFindsTheSimulatedLoggerBehindComFive) {
                 search.ControlButton->click();
             }
         };
+        // The status window shows the logger's launch and what it reports live.
+        QString launchStatus;
+        desktop.dialogScripts.push_back([&](QDialog& dialog) {
+            EXPECT_EQ(&dialog, main.LoggerStatus.get());
+            EXPECT_TRUE(main.LoggerStatus->Timer1.isActive());
+            dialog.show();
+            main.LoggerStatus->RefreshStatus();
+            launchStatus = main.LoggerStatus->LaunchStatusLabel->text();
+            main.LoggerStatus->DoneButton->click();
+            return 1;
+        });
         main.StatusButton->click();
+        EXPECT_EQ(launchStatus, QStringLiteral("Logger is launched and logging data"));
         EXPECT_EQ(found.rfind("520117: ", 0), 0u) << found;
         EXPECT_EQ(main.FSerialNumber, 520117u);
         EXPECT_TRUE(Messages().empty());

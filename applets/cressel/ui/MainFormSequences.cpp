@@ -1,0 +1,308 @@
+// Cressel's three logger commands: status, launch and readout, each finding the logger,
+// checking its model and reading its header first.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <cerrno>
+
+#include "applets/common/Utilities.h"
+#include "applets/cressel/ui/MainForm.h"
+#include "platform/DateTimeFormat.h"
+#include "platform/FileIO.h"
+#include "platform/qt/UiServices.h"
+#include "platform/qt/Windows1252.h"
+#include "services/FileOpenSaveDlg.h"
+
+namespace pallix::applets {
+
+namespace {
+
+constexpr const char* kNotCressel = "Logger is not a Vexo Cressel";
+constexpr const char* kHeaderError = "Error reading logger header";
+constexpr const char* kLaunchCanceled = "Launch canceled";
+constexpr int kCressel = 1;
+constexpr std::uint8_t kUnknownModel = 0xFF;
+
+}  // namespace
+
+std::string TMain::MakeFileNameSafe(const std::string& text) {
+    std::string safe;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        const char shown = byte < 32 || byte > 126 ? '_' : c;
+        if (std::string_view("\\/:*?\"<>|").find(shown) == std::string_view::npos) safe += shown;
+    }
+    return safe;
+}
+
+std::string TMain::ProposedReadoutName(const std::tm& localNow) const {
+    const HeaderFields fields = Header.Fields();
+    std::string name = MakeFileNameSafe(fields.launchDescription);
+    if (FSuggestSN) name += "-" + std::to_string(fields.serialNumber);
+    if (FSuggestDeployment) name += "-" + std::to_string(fields.deploymentNumber);
+    if (FSuggestTime) name += "-" + platform::FormatDateTime(localNow, "%H%M%S");
+    return name;
+}
+
+bool TMain::FindLogger(const std::string& operation, bool launch) {
+    if (!ChooseLogger(operation)) {
+        const char* text = LoggerSearchProgress->Cancelled ? kCanceled : kNoLoggerFound;
+        if (launch)
+            MultiLaunchConfirmationDialog->ShowWarning(text, true);
+        else
+            ShowWarning(text);
+        return false;
+    }
+    Identify(FSerialNumber);
+    if (launch) FModel[1] = kUnknownModel;
+    ReadModel();
+    if (FModel[1] != kCressel) {
+        if (launch)
+            MultiLaunchConfirmationDialog->ShowError(kNotCressel, true);
+        else
+            ShowError(kNotCressel);
+        return false;
+    }
+    return true;
+}
+
+bool TMain::ReadAndShowHeader() {
+    return ReadHeader(*this, *Ui, Header) && ShowHeaderInLaunchDialog();
+}
+
+bool TMain::ShowHeaderInLaunchDialog() {
+    if (Header.FHeader.empty()) return false;
+    const HeaderFields fields = Header.Fields();
+    TLaunchDialog& dialog = *LaunchDialog;
+    dialog.ProductNameLabel->setText(platform::FromWindows1252(fields.productName));
+    dialog.DescriptionStringLabel->setText(platform::FromWindows1252(fields.description));
+    dialog.PartNumberLabel->setText(platform::FromWindows1252(fields.partNumber));
+    dialog.SerialNumberLabel->setText(QString::number(fields.serialNumber));
+    dialog.DeploymentNumberLabel->setText(QString::number(fields.ShownDeploymentNumber()));
+    dialog.LaunchDescriptionEdit->setText(platform::FromWindows1252(fields.launchDescription));
+    Header.UpdateDerivedFields();
+    dialog.MemorySizeLabel->setText(QString::number(Header.FMemorySize));
+    dialog.WrapCheckBox->setChecked(fields.wrap);
+    dialog.StealthCheckBox->setChecked(fields.stealth);
+    if (ReadBattery()) {
+        dialog.BatteryGauge->setValue(FBatteryPercent);
+        dialog.DefectiveLabel->setVisible(FBatteryFault);
+    } else {
+        dialog.DefectiveLabel->hide();
+    }
+    dialog.Edit2->setText(QString::number(fields.intervalHours));
+    dialog.Edit3->setText(QString::number(fields.intervalMinutes));
+    dialog.Edit4->setText(QString::number(fields.intervalSecondsPart));
+    return true;
+}
+
+void TMain::ShowLoggerStatus() {
+    LoggerStatus->Timer1.start(1000);
+    platform::CurrentUi().ExecDialog(*LoggerStatus);
+}
+
+void TMain::Status1Click() {
+    LoggerStatus->ShowTemperatureLog = false;
+    if (!FindLogger("Status", false)) return;
+    ReadNistInformation();
+    if (!ReadAndShowHeader()) {
+        ShowError(kHeaderError);
+        return;
+    }
+    ShowLoggerStatus();
+}
+
+void TMain::WaitForResultWindow() {
+    TMultiLaunchConfirmationDialog& result = *MultiLaunchConfirmationDialog;
+    result.show();
+    while (result.isVisible() && !closing_) {
+        Ui->ProcessMessages();
+        if (result.isVisible()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}
+
+void TMain::LaunchPass() {
+    TMultiLaunchConfirmationDialog& result = *MultiLaunchConfirmationDialog;
+    TLaunchDialog& dialog = *LaunchDialog;
+    result.hide();
+    if (!FindLogger("Launch", true)) return;
+    ReadNistInformation();
+    if (!ReadAndShowHeader()) {
+        result.ShowError(kHeaderError, true);
+        return;
+    }
+    bool stopFirst = false;
+    const auto statusOnly = [&] {
+        ShowLoggerStatus();
+        result.ShowConfirmation("Status shown", true);
+    };
+    if (IsLogging()) {
+        const int answer = platform::CurrentUi().ExecDialog(*AlreadyLaunchedQueryForm);
+        if (answer == 6) return statusOnly();
+        if (answer != 1) return result.ShowConfirmation(kLaunchCanceled, true);
+        stopFirst = true;
+    } else if (IsOnHold()) {
+        const int answer = platform::CurrentUi().ExecDialog(*HoldForLaunchQuery);
+        if (answer == 6) return statusOnly();
+        if (answer == 4) return StartWithExistingSettings();
+        if (answer != 1) return result.ShowConfirmation(kLaunchCanceled, true);
+        stopFirst = true;
+    }
+
+    const platform::CalTime now = GetUtcNow();
+    std::tm local{};
+    platform::ToLocal(now, local);
+    dialog.SetPickerDateTime(local);
+    dialog.LocalTimeShown = true;
+    dialog.ImmediateRadioButton->setChecked(true);
+    dialog.HostSetsLoggerClockCheckBox->setChecked(true);
+    if (platform::CurrentUi().ExecDialog(dialog) != 1)
+        return result.ShowConfirmation(kLaunchCanceled, true);
+
+    FHostSetsClock = dialog.HostSetsLoggerClockCheckBox->isChecked();
+    if (FShowLaunchWarning) {
+        const int answer = platform::CurrentUi().ExecDialog(*LaunchWarningDialog);
+        if (LaunchWarningDialog->NeverShowAgainCheckBox->isChecked()) FShowLaunchWarning = false;
+        // No leaves the logger as it is; the result window keeps its text.
+        if (answer != 6) return;
+    }
+    if (stopFirst && !StopLogging())
+        return result.ShowError("Error stopping logger\r\nLogger not launched", true);
+    LaunchLogger(Header, *this, dialog.Choices(FHostSetsClock), result, *Ui, GetUtcNow());
+}
+
+void TMain::StartWithExistingSettings() {
+    TMultiLaunchConfirmationDialog& result = *MultiLaunchConfirmationDialog;
+    result.ShowConfirmation("Launching logger", false);
+    result.show();
+    if (StartLogging()) {
+        SendRelease();
+        result.ShowConfirmation("Logger launched", true);
+    } else {
+        result.ShowError("Error launching:\r\n" + LinkErrorText(), true);
+    }
+}
+
+void TMain::Launch1Click() {
+    TLaunchDialog& dialog = *LaunchDialog;
+    dialog.RepeatLaunch = false;
+    dialog.SettingsStored = false;
+    do {
+        LaunchPass();
+        WaitForResultWindow();
+    } while (dialog.RepeatLaunch && !closing_);
+}
+
+bool TMain::ReadMemoryRange(std::uint32_t start, std::uint32_t count, bool showProgress) {
+    for (std::uint32_t address = start; address < start + count;) {
+        const int chunk = static_cast<int>(std::min<std::uint32_t>(256, start + count - address));
+        if (!ReadMemory(address, chunk)) return false;
+        FReadoutData += FMemoryPayload;
+        if (showProgress) ProgressDialog->SetPosition(static_cast<int>(address));
+        address += static_cast<std::uint32_t>(chunk);
+    }
+    return true;
+}
+
+std::uint32_t TMain::WritePositionCount() const {
+    return std::min(FDataPointer + (FDataPointerBits != 0 ? 1 : 0) + 5, Header.FMemorySize);
+}
+
+bool TMain::ReadLoggerData() {
+    const bool logging = IsLogging();
+    const HeaderFields fields = Header.Fields();
+    std::uint32_t count = 0;
+    if (fields.wrapCount != 0) {
+        count = Header.FMemorySize;
+    } else if (logging) {
+        if (!ReadDataPointer()) return false;
+        count = WritePositionCount();
+    } else {
+        const std::uint32_t end = fields.dataEnd;
+        count = std::min(end / 256 + (end % 256 != 0 ? 1 : 0) + 5, Header.FMemorySize);
+    }
+    FReadoutData.clear();
+    TProgressDialog& progress = *ProgressDialog;
+    progress.ProgressBar1->SetMaximum(static_cast<int>(count));
+    progress.ProgressBar1->SetText(QString());
+    progress.ProgressBar1->SetPercentDone(0);
+    progress.ProgressBar1->SetProgress(0);
+    progress.show();
+    bool ok = ReadMemoryRange(0, count, true);
+    if (ok && logging && ReadDataPointer()) {
+        const std::uint32_t now = WritePositionCount();
+        if (now > count) ok = ReadMemoryRange(count, now - count, false);
+    }
+    if (ok) progress.SetPosition(static_cast<int>(count));
+    progress.CloseAfter(2000);
+    return ok;
+}
+
+bool TMain::WriteDataFile(const std::string& path) {
+    if (FReadoutData.size() <= Header.FHeader.size()) {
+        ShowError("Datafile corrupted");
+        return false;
+    }
+    int error = 0;
+    if (platform::WriteFileAtomically(path, reinterpret_cast<const std::uint8_t*>(FReadoutData.data()),
+                                      FReadoutData.size(), &error))
+        return true;
+    const bool cannotCreate = error == ENOENT || error == EACCES || error == EROFS || error == EISDIR;
+    ShowError((cannotCreate ? "Error opening or creating file " : "Error writing to file ") + path);
+    return false;
+}
+
+bool TMain::ChooseReadoutFile(const std::string& proposal, std::string& path) {
+    if (!QFileInfo(QString::fromStdString(FDataFolder)).isDir())
+        FDataFolder = AddTrailingBackslash(ProgramFolder().toStdString());
+    CFileOpenSaveDlg dialog(false, QStringLiteral("dtf"), platform::FromWindows1252(proposal),
+                            QStringLiteral("Logger Datafile (*.dtf)|*.dtf|Any file (*.*)|*.*"), this);
+    dialog.setWindowTitle(QStringLiteral("Off-load Logger"));
+    dialog.setDirectory(QString::fromStdString(FDataFolder));
+    dialog.selectFile(platform::FromWindows1252(proposal));
+    for (;;) {
+        if (platform::CurrentUi().ExecDialog(dialog) != platform::kIdOk) return false;
+        const QStringList chosen = dialog.selectedFiles();
+        if (chosen.isEmpty()) return false;
+        path = chosen.first().toStdString();
+        if (SaveDialog1CanClose(path)) return true;
+    }
+}
+
+void TMain::Readout1Click() {
+    FReadoutPath.clear();
+    if (!FindLogger("Readout", false)) return;
+    if (IsLogging()) {
+        const int answer = platform::CurrentUi().ExecDialog(*StopLoggingQueryForm);
+        if (answer == 1) {
+            if (!StopLogging()) {
+                ShowError("Error stopping logger: " + LinkErrorText());
+                return;
+            }
+        } else if (answer != 6) {
+            return;
+        }
+    }
+    ReadNistInformation();
+    if (!ReadAndShowHeader()) {
+        ShowError(kHeaderError);
+        return;
+    }
+    std::tm local{};
+    platform::ToLocal(GetUtcNow(), local);
+    std::string path;
+    if (!ChooseReadoutFile(ProposedReadoutName(local), path)) return;
+    if (!ReadLoggerData()) {
+        ShowError("Error reading logger data: " + LinkErrorText());
+        return;
+    }
+    FDataFolder = AddTrailingBackslash(QFileInfo(QString::fromStdString(path)).absolutePath().toStdString());
+    if (!WriteDataFile(path)) return;
+    ConfirmationDialog->MainLabel->setText(QStringLiteral("Data off-load successful"));
+    ConfirmationDialog->OKButton->setEnabled(true);
+    ConfirmationDialog->OKButton->setVisible(true);
+    platform::CurrentUi().ExecDialog(*ConfirmationDialog);
+    FReadoutPath = path;
+}
+
+}  // namespace pallix::applets
