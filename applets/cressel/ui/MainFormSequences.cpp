@@ -244,10 +244,12 @@ bool TMain::WriteDataFile(const std::string& path) {
         return false;
     }
     int error = 0;
-    if (platform::WriteFileAtomically(path, reinterpret_cast<const std::uint8_t*>(FReadoutData.data()),
+    if (platform::WriteFileAtomically(path,
+                                      reinterpret_cast<const std::uint8_t*>(FReadoutData.data()),
                                       FReadoutData.size(), &error))
         return true;
-    const bool cannotCreate = error == ENOENT || error == EACCES || error == EROFS || error == EISDIR;
+    const bool cannotCreate =
+        error == ENOENT || error == EACCES || error == EROFS || error == EISDIR;
     ShowError((cannotCreate ? "Error opening or creating file " : "Error writing to file ") + path);
     return false;
 }
@@ -256,7 +258,8 @@ bool TMain::ChooseReadoutFile(const std::string& proposal, std::string& path) {
     if (!QFileInfo(QString::fromStdString(FDataFolder)).isDir())
         FDataFolder = AddTrailingBackslash(ProgramFolder().toStdString());
     CFileOpenSaveDlg dialog(false, QStringLiteral("dtf"), platform::FromWindows1252(proposal),
-                            QStringLiteral("Logger Datafile (*.dtf)|*.dtf|Any file (*.*)|*.*"), this);
+                            QStringLiteral("Logger Datafile (*.dtf)|*.dtf|Any file (*.*)|*.*"),
+                            this);
     dialog.setWindowTitle(QStringLiteral("Off-load Logger"));
     dialog.setDirectory(QString::fromStdString(FDataFolder));
     dialog.selectFile(platform::FromWindows1252(proposal));
@@ -296,7 +299,8 @@ void TMain::Readout1Click() {
         ShowError("Error reading logger data: " + LinkErrorText());
         return;
     }
-    FDataFolder = AddTrailingBackslash(QFileInfo(QString::fromStdString(path)).absolutePath().toStdString());
+    FDataFolder =
+        AddTrailingBackslash(QFileInfo(QString::fromStdString(path)).absolutePath().toStdString());
     if (!WriteDataFile(path)) return;
     ConfirmationDialog->MainLabel->setText(QStringLiteral("Data off-load successful"));
     ConfirmationDialog->OKButton->setEnabled(true);

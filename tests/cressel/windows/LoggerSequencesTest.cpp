@@ -1,0 +1,285 @@
+// Cressel's Status, Launch and Readout commands run whole against a simulated logger on the
+// line: the queries they ask, what they write to the logger and the data file they save.
+#include <QFile>
+#include <QFileDialog>
+#include <QTest>
+
+#include "applets/cressel/ui/MainForm.h"
+#include "sim/CresselImage.h"
+#include "sim/CresselLogger.h"
+#include "tests/cressel/windows/CresselWindows.h"
+
+namespace pallix::applets::test {
+namespace {
+
+// 2024-01-15 12:00:00 UTC in logger seconds.
+constexpr std::uint32_t kNoon = 758635200;
+
+class LoggerSequencesTest : public CresselWindowTest {
+  protected:
+    void SetUp() override {
+        CresselWindowTest::SetUp();
+        clock.SetCalendar(LoggerTimeToCalTime(kNoon));
+        logger = &simLine;
+    }
+    void TearDown() override {
+        if (main) main->AdvancedCom1.ComClose();
+        main.reset();
+        CresselWindowTest::TearDown();
+    }
+    // A stopped logger with the memory the image builder gives.
+    sim::CresselLogger& AddLogger(const sim::CresselImage& image,
+                                  const std::function<void(sim::CresselMemory&)>& change = {}) {
+        auto memory = sim::CresselMemory::From(image.Build());
+        EXPECT_TRUE(memory);
+        if (change) change(*memory);
+        auto added = std::make_unique<sim::CresselLogger>(*memory);
+        sim::CresselLogger& made = *added;
+        made.SetClock(kNoon);
+        simLine.Add(std::move(added));
+        return made;
+    }
+    void StartMain() {
+        auto hooked = std::make_unique<HookedUi>();
+        ui = hooked.get();
+        main = std::make_unique<TMain>(QStringList{}, nullptr, std::move(hooked));
+        ASSERT_TRUE(main->OpenPort("COM1"));
+        main->FDataFolder = Folder().toStdString() + "/";
+        // The search window takes the first logger as soon as its search ends.
+        ui->onTurn = [this] {
+            TLoggerSearchProgress& search = *main->LoggerSearchProgress;
+            if (search.isVisible() && !search.Done &&
+                search.ControlButton->text() == QString::fromStdString(search.OperationName))
+                search.ControlButton->click();
+            if (afterTurn) afterTurn();
+        };
+    }
+    // Answers the next modal dialog, checking which one it is.
+    void Answer(QDialog* expected, int result, std::function<void(QDialog&)> act = {}) {
+        desktop.dialogScripts.push_back([expected, result, act](QDialog& dialog) {
+            EXPECT_EQ(&dialog, expected) << dialog.windowTitle().toStdString();
+            if (act) act(dialog);
+            return result;
+        });
+    }
+    // The save dialog chooses this file.
+    void SaveAs(const QString& path) {
+        desktop.dialogScripts.push_back([path](QDialog& dialog) {
+            EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Off-load Logger"));
+            static_cast<QFileDialog&>(dialog).selectFile(path);
+            return platform::kIdOk;
+        });
+    }
+    // The result window's button once it shows, and its texts meanwhile.
+    void PressInResultWindow(bool another) {
+        afterTurn = [this, another] {
+            TMultiLaunchConfirmationDialog& result = *main->MultiLaunchConfirmationDialog;
+            if (!result.isVisible() || !result.OKButton->isVisible()) return;
+            results.push_back(result.MainLabel->text().toStdString());
+            (another && results.size() == 1 ? result.MultiButton : result.OKButton)->click();
+        };
+    }
+    QByteArray FileBytes(const QString& path) {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return file.readAll();
+    }
+    static QByteArray MemoryBytes(const sim::CresselLogger& logger, int count) {
+        const auto& bytes = logger.Memory().Bytes();
+        return QByteArray(reinterpret_cast<const char*>(bytes.data()), count);
+    }
+
+    sim::CresselLine simLine;
+    HookedUi* ui = nullptr;
+    std::unique_ptr<TMain> main;
+    std::function<void()> afterTurn;
+    std::vector<std::string> results;
+};
+
+TEST_F(LoggerSequencesTest, ReadoutFileNames) {
+    AddLogger(sim::CresselImage().Serial(77).Deployment(4).Description("Pond 3/North"));
+    StartMain();
+    main->Header.FHeader.assign(reinterpret_cast<const char*>(sim::CresselImage()
+                                                                  .Serial(77)
+                                                                  .Deployment(4)
+                                                                  .Description("Pond 3/North")
+                                                                  .Build()
+                                                                  .data()),
+                                kHeaderSize);
+    std::tm at{};
+    at.tm_hour = 9;
+    at.tm_min = 5;
+    at.tm_sec = 7;
+    main->FSuggestTime = false;
+    EXPECT_EQ(main->ProposedReadoutName(at), "Pond 3North-77-4");
+    main->FSuggestTime = true;
+    main->FSuggestSN = false;
+    EXPECT_EQ(main->ProposedReadoutName(at), "Pond 3North-4-090507");
+    EXPECT_EQ(TMain::MakeFileNameSafe(std::string("a\tb\x80:c*?\"<>|\\/d", 15)), "a_b_cd");
+}
+
+TEST_F(LoggerSequencesTest, AReadoutReadsTheMemoryAsFarAsTheDataEndPointer) {
+    // Byte 600, bit 4.
+    sim::CresselLogger& stopped = AddLogger(
+        sim::CresselImage().Serial(77).Description("Pond"), [](sim::CresselMemory& memory) {
+            memory.SetLaunch(sim::CresselMemory::kDataEnd, 4, 600 * 256 + 4);
+        });
+    StartMain();
+    const QString path = Folder() + QStringLiteral("/pond.dtf");
+    SaveAs(path);
+    Answer(main->ConfirmationDialog.get(), 1, [](QDialog& dialog) {
+        EXPECT_EQ(static_cast<TConfirmationDialog&>(dialog).MainLabel->text(),
+                  QStringLiteral("Data off-load successful"));
+    });
+    main->ReadoutButton->click();
+    EXPECT_TRUE(Messages().empty()) << Messages().front();
+    EXPECT_EQ(main->FReadoutPath, path.toStdString());
+    EXPECT_EQ(FileBytes(path), MemoryBytes(stopped, 606));
+    EXPECT_EQ(main->FDataFolder, Folder().toStdString() + "/");
+    EXPECT_FALSE(main->ProgressDialog->isVisible());
+}
+
+TEST_F(LoggerSequencesTest, AWrappedLoggerIsReadWhole) {
+    std::vector<std::uint16_t> samples(6000, 0x8000);
+    sim::CresselLogger& wrapped =
+        AddLogger(sim::CresselImage().Serial(77).Wrap(true).Samples(samples));
+    ASSERT_NE(wrapped.Memory().Launch(sim::CresselMemory::kWrapCount, 2), 0u);
+    StartMain();
+    const QString path = Folder() + QStringLiteral("/wrapped.dtf");
+    SaveAs(path);
+    Answer(main->ConfirmationDialog.get(), 1);
+    main->ReadoutButton->click();
+    EXPECT_EQ(FileBytes(path), MemoryBytes(wrapped, 8192));
+}
+
+TEST_F(LoggerSequencesTest, AReadoutWhileLoggingStopsTheLoggerOrNotAsAsked) {
+    sim::CresselLogger& logging = simLine.Add(sim::CresselLogger::Trial(kNoon, 0));
+    StartMain();
+    // Cancel ends the readout without a word.
+    Answer(main->StopLoggingQueryForm.get(), 2);
+    main->ReadoutButton->click();
+    EXPECT_TRUE(main->FReadoutPath.empty());
+    EXPECT_TRUE(Messages().empty());
+
+    // Off-load while logging: the file ends five bytes past the write position.
+    const QString path = Folder() + QStringLiteral("/live.dtf");
+    Answer(main->StopLoggingQueryForm.get(), 6);
+    SaveAs(path);
+    Answer(main->ConfirmationDialog.get(), 1);
+    main->ReadoutButton->click();
+    ASSERT_EQ(main->FReadoutPath, path.toStdString());
+    const std::uint64_t end = logging.Memory().EndBit();
+    const int expected = static_cast<int>(end / 8 + (end % 8 ? 1 : 0) + 5);
+    EXPECT_EQ(FileBytes(path).size(), expected);
+    EXPECT_EQ(logging.StateFlags() & sim::CresselLogger::kLaunched, sim::CresselLogger::kLaunched);
+
+    // Stop and off-load.
+    Answer(main->StopLoggingQueryForm.get(), 1);
+    SaveAs(path);
+    Answer(main->ConfirmationDialog.get(), 1);
+    main->ReadoutButton->click();
+    EXPECT_EQ(logging.StateFlags(), 0);
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(LoggerSequencesTest, AReadoutThatFailsSaysWhyAndSavesNothing) {
+    sim::CresselLogger& dropping = AddLogger(sim::CresselImage().Serial(77).Samples({0x8000}));
+    StartMain();
+    dropping.Faults().dropAfterReads = 3;
+    const QString path = Folder() + QStringLiteral("/dropped.dtf");
+    SaveAs(path);
+    main->ReadoutButton->click();
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0].rfind("Error reading logger data: ", 0), 0u) << Messages()[0];
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(main->FReadoutPath.empty());
+
+    // Only the header: nothing is written.
+    main->FReadoutData = main->Header.FHeader;
+    EXPECT_FALSE(main->WriteDataFile(path.toStdString()));
+    EXPECT_EQ(Messages().back(), "Datafile corrupted");
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST_F(LoggerSequencesTest, AWrongModelIsRefused) {
+    AddLogger(sim::CresselImage().Serial(77)).SetModel({0, 2, 0, 0});
+    StartMain();
+    main->StatusButton->click();
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"Logger is not a Vexo Cressel"}));
+    // The launch says so in its result window.
+    PressInResultWindow(false);
+    main->LaunchButton->click();
+    EXPECT_EQ(results, (std::vector<std::string>{"Logger is not a Vexo Cressel"}));
+    EXPECT_EQ(main->MultiLaunchConfirmationDialog->windowTitle(), QStringLiteral("Error"));
+}
+
+TEST_F(LoggerSequencesTest, ALaunchWritesTheDialogsSettingsAndCanLaunchAnother) {
+    sim::CresselLogger& first = AddLogger(sim::CresselImage().Serial(77));
+    StartMain();
+    main->FShowLaunchWarning = false;
+    int launches = 0;
+    const auto acceptLaunch = [&](QDialog& dialog) {
+        TLaunchDialog& launch = static_cast<TLaunchDialog&>(dialog);
+        EXPECT_EQ(launch.SerialNumberLabel->text(), QStringLiteral("77"));
+        if (++launches == 1) {
+            launch.LaunchDescriptionEdit->setText(QStringLiteral("Pond 3"));
+            launch.Edit3->setText(QStringLiteral("15"));
+        } else {
+            // The second pass starts from the first pass's settings.
+            EXPECT_EQ(launch.LaunchDescriptionEdit->text(), QStringLiteral("Pond 3"));
+        }
+        dialog.show();
+        launch.LaunchButton->click();
+    };
+    Answer(main->LaunchDialog.get(), 1, acceptLaunch);
+    Answer(main->AlreadyLaunchedQueryForm.get(), 1);
+    Answer(main->LaunchDialog.get(), 1, acceptLaunch);
+    PressInResultWindow(true);
+    main->LaunchButton->click();
+    EXPECT_EQ(launches, 2);
+    EXPECT_EQ(results, (std::vector<std::string>{"Logger launched", "Logger launched"}));
+    EXPECT_EQ(first.Memory().Launch(sim::CresselMemory::kInterval, 2), 900u);
+    EXPECT_EQ(first.StateFlags() & sim::CresselLogger::kLaunched, sim::CresselLogger::kLaunched);
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(LoggerSequencesTest, TheLaunchWarningCanStopTheLaunchAndBeSwitchedOff) {
+    sim::CresselLogger& stopped = AddLogger(sim::CresselImage().Serial(77));
+    const auto before = stopped.Memory().Bytes();
+    StartMain();
+    const auto accept = [](QDialog& dialog) {
+        dialog.show();
+        static_cast<TLaunchDialog&>(dialog).LaunchButton->click();
+    };
+    Answer(main->LaunchDialog.get(), 1, accept);
+    Answer(main->LaunchWarningDialog.get(), 7, [](QDialog& dialog) {
+        static_cast<TLaunchWarningDialog&>(dialog).NeverShowAgainCheckBox->setChecked(true);
+    });
+    // No leaves the result window without buttons of its own text: Done closes it.
+    afterTurn = [this] {
+        TMultiLaunchConfirmationDialog& result = *main->MultiLaunchConfirmationDialog;
+        if (result.isVisible()) result.OKButtonClick();
+    };
+    main->LaunchButton->click();
+    EXPECT_EQ(stopped.Memory().Bytes(), before);
+    EXPECT_FALSE(main->FShowLaunchWarning);
+}
+
+TEST_F(LoggerSequencesTest, ALoggerOnHoldStartsWithItsOwnSettings) {
+    sim::CresselLogger& held = AddLogger(sim::CresselImage().Serial(77).Interval(60));
+    StartMain();
+    // A launch block written without a start: the logger holds its setup.
+    ASSERT_TRUE(main->Identify(77));
+    ASSERT_TRUE(ReadHeader(*main, *ui, main->Header));
+    ASSERT_TRUE(main->WriteMemory(main->Header.LaunchBlockPos(kStealthPos), std::string(1, '\0')));
+    Answer(main->HoldForLaunchQuery.get(), 4);
+    PressInResultWindow(false);
+    main->LaunchButton->click();
+    EXPECT_EQ(results, (std::vector<std::string>{"Logger launched"}));
+    EXPECT_EQ(held.StateFlags() & sim::CresselLogger::kLaunched, sim::CresselLogger::kLaunched);
+    // Nothing of the launch dialog was written.
+    EXPECT_EQ(held.Memory().Launch(sim::CresselMemory::kInterval, 2), 60u);
+}
+
+}  // namespace
+}  // namespace pallix::applets::test
