@@ -1,5 +1,7 @@
 #include "applets/common/ui/MultiLaunchConfirmationForm.h"
 
+#include <QCloseEvent>
+
 #include "platform/qt/Windows1252.h"
 
 namespace pallix::applets {
@@ -57,6 +59,15 @@ void TMultiLaunchConfirmationDialog::FormShow() {
 void TMultiLaunchConfirmationDialog::showEvent(QShowEvent* event) {
     TMessageForm::showEvent(event);
     FormShow();
+}
+
+void TMultiLaunchConfirmationDialog::closeEvent(QCloseEvent* event) {
+    if (OKButton->isVisible()) {
+        OKButtonClick();
+        event->accept();
+    } else {
+        event->ignore();
+    }
 }
 
 }  // namespace pallix::applets

@@ -31,6 +31,9 @@ class TMultiLaunchConfirmationDialog : public TMessageForm, public LaunchResult 
 
   protected:
     void showEvent(QShowEvent* event) override;
+    // Closed from outside once its buttons are offered, it counts as "Done"; before, the
+    // launch still runs and it stays.
+    void closeEvent(QCloseEvent* event) override;
 
   private:
     void Present(const char* caption, const std::string& text, bool buttons);

@@ -163,8 +163,9 @@ void TMain::LaunchPass() {
     if (FShowLaunchWarning) {
         const int answer = platform::CurrentUi().ExecDialog(*LaunchWarningDialog);
         if (LaunchWarningDialog->NeverShowAgainCheckBox->isChecked()) FShowLaunchWarning = false;
-        // No leaves the logger as it is; the result window keeps its text.
-        if (answer != 6) return;
+        // No leaves the logger as it is. The result window would otherwise show whatever
+        // it held, perhaps without a button to close it.
+        if (answer != 6) return result.ShowConfirmation(kLaunchCanceled, true);
     }
     if (stopFirst && !StopLogging())
         return result.ShowError("Error stopping logger\r\nLogger not launched", true);

@@ -76,7 +76,12 @@ class LoggerSequencesTest : public CresselWindowTest {
             TMultiLaunchConfirmationDialog& result = *main->MultiLaunchConfirmationDialog;
             if (!result.isVisible() || !result.OKButton->isVisible()) return;
             results.push_back(result.MainLabel->text().toStdString());
-            (another && results.size() == 1 ? result.MultiButton : result.OKButton)->click();
+            if (another && results.size() == 1)
+                result.MultiButton->click();
+            else if (another)
+                result.close();  // by the window manager: "Done"
+            else
+                result.OKButton->click();
         };
     }
     QByteArray FileBytes(const QString& path) {
@@ -255,12 +260,9 @@ TEST_F(LoggerSequencesTest, TheLaunchWarningCanStopTheLaunchAndBeSwitchedOff) {
     Answer(main->LaunchWarningDialog.get(), 7, [](QDialog& dialog) {
         static_cast<TLaunchWarningDialog&>(dialog).NeverShowAgainCheckBox->setChecked(true);
     });
-    // No leaves the result window without buttons of its own text: Done closes it.
-    afterTurn = [this] {
-        TMultiLaunchConfirmationDialog& result = *main->MultiLaunchConfirmationDialog;
-        if (result.isVisible()) result.OKButtonClick();
-    };
+    PressInResultWindow(false);
     main->LaunchButton->click();
+    EXPECT_EQ(results, (std::vector<std::string>{"Launch canceled"}));
     EXPECT_EQ(stopped.Memory().Bytes(), before);
     EXPECT_FALSE(main->FShowLaunchWarning);
 }
