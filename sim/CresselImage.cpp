@@ -10,6 +10,10 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// Where tag 30's value starts: the host's search reads the launch description (+22) at
+// address 64.
+constexpr std::size_t kLaunchBlockAt = 64 - 22;
+
 void PutNumber(Bytes& out, std::uint32_t value, int width) {
     for (int i = width - 1; i >= 0; --i) out.push_back(static_cast<std::uint8_t>(value >> 8 * i));
 }
@@ -40,7 +44,8 @@ std::vector<std::uint8_t> CresselImage::Build() const {
     entry(6, [&](Bytes& v) { v.push_back(memoryKB_); });
     entry(10, [&](Bytes& v) { PutNumber(v, deployment_, 2); });
     entry(12, [&](Bytes& v) { PutNumber(v, dataStart_, 4); });
-    entry(24, [&](Bytes& v) { PutText(v, subtitle_, 32); });
+    entry(50, [&](Bytes& v) { PutText(v, partNumber_, 8); });
+    header.resize(kLaunchBlockAt - 2, 0);
     entry(30, [&](Bytes& v) {
         PutNumber(v, loadTime_, 4);
         PutNumber(v, launchTime_, 4);
@@ -53,8 +58,8 @@ std::vector<std::uint8_t> CresselImage::Build() const {
         PutText(v, description_, 41);
         PutNumber(v, static_cast<std::uint16_t>(utcOffset_), 4);
     });
+    entry(24, [&](Bytes& v) { PutText(v, subtitle_, 32); });
     entry(39, [](Bytes& v) { v = {0x00, 0x01}; });
-    entry(50, [&](Bytes& v) { PutText(v, partNumber_, 8); });
     entry(51, [&](Bytes& v) { PutText(v, productName_, 32); });
     header.insert(header.end(), {0xFF, 0xFF, 0x00});
     header.resize(CresselMemory::kHeaderSize, 0);
