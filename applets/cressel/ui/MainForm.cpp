@@ -434,8 +434,6 @@ bool TMain::ChooseLogger(const std::string& operation) {
     return Ping(serial, 50);
 }
 
-void TMain::Export1Click() {}
-
 void TMain::Option1Click() {
     TOptionsDialog& options = *OptionsDialog;
     options.SNCheckBox->setChecked(FSuggestSN);
@@ -448,8 +446,6 @@ void TMain::Option1Click() {
     FSuggestTime = options.TimeCheckBox->isChecked();
     FShowLaunchWarning = options.LaunchingWillEraseDataCheckBox->isChecked();
 }
-
-void TMain::ExportDataFile(const std::string&) {}
 
 void TMain::Port1Click() {
     const std::string remembered = FPortName;

@@ -26,6 +26,7 @@
 #include "applets/common/ui/QtAppletUi.h"
 #include "applets/common/ui/StopLoggingQuery.h"
 #include "applets/common/ui/TempUnitsSelect.h"
+#include "applets/cressel/DataExport.h"
 #include "applets/cressel/LoggerFunctions.h"
 #include "applets/cressel/LoggerHeader.h"
 #include "applets/cressel/ui/LaunchForm.h"
@@ -93,6 +94,11 @@ class TMain : public QMainWindow, public CresselSession {
     bool ReadLoggerData();
     bool ReadMemoryRange(std::uint32_t start, std::uint32_t count, bool showProgress);
     bool WriteDataFile(const std::string& path);
+    // The data file as text, in degrees F or C; the confirmation window shows how it goes.
+    bool ConvertDataFileToText(const std::string& source, const std::string& target,
+                               bool fahrenheit);
+    // The date, time and decimal separators of the system's regional settings.
+    static ExportSeparators RegionalSeparators();
     // Every character outside 32..126 becomes "_"; the characters \ / : * ? " < > | go.
     static std::string MakeFileNameSafe(const std::string& text);
     // The readout's file name: the launch description and, by the options, serial number,
@@ -192,6 +198,8 @@ class TMain : public QMainWindow, public CresselSession {
     LoggerHeader Header;
     // The memory image a readout reads, or the data file an export reads.
     std::string FReadoutData;
+    // The export feeds the chart window too; nothing sets it.
+    bool FChartExport = false;
 
   signals:
     // The window closed and wrote its settings: the program ends.
@@ -218,6 +226,11 @@ class TMain : public QMainWindow, public CresselSession {
     void WaitForResultWindow();
     // The bytes up to the logger's write position and the terminator after it.
     std::uint32_t WritePositionCount() const;
+    class ExportProgress;
+    // The open dialog, starting at path when one is given; false when cancelled.
+    bool ChooseSourceFile(std::string& path);
+    // The target, the units and the conversion; the folders follow unless kept.
+    bool ExportChosenFile(const std::string& source, bool keepFolders);
     // The save dialog with its close check; false when cancelled.
     bool ChooseReadoutFile(const std::string& proposal, std::string& path);
 

@@ -1,5 +1,6 @@
 // Cressel's Status, Launch and Readout commands run whole against a simulated logger on the
 // line: the queries they ask, what they write to the logger and the data file they save.
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QTest>
@@ -281,6 +282,74 @@ TEST_F(LoggerSequencesTest, ALoggerOnHoldStartsWithItsOwnSettings) {
     EXPECT_EQ(held.StateFlags() & sim::CresselLogger::kLaunched, sim::CresselLogger::kLaunched);
     // Nothing of the launch dialog was written.
     EXPECT_EQ(held.Memory().Launch(sim::CresselMemory::kInterval, 2), 60u);
+}
+
+// The file dialogs choose these files.
+void ChooseFiles(pallix::test::ScriptedUi& desktop, const QString& source, const QString& target) {
+    desktop.dialogScripts.push_back([source](QDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Select Source Datafile"));
+        if (!source.isEmpty()) static_cast<QFileDialog&>(dialog).selectFile(source);
+        return platform::kIdOk;
+    });
+    desktop.dialogScripts.push_back([target](QDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Select Target Text File"));
+        static_cast<QFileDialog&>(dialog).selectFile(target);
+        return platform::kIdOk;
+    });
+}
+
+TEST_F(LoggerSequencesTest, ExportWritesTheTextAndMovesTheFolders) {
+    AddLogger(sim::CresselImage().Serial(77).StartTime(kNoon).Interval(60).Samples(
+        {sim::CresselLogger::RawForCelsius(20), sim::CresselLogger::RawForCelsius(21)}));
+    StartMain();
+    const QString data = Folder() + QStringLiteral("/data");
+    const QString text = Folder() + QStringLiteral("/text");
+    QDir().mkpath(data);
+    QDir().mkpath(text);
+    SaveAs(data + QStringLiteral("/pond.dtf"));
+    Answer(main->ConfirmationDialog.get(), 1);
+    main->ReadoutButton->click();
+    ASSERT_FALSE(main->FReadoutPath.empty());
+
+    // The confirmation window waits for its OK.
+    afterTurn = [this] {
+        TConfirmationDialog& confirmation = *main->ConfirmationDialog;
+        if (confirmation.isVisible() && confirmation.OKButton->isVisible()) {
+            EXPECT_EQ(confirmation.MainLabel->text(), QStringLiteral("Data successfully exported"));
+            confirmation.OKButton->click();
+        }
+    };
+    ChooseFiles(desktop, data + QStringLiteral("/pond.dtf"), text + QStringLiteral("/pond.txt"));
+    Answer(main->TemperatureUnitsSelection.get(), 1, [](QDialog& dialog) {
+        static_cast<TTemperatureUnitsSelection&>(dialog).SetItemIndex(
+            TTemperatureUnitsSelection::kCelsius);
+    });
+    main->ExportButton->click();
+    EXPECT_TRUE(Messages().empty()) << Messages().front();
+    QFile file(text + QStringLiteral("/pond.txt"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    ASSERT_EQ(lines.size(), 4);  // two samples and the empty rest after the last CR LF
+    EXPECT_EQ(lines[0], QByteArray("Date_Time\tTemp_(C)\r"));
+    EXPECT_TRUE(lines[1].startsWith("1/15/2024 12:00:00\t20.")) << lines[1].toStdString();
+    EXPECT_EQ(main->FDataFolder, data.toStdString() + "/");
+    EXPECT_EQ(main->FExportFolder, text.toStdString() + "/");
+    EXPECT_FALSE(main->ConfirmationDialog->isVisible());
+
+    // A file named on the command line leaves the folders alone; a file of another logger
+    // is refused.
+    QFile other(Folder() + QStringLiteral("/other.dtf"));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    const std::vector<std::uint8_t> foreign = sim::CresselImage().PartNumber("M63-001").Build();
+    other.write(reinterpret_cast<const char*>(foreign.data()), static_cast<qint64>(foreign.size()));
+    other.close();
+    ChooseFiles(desktop, QString(), Folder() + QStringLiteral("/other.txt"));
+    Answer(main->TemperatureUnitsSelection.get(), 1);
+    main->ExportDataFile(other.fileName().toStdString());
+    EXPECT_EQ(Messages(),
+              (std::vector<std::string>{"This datafile was not created by a Vexo Cressel"}));
+    EXPECT_EQ(main->FDataFolder, data.toStdString() + "/");
+    EXPECT_FALSE(main->ConfirmationDialog->isVisible());
 }
 
 }  // namespace

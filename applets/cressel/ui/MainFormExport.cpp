@@ -1,0 +1,149 @@
+// Cressel's text export of a data file, from the Export command or a file named on the
+// command line.
+#include <QDir>
+#include <QFileInfo>
+
+#include "applets/cressel/DataExport.h"
+#include "applets/cressel/ui/MainForm.h"
+#include "platform/qt/LocaleInfo.h"
+#include "platform/qt/UiServices.h"
+#include "services/FileOpenSaveDlg.h"
+
+namespace pallix::applets {
+
+namespace {
+
+// The first character of the picture that is not a letter or a quote: its separator.
+char PictureSeparator(const std::string& picture, char fallback) {
+    for (const char c : picture)
+        if (!std::isalpha(static_cast<unsigned char>(c)) && c != '\'' && c != ' ') return c;
+    return fallback;
+}
+
+QString FolderOf(const std::string& path) {
+    return QFileInfo(QString::fromStdString(path)).absolutePath();
+}
+
+}  // namespace
+
+// The export's windows: the confirmation window's texts, the launch dialog filled from the
+// file's header, and the chart while the main window asks for it.
+class TMain::ExportProgress : public ExportWindows {
+  public:
+    explicit ExportProgress(TMain& main) : main_(main) {}
+    void ShowProgress(const std::string& text) override {
+        TConfirmationDialog& window = *main_.ConfirmationDialog;
+        window.MainLabel->setText(QString::fromStdString(text));
+        window.OKButton->setEnabled(false);
+        window.OKButton->setVisible(false);
+        window.show();
+        main_.Ui->ProcessMessages();
+    }
+    void HeaderLoaded(const LoggerHeader& header, const std::string& data) override {
+        main_.Header = header;
+        main_.FReadoutData = data;
+        main_.ShowHeaderInLaunchDialog();
+    }
+    void ProcessMessages() override { main_.Ui->ProcessMessages(); }
+
+  private:
+    TMain& main_;
+};
+
+ExportSeparators TMain::RegionalSeparators() {
+    ExportSeparators separators;
+    platform::LocaleConventions locale;
+    if (!platform::ReadSystemLocale(locale)) return separators;
+    separators.date = PictureSeparator(locale.shortDatePicture, separators.date);
+    separators.time = PictureSeparator(locale.timePicture, separators.time);
+    if (locale.decimalSeparator != '\0') separators.decimal = locale.decimalSeparator;
+    return separators;
+}
+
+bool TMain::ChooseSourceFile(std::string& path) {
+    CFileOpenSaveDlg dialog(true, QStringLiteral("dtf"), QString::fromStdString(path),
+                            QStringLiteral("Logger Datafiles (*.dtf)|*.dtf|All Files (*.*)|*.*"),
+                            this);
+    dialog.setWindowTitle(QStringLiteral("Select Source Datafile"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (path.empty())
+        dialog.setDirectory(QString::fromStdString(FDataFolder));
+    else
+        dialog.selectFile(QString::fromStdString(path));
+    if (platform::CurrentUi().ExecDialog(dialog) != platform::kIdOk) return false;
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty()) return false;
+    path = chosen.first().toStdString();
+    return true;
+}
+
+bool TMain::ExportChosenFile(const std::string& source, bool keepFolders) {
+    if (!QFileInfo(QString::fromStdString(FExportFolder)).isDir())
+        FExportFolder = AddTrailingBackslash(ProgramFolder().toStdString());
+    const QFileInfo sourceInfo(QString::fromStdString(source));
+    const QString proposal =
+        sourceInfo.dir().filePath(sourceInfo.completeBaseName() + QStringLiteral(".txt"));
+    CFileOpenSaveDlg dialog(false, QStringLiteral("txt"), proposal,
+                            QStringLiteral("Text files (*.txt)|*.txt|Any file (*.*)|*.*"), this);
+    dialog.setWindowTitle(QStringLiteral("Select Target Text File"));
+    dialog.setDirectory(QString::fromStdString(FExportFolder));
+    dialog.selectFile(proposal);
+    std::string target;
+    do {
+        if (platform::CurrentUi().ExecDialog(dialog) != platform::kIdOk) return false;
+        const QStringList chosen = dialog.selectedFiles();
+        if (chosen.isEmpty()) return false;
+        target = chosen.first().toStdString();
+    } while (!SaveDialog1CanClose(target));
+
+    if (platform::CurrentUi().ExecDialog(*TemperatureUnitsSelection) != 1) return false;
+    const bool fahrenheit =
+        TemperatureUnitsSelection->ItemIndex() == TTemperatureUnitsSelection::kFahrenheit;
+    if (!ConvertDataFileToText(source, target, fahrenheit)) return false;
+    if (!keepFolders) {
+        FDataFolder = AddTrailingBackslash(FolderOf(source).toStdString());
+        FExportFolder = AddTrailingBackslash(FolderOf(target).toStdString());
+    }
+    return true;
+}
+
+bool TMain::ConvertDataFileToText(const std::string& source, const std::string& target,
+                                  bool fahrenheit) {
+    ExportProgress windows(*this);
+    const ExportResult result =
+        applets::ConvertDataFileToText(source, target, fahrenheit, windows, RegionalSeparators());
+    TConfirmationDialog& confirmation = *ConfirmationDialog;
+    if (!result.ok) {
+        confirmation.hide();
+        if (!result.error.empty()) ShowError(result.error);
+        return false;
+    }
+    confirmation.MainLabel->setText(QStringLiteral("Data successfully exported"));
+    confirmation.OKButton->setEnabled(true);
+    confirmation.OKButton->setVisible(true);
+    confirmation.show();
+    while (confirmation.isVisible() && !closing_) {
+        Ui->ProcessMessages();
+        if (confirmation.isVisible())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    confirmation.hide();
+    return true;
+}
+
+void TMain::Export1Click() {
+    FChartExport = false;
+    if (!QFileInfo(QString::fromStdString(FDataFolder)).isDir())
+        FDataFolder = AddTrailingBackslash(ProgramFolder().toStdString());
+    std::string source;
+    if (!ChooseSourceFile(source)) return;
+    ExportChosenFile(source, false);
+}
+
+void TMain::ExportDataFile(const std::string& path) {
+    std::string source = path;
+    if (!ChooseSourceFile(source)) return;
+    ExportChosenFile(source, true);
+}
+
+}  // namespace pallix::applets
