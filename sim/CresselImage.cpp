@@ -1,6 +1,8 @@
 #include "sim/CresselImage.h"
 
 #include <algorithm>
+#include <bit>
+#include <limits>
 
 #include "sim/CresselMemory.h"
 
@@ -24,6 +26,9 @@ void PutText(Bytes& out, const std::string& text, std::size_t length) {
     out.insert(out.end(), text.begin(), text.begin() + static_cast<std::ptrdiff_t>(kept));
     out.resize(out.size() + length - kept, 0);
 }
+
+// IEEE single precision, big-endian.
+void PutFloat(Bytes& out, float value) { PutNumber(out, std::bit_cast<std::uint32_t>(value), 4); }
 
 void PutEntry(Bytes& out, std::uint8_t id, const Bytes& value) {
     out.push_back(id);
@@ -58,8 +63,36 @@ std::vector<std::uint8_t> CresselImage::Build() const {
         PutText(v, description_, 41);
         PutNumber(v, static_cast<std::uint16_t>(utcOffset_), 4);
     });
+    // The launch block's fields by their tag numbers and lengths, so that a reader of
+    // tagged files finds them.
+    entry(29, [](Bytes& v) {
+        const std::uint8_t fields[][2] = {{14, 4}, {13, 4}, {16, 4}, {21, 2},  {18, 1},
+                                          {33, 1}, {17, 4}, {19, 2}, {20, 41}, {15, 4}};
+        for (const auto& field : fields) v.insert(v.end(), {field[0], field[1]});
+    });
     entry(24, [&](Bytes& v) { PutText(v, subtitle_, 32); });
-    entry(39, [](Bytes& v) { v = {0x00, 0x01}; });
+    // The thermistor: 12 bits, a 10 kOhm divider read straight (an infinite second
+    // coefficient), -5 to 40 degrees C.
+    entry(39, [&](Bytes& v) {
+        PutEntry(v, 1, [&] {
+            Bytes serial;
+            PutNumber(serial, serial_, 4);
+            return serial;
+        }());
+        PutEntry(v, 32, {12});
+        PutEntry(v, 38, {1});
+        Bytes range;
+        PutFloat(range, -5.0f);
+        PutFloat(range, 40.0f);
+        PutEntry(v, 37, range);
+        Bytes transfer;
+        PutText(transfer, "Temperature", 12);
+        PutText(transfer, "*C", 3);
+        transfer.insert(transfer.end(), {2, 8});
+        PutFloat(transfer, 10000.0f);
+        PutFloat(transfer, std::numeric_limits<float>::infinity());
+        PutEntry(v, 28, transfer);
+    });
     entry(51, [&](Bytes& v) { PutText(v, productName_, 32); });
     header.insert(header.end(), {0xFF, 0xFF, 0x00});
     header.resize(CresselMemory::kHeaderSize, 0);

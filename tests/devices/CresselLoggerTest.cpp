@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "datamodel/TaggedFile.h"
 #include "sim/CresselImage.h"
 #include "sim/CresselLogger.h"
 #include "sim/CresselMemory.h"
@@ -391,6 +392,34 @@ TEST(CresselLogger, AnswersLateByTheClock) {
     EXPECT_TRUE(answer.empty());
     logger->Idle(1300, answer);
     EXPECT_EQ(answer, CresselReply(kSerial, 0x10, 'A', {4, 0, 1, 0, 0}));
+}
+
+// A readout of the logger, its memory up to the terminator, is a tagged file that the
+// suite's reader opens with the logger's launch settings and temperatures.
+TEST(CresselImage, AReadoutOpensAsATaggedFile) {
+    const std::vector<double> degrees = {10, 20, 30};
+    std::vector<std::uint16_t> raws;
+    for (const double c : degrees) raws.push_back(sim::CresselLogger::RawForCelsius(c));
+    std::vector<std::uint8_t> image = sim::CresselImage()
+                                          .Serial(77)
+                                          .StartTime(758635200)
+                                          .Interval(600)
+                                          .Description("Pond 3")
+                                          .UtcOffsetMinutes(-300)
+                                          .Samples(raws)
+                                          .Build();
+    image.resize(400 + 5 + 5);
+    TaggedFile file;
+    ASSERT_EQ(file.SetImage(static_cast<std::uint32_t>(image.size()), image.data()), 0);
+    EXPECT_EQ(file.GetSerialNumber(), 77u);
+    EXPECT_EQ(file.GetDescriptionText(), "Pond 3");
+    EXPECT_EQ(file.GetInterval(), 600);
+    EXPECT_EQ(file.GetFirstSampleTime(), 758635200u);
+    EXPECT_EQ(file.GetLaunchTimeZone(), -300);
+    ASSERT_EQ(file.GetSampleCount(), 3u);
+    ASSERT_GE(file.GetMeasurementCount(), 1);
+    for (std::uint32_t i = 0; i < 3; ++i)
+        EXPECT_NEAR(file.GetMeasurementValue(i, 0), degrees[i], 0.05) << i;
 }
 
 }  // namespace
