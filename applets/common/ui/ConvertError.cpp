@@ -37,22 +37,22 @@ void Show(QWidget* parent, const QString& text, platform::MessageIcon icon) {
 std::optional<int> StrToInt(QWidget* parent, const QString& text) {
     const auto value = Parse<int>(text);
     if (!value)
-        ShowConversionError(parent, QStringLiteral("'%1' is not a valid integer value").arg(text));
+        ShowPlatformError(parent, QStringLiteral("'%1' is not a valid integer value").arg(text));
     return value;
 }
 
 std::optional<double> StrToFloat(QWidget* parent, const QString& text) {
     const auto value = Parse<double>(text);
     if (!value)
-        ShowConversionError(parent,
-                            QStringLiteral("'%1' is not a valid floating point value").arg(text));
+        ShowPlatformError(parent,
+                          QStringLiteral("'%1' is not a valid floating point value").arg(text));
     return value;
 }
 
 std::optional<double> EncodeDate(QWidget* parent, int year, int month, int day) {
     const QDate date(year, month, day);
     if (!date.isValid() || year < 1 || year > 9999) {
-        ShowConversionError(parent, QStringLiteral("Invalid argument to date encode"));
+        ShowPlatformError(parent, QStringLiteral("Invalid argument to date encode"));
         return std::nullopt;
     }
     return static_cast<double>(QDate(1899, 12, 30).daysTo(date));
@@ -60,13 +60,13 @@ std::optional<double> EncodeDate(QWidget* parent, int year, int month, int day) 
 
 std::optional<double> EncodeTime(QWidget* parent, int hour, int minute, int second) {
     if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59) {
-        ShowConversionError(parent, QStringLiteral("Invalid argument to time encode"));
+        ShowPlatformError(parent, QStringLiteral("Invalid argument to time encode"));
         return std::nullopt;
     }
     return (hour * 3600 + minute * 60 + second) / 86400.0;
 }
 
-void ShowConversionError(QWidget* parent, const QString& text) {
+void ShowPlatformError(QWidget* parent, const QString& text) {
     Show(parent, text, platform::MessageIcon::Error);
 }
 

@@ -20,9 +20,9 @@ std::optional<double> EncodeDate(QWidget* parent, int year, int month, int day);
 // The fraction of a day; "Invalid argument to time encode" past 23:59:59.
 std::optional<double> EncodeTime(QWidget* parent, int hour, int minute, int second);
 
-// The error box the platform shows for a failed conversion: the program's name as
-// caption, OK.
-void ShowConversionError(QWidget* parent, const QString& text);
+// The error box the platform shows when an operation fails, a conversion among them: the
+// program's name as caption, OK.
+void ShowPlatformError(QWidget* parent, const QString& text);
 // The platform's simple message box: the program's name as caption, OK, no icon.
 void ShowSimpleMessage(QWidget* parent, const QString& text);
 
