@@ -263,7 +263,7 @@ class TDataChart::CrosshairPause {
     bool on_;
 };
 
-TDataChart::TDataChart(QWidget* parent) : QWidget(parent) {
+TDataChart::TDataChart(QWidget* parent) : QWidget(parent, Qt::Window) {
     setWindowTitle(QStringLiteral("Chart"));
     resize(696, 480);
     auto* layout = new QVBoxLayout(this);

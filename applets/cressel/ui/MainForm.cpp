@@ -18,6 +18,7 @@
 #include "devices/RS232Port.h"
 #include "platform/qt/SettingsStore.h"
 #include "platform/qt/UiServices.h"
+#include "platform/qt/Windows1252.h"
 #include "services/HandBackClient.h"
 #include "services/preferences/ControlPanelPreferences.h"
 
@@ -135,9 +136,19 @@ TMain::TMain(QStringList parameters, QWidget* parent, std::unique_ptr<QtAppletUi
     TemperatureUnitsSelection = std::make_unique<TTemperatureUnitsSelection>(this);
     ConfirmationDialog = std::make_unique<TConfirmationDialog>(this);
     OptionsDialog = std::make_unique<TOptionsDialog>(this);
+    DataChart = std::make_unique<TDataChart>(this);
+    DataChart->ShowMessage = [this](const QString& text) {
+        Ui->ShowMessage(platform::ToWindows1252(text));
+    };
     MultiLaunchConfirmationDialog = std::make_unique<TMultiLaunchConfirmationDialog>(this);
     MultiLaunchConfirmationDialog->SetRepeatLaunch = [this](bool repeat) {
         LaunchDialog->RepeatLaunch = repeat;
+    };
+    TemperatureLog = std::make_unique<TTemperatureLog>(this);
+    LoggerStatus->ShowLogWindow = [this] { TemperatureLog->show(); };
+    LoggerStatus->HideLogWindow = [this] { TemperatureLog->hide(); };
+    LoggerStatus->AddLogReading = [this](double reading, bool fahrenheit) {
+        TemperatureLog->AddReading(reading, fahrenheit);
     };
     ProgressDialog = std::make_unique<TProgressDialog>(this);
     MultipleLoggersDialog = std::make_unique<TMultipleLoggersDialog>(this);

@@ -14,6 +14,7 @@
 
 #include "applets/common/ui/AboutWin.h"
 #include "applets/common/ui/AppControl.h"
+#include "applets/common/ui/ChartForm.h"
 #include "applets/common/ui/ConfirmationForm.h"
 #include "applets/common/ui/HoldForLaunchQueryForm.h"
 #include "applets/common/ui/LaunchWarning.h"
@@ -34,6 +35,7 @@
 #include "applets/cressel/ui/LoggerStatusForm.h"
 #include "applets/cressel/ui/MultipleLoggersForm.h"
 #include "applets/cressel/ui/PortSetupForm.h"
+#include "applets/cressel/ui/TemperatureLogForm.h"
 
 namespace pallix::applets {
 
@@ -189,7 +191,9 @@ class TMain : public QMainWindow, public CresselSession {
     std::unique_ptr<TTemperatureUnitsSelection> TemperatureUnitsSelection;
     std::unique_ptr<TConfirmationDialog> ConfirmationDialog;
     std::unique_ptr<TOptionsDialog> OptionsDialog;
+    std::unique_ptr<TDataChart> DataChart;
     std::unique_ptr<TMultiLaunchConfirmationDialog> MultiLaunchConfirmationDialog;
+    std::unique_ptr<TTemperatureLog> TemperatureLog;
     std::unique_ptr<TProgressDialog> ProgressDialog;
     std::unique_ptr<TLaunchWarningDialog> LaunchWarningDialog;
     std::unique_ptr<THoldForLaunchQuery> HoldForLaunchQuery;

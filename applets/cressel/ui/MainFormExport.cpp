@@ -44,6 +44,12 @@ class TMain::ExportProgress : public ExportWindows {
         main_.FReadoutData = data;
         main_.ShowHeaderInLaunchDialog();
     }
+    void ResetChart(const std::string& title, const std::string& axisTitle) override {
+        if (main_.FChartExport) main_.DataChart->ResetChart(title, axisTitle);
+    }
+    void AddPoint(double days, double degrees) override {
+        if (main_.FChartExport) main_.DataChart->AddPoint(days, degrees);
+    }
     void ProcessMessages() override { main_.Ui->ProcessMessages(); }
 
   private:
@@ -128,6 +134,7 @@ bool TMain::ConvertDataFileToText(const std::string& source, const std::string& 
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     confirmation.hide();
+    if (FChartExport) DataChart->show();
     return true;
 }
 

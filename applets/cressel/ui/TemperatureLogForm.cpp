@@ -5,7 +5,7 @@
 
 namespace pallix::applets {
 
-TTemperatureLog::TTemperatureLog(QWidget* parent) : QWidget(parent) {
+TTemperatureLog::TTemperatureLog(QWidget* parent) : QWidget(parent, Qt::Window) {
     setWindowTitle(QStringLiteral("Temperature Log"));
     resize(444, 326);
     auto* layout = new QVBoxLayout(this);
