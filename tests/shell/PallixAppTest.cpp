@@ -71,6 +71,8 @@
 #include "shell/PXApp.h"
 #include "shell/SingleInstance.h"
 #include "sim/ClassicLogger.h"
+#include "sim/CresselImage.h"
+#include "sim/CresselLogger.h"
 #include "sim/M41Logger.h"
 #include "sim/PtyLine.h"
 #include "sim/TaggedLogger.h"
@@ -851,6 +853,40 @@ TEST_F(PallixAppTest, AnAppletsHandBackIsOpenedAndLoggedAndAFolderIsRefused) {
     EXPECT_TRUE(SendHandBack(HandBackKind::Open, path));
     EXPECT_EQ(frame->Children().size(), 2u);
     EXPECT_EQ(LogRecords().size(), 1u);
+}
+
+// Cressel's readout, handed back, opens as a graph of the logger's temperatures and is
+// logged.
+TEST_F(PallixAppTest, ACresselReadoutHandedBackIsGraphedAndLogged) {
+    std::vector<std::uint16_t> readings;
+    for (int i = 0; i < 48; ++i)
+        readings.push_back(sim::CresselLogger::RawForCelsius(12 + (i % 12) * 0.5));
+    std::vector<std::uint8_t> image = sim::CresselImage()
+                                          .Serial(520117)
+                                          .StartTime(758635200)
+                                          .Interval(1800)
+                                          .Description("Pond 3")
+                                          .Samples(readings)
+                                          .Build();
+    // As the readout cuts it: five bytes past the last sample.
+    image.resize(400 + 48 * 12 / 8 + 5);
+    const QString path = Write("Pond 3-520117-0.dtf", image);
+    Start();
+    // The series to graph: as offered.
+    ui.dialogScripts.push_back([](QDialog& d) {
+        d.accept();
+        return d.result();
+    });
+    EXPECT_TRUE(SendHandBack(HandBackKind::Readout, path));
+    ASSERT_EQ(frame->Children().size(), 1u);
+    ASSERT_EQ(LogRecords().size(), 1u);
+    EXPECT_EQ(LogRecords()[0].GetPath(), path.toStdString());
+    CGraphDoc* doc = frame->Children().front()->GetDocument();
+    ASSERT_NE(doc, nullptr);
+    LSeriesGroup* group = doc->GetGraph()->GetSeriesGroup();
+    ASSERT_GE(group->GetCount(), 1);
+    EXPECT_EQ(group->GetSeries(0)->GetChannel(0)->GetLength(), 48);
+    EXPECT_NEAR(group->GetSeries(0)->GetChannel(1)->Get(0), 12.0, 0.05);
 }
 
 // A second start's file that cannot be opened is reported as File > Open reports it; a
