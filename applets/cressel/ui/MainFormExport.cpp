@@ -20,10 +20,6 @@ char PictureSeparator(const std::string& picture, char fallback) {
     return fallback;
 }
 
-QString FolderOf(const std::string& path) {
-    return QFileInfo(QString::fromStdString(path)).absolutePath();
-}
-
 }  // namespace
 
 // The export's windows: the confirmation window's texts, the launch dialog filled from the
@@ -66,50 +62,14 @@ ExportSeparators TMain::RegionalSeparators() {
     return separators;
 }
 
-bool TMain::ChooseSourceFile(std::string& path) {
-    CFileOpenSaveDlg dialog(true, QStringLiteral("dtf"), QString::fromStdString(path),
-                            QStringLiteral("Logger Datafiles (*.dtf)|*.dtf|All Files (*.*)|*.*"),
-                            this);
-    dialog.setWindowTitle(QStringLiteral("Select Source Datafile"));
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    if (path.empty())
-        dialog.setDirectory(QString::fromStdString(FDataFolder));
-    else
-        dialog.selectFile(QString::fromStdString(path));
-    if (platform::CurrentUi().ExecDialog(dialog) != platform::kIdOk) return false;
-    const QStringList chosen = dialog.selectedFiles();
-    if (chosen.isEmpty()) return false;
-    path = chosen.first().toStdString();
-    return true;
-}
-
 bool TMain::ExportChosenFile(const std::string& source, bool keepFolders) {
-    if (!QFileInfo(QString::fromStdString(FExportFolder)).isDir())
-        FExportFolder = AddTrailingBackslash(ProgramFolder().toStdString());
-    const QFileInfo sourceInfo(QString::fromStdString(source));
-    const QString proposal =
-        sourceInfo.dir().filePath(sourceInfo.completeBaseName() + QStringLiteral(".txt"));
-    CFileOpenSaveDlg dialog(false, QStringLiteral("txt"), proposal,
-                            QStringLiteral("Text files (*.txt)|*.txt|Any file (*.*)|*.*"), this);
-    dialog.setWindowTitle(QStringLiteral("Select Target Text File"));
-    dialog.setDirectory(QString::fromStdString(FExportFolder));
-    dialog.selectFile(proposal);
     std::string target;
-    do {
-        if (platform::CurrentUi().ExecDialog(dialog) != platform::kIdOk) return false;
-        const QStringList chosen = dialog.selectedFiles();
-        if (chosen.isEmpty()) return false;
-        target = chosen.first().toStdString();
-    } while (!SaveDialog1CanClose(target));
-
+    if (!ChooseTargetFile(source, target)) return false;
     if (platform::CurrentUi().ExecDialog(*TemperatureUnitsSelection) != 1) return false;
     const bool fahrenheit =
         TemperatureUnitsSelection->ItemIndex() == TTemperatureUnitsSelection::kFahrenheit;
     if (!ConvertDataFileToText(source, target, fahrenheit)) return false;
-    if (!keepFolders) {
-        FDataFolder = AddTrailingBackslash(FolderOf(source).toStdString());
-        FExportFolder = AddTrailingBackslash(FolderOf(target).toStdString());
-    }
+    if (!keepFolders) RememberExportFolders(source, target);
     return true;
 }
 
@@ -118,30 +78,17 @@ bool TMain::ConvertDataFileToText(const std::string& source, const std::string& 
     ExportProgress windows(*this);
     const ExportResult result =
         applets::ConvertDataFileToText(source, target, fahrenheit, windows, RegionalSeparators());
-    TConfirmationDialog& confirmation = *ConfirmationDialog;
     if (!result.ok) {
-        confirmation.hide();
+        ConfirmationDialog->hide();
         if (!result.error.empty()) ShowError(result.error);
         return false;
     }
-    confirmation.MainLabel->setText(QStringLiteral("Data successfully exported"));
-    confirmation.OKButton->setEnabled(true);
-    confirmation.OKButton->setVisible(true);
-    confirmation.show();
-    while (confirmation.isVisible() && !closing_) {
-        Ui->ProcessMessages();
-        if (confirmation.isVisible())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    confirmation.hide();
-    if (FChartExport) DataChart->show();
+    ConfirmExport();
     return true;
 }
 
 void TMain::Export1Click() {
     FChartExport = false;
-    if (!QFileInfo(QString::fromStdString(FDataFolder)).isDir())
-        FDataFolder = AddTrailingBackslash(ProgramFolder().toStdString());
     std::string source;
     if (!ChooseSourceFile(source)) return;
     ExportChosenFile(source, false);

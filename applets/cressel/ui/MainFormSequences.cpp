@@ -25,23 +25,10 @@ constexpr std::uint8_t kUnknownModel = 0xFF;
 
 }  // namespace
 
-std::string TMain::MakeFileNameSafe(const std::string& text) {
-    std::string safe;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        const char shown = byte < 32 || byte > 126 ? '_' : c;
-        if (std::string_view("\\/:*?\"<>|").find(shown) == std::string_view::npos) safe += shown;
-    }
-    return safe;
-}
-
 std::string TMain::ProposedReadoutName(const std::tm& localNow) const {
     const HeaderFields fields = Header.Fields();
-    std::string name = MakeFileNameSafe(fields.launchDescription);
-    if (FSuggestSN) name += "-" + std::to_string(fields.serialNumber);
-    if (FSuggestDeployment) name += "-" + std::to_string(fields.deploymentNumber);
-    if (FSuggestTime) name += "-" + platform::FormatDateTime(localNow, "%H%M%S");
-    return name;
+    return ReadoutFileName(fields.launchDescription, fields.serialNumber, fields.deploymentNumber,
+                           localNow);
 }
 
 bool TMain::FindLogger(const std::string& operation, bool launch) {
@@ -110,15 +97,6 @@ void TMain::Status1Click() {
         return;
     }
     ShowLoggerStatus();
-}
-
-void TMain::WaitForResultWindow() {
-    TMultiLaunchConfirmationDialog& result = *MultiLaunchConfirmationDialog;
-    result.show();
-    while (result.isVisible() && !closing_) {
-        Ui->ProcessMessages();
-        if (result.isVisible()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
 }
 
 void TMain::LaunchPass() {
@@ -191,7 +169,7 @@ void TMain::Launch1Click() {
     do {
         LaunchPass();
         WaitForResultWindow();
-    } while (dialog.RepeatLaunch && !closing_);
+    } while (dialog.RepeatLaunch && !Closing());
 }
 
 bool TMain::ReadMemoryRange(std::uint32_t start, std::uint32_t count, bool showProgress) {
@@ -240,37 +218,7 @@ bool TMain::ReadLoggerData() {
 }
 
 bool TMain::WriteDataFile(const std::string& path) {
-    if (FReadoutData.size() <= Header.FHeader.size()) {
-        ShowError("Datafile corrupted");
-        return false;
-    }
-    int error = 0;
-    if (platform::WriteFileAtomically(path,
-                                      reinterpret_cast<const std::uint8_t*>(FReadoutData.data()),
-                                      FReadoutData.size(), &error))
-        return true;
-    const bool cannotCreate =
-        error == ENOENT || error == EACCES || error == EROFS || error == EISDIR;
-    ShowError((cannotCreate ? "Error opening or creating file " : "Error writing to file ") + path);
-    return false;
-}
-
-bool TMain::ChooseReadoutFile(const std::string& proposal, std::string& path) {
-    if (!QFileInfo(QString::fromStdString(FDataFolder)).isDir())
-        FDataFolder = AddTrailingBackslash(ProgramFolder().toStdString());
-    CFileOpenSaveDlg dialog(false, QStringLiteral("dtf"), platform::FromWindows1252(proposal),
-                            QStringLiteral("Logger Datafile (*.dtf)|*.dtf|Any file (*.*)|*.*"),
-                            this);
-    dialog.setWindowTitle(QStringLiteral("Off-load Logger"));
-    dialog.setDirectory(QString::fromStdString(FDataFolder));
-    dialog.selectFile(platform::FromWindows1252(proposal));
-    for (;;) {
-        if (platform::CurrentUi().ExecDialog(dialog) != platform::kIdOk) return false;
-        const QStringList chosen = dialog.selectedFiles();
-        if (chosen.isEmpty()) return false;
-        path = chosen.first().toStdString();
-        if (SaveDialog1CanClose(path)) return true;
-    }
+    return TAppletMain::WriteDataFile(path, Header.FHeader.size());
 }
 
 void TMain::Readout1Click() {

@@ -1,4 +1,4 @@
-#include "applets/cressel/ui/PortSetupForm.h"
+#include "applets/common/ui/PortSetupForm.h"
 
 #include <algorithm>
 
