@@ -2,6 +2,7 @@
 // focused bevels, its click tracking and embossed caption; the spin button's bounds, its
 // repeat timing on a timer the test drives, its large steps and its arrow colours.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QTest>
 
@@ -213,13 +214,16 @@ TEST_F(SpinTest, HeldItStepsAtThePressThenAfterDelayThenEverySpeed) {
 
     // The real timer: the first repeat comes after the delay, not before.
     spin.SetValue(0);
-    spin.Delay = 60;
+    spin.Delay = 400;
     spin.Speed = 10;
+    QElapsedTimer clock;
+    clock.start();
     Press({9, 5});
-    QTest::qWait(30);
-    EXPECT_EQ(spin.Value(), 1);
-    QTest::qWait(200);
+    QTest::qWait(50);
+    if (clock.elapsed() < spin.Delay) EXPECT_EQ(spin.Value(), 1);
+    while (spin.Value() <= 2 && clock.elapsed() < 5000) QTest::qWait(10);
     EXPECT_GT(spin.Value(), 2);
+    EXPECT_GE(clock.elapsed(), spin.Delay);
     Release();
 }
 

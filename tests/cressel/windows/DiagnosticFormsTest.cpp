@@ -295,6 +295,8 @@ struct TraceVariant {
     const char* picture;
 };
 
+void PrintTo(const TraceVariant& variant, std::ostream* out) { *out << variant.picture; }
+
 class PacketTraceTest : public ::testing::TestWithParam<TraceVariant> {};
 
 TEST_P(PacketTraceTest, ShowsItsLegendAndMarksClearsAndCloses) {
