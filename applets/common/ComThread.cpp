@@ -490,4 +490,16 @@ void TAdvancedCom::SetupState() {
     });
 }
 
+bool ListComPorts(int count, std::vector<std::string>& list, std::uint32_t queueSize) {
+    list.clear();
+    const int last = std::min(count, RS232Port::kLastAppletPort);
+    for (int n = 1; n <= last; ++n) {
+        const std::unique_ptr<IOPort> port = RS232Port::Create(RS232Port::kLastAppletPort);
+        if (port->Open(n, queueSize, queueSize) != IOPort::kOk) continue;
+        list.push_back("COM" + std::to_string(n));
+        port->Close();
+    }
+    return !list.empty();
+}
+
 }  // namespace pallix::applets

@@ -18,6 +18,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "devices/IOPort.h"
 
@@ -230,5 +231,9 @@ class TAdvancedCom : public TComThread {
     TDtrControl FDtrControl = TDtrControl::dtrEnable;
     TRtsControl FRtsControl = TRtsControl::rtsToggle;
 };
+
+// Fills list with the names of the ports among COM1 ... COM<count> (at most 99) that open,
+// each opened with queueSize and closed again; false when none does.
+bool ListComPorts(int count, std::vector<std::string>& list, std::uint32_t queueSize = 128);
 
 }  // namespace pallix::applets

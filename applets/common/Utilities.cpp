@@ -12,9 +12,7 @@ bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 
 
 platform::CalTime GetUtcNow() { return platform::TimeNow(); }
 
-std::string FormattedMessageText(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
+std::string FormattedText(const char* format, va_list args) {
     va_list measure;
     va_copy(measure, args);
     const int length = std::vsnprintf(nullptr, 0, format, measure);
@@ -25,6 +23,13 @@ std::string FormattedMessageText(const char* format, ...) {
         // The string's own terminator takes the formatter's closing zero.
         std::vsnprintf(text.data(), text.size() + 1, format, args);
     }
+    return text;
+}
+
+std::string FormattedMessageText(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string text = FormattedText(format, args);
     va_end(args);
     return text;
 }

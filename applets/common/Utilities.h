@@ -2,6 +2,7 @@
 // printf format, a point-in-rectangle test and the calendar checks of the date editors.
 #pragma once
 
+#include <cstdarg>
 #include <string>
 
 #include "platform/LocalTime.h"
@@ -20,6 +21,8 @@ platform::CalTime GetUtcNow();
 // The text a formatted message shows, of any length; the window that shows it supplies
 // the message box.
 std::string FormattedMessageText(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The same from an argument list.
+std::string FormattedText(const char* format, va_list args) __attribute__((format(printf, 1, 0)));
 
 // True when left <= x < right and top <= y < bottom.
 bool IsPointInRect(int left, int top, int right, int bottom, int x, int y);

@@ -1,0 +1,653 @@
+#include "applets/common/ui/WrapGrid.h"
+
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTextLayout>
+#include <algorithm>
+#include <cstdlib>
+
+#include "applets/common/ui/PixelDrawing.h"
+
+namespace pallix::applets {
+
+namespace {
+
+Qt::Alignment HorizontalAlignment(TAlignment alignment) {
+    switch (alignment) {
+        case TAlignment::taRightJustify:
+            return Qt::AlignRight;
+        case TAlignment::taCenter:
+            return Qt::AlignHCenter;
+        case TAlignment::taLeftJustify:
+            break;
+    }
+    return Qt::AlignLeft;
+}
+
+QTextOption TextFormat(const TWrapCells& cell) {
+    QTextOption option(HorizontalAlignment(cell.Alignment) | Qt::AlignTop);
+    option.setWrapMode(cell.WordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere
+                                     : QTextOption::NoWrap);
+    return option;
+}
+
+QString LaidOutText(const TWrapCells& cell) {
+    QString text = cell.Text;
+    if (cell.WordWrap)
+        text.replace(u'\n', QChar::LineSeparator);
+    else
+        text.replace(u'\n', u' ');
+    return text;
+}
+
+// The height the text lays out to within width.
+int LayoutHeight(const TWrapCells& cell, int width) {
+    QTextLayout layout(LaidOutText(cell), cell.Font);
+    layout.setTextOption(TextFormat(cell));
+    layout.beginLayout();
+    int lines = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::max(width, 1));
+        ++lines;
+    }
+    layout.endLayout();
+    return lines * TWrapGrid::LineHeight(cell.Font);
+}
+
+}  // namespace
+
+TWrapCells::TWrapCells(TWrapGrid& grid) : Grid(&grid) { Initialize(); }
+
+void TWrapCells::Initialize() {
+    Font = Grid->font();
+    Color = Grid->Color;
+    SelectBoxColor = Grid->SelectBoxColor;
+    EditTextColor = Grid->EditTextColor;
+    EditorColor = Grid->EditorColor;
+    IndicatorColor = Grid->Color;
+    Alignment = Grid->Alignment;
+    WordWrap = Grid->WordWrap;
+    ShowIndicator = false;
+    SelectBoxStyle = Grid->SelectBoxStyle;
+    Text.clear();
+    IndicatorRaised = false;
+    leftMargin_ = 3;
+    rightMargin_ = 3;
+    UnFocusSelectColor = Grid->UnFocusSelectColor;
+    UnFocusSelectTextColor = Grid->UnFocusSelectTextColor;
+}
+
+TWrapGridEditor::TWrapGridEditor(QWidget* parent) : QPlainTextEdit(parent) {
+    setFrameStyle(QFrame::NoFrame);
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setTabChangesFocus(true);
+    resize(0, 0);
+    hide();
+}
+
+QRect TWrapGridEditor::FormattingRect() const {
+    const int margin = static_cast<int>(document()->documentMargin());
+    return viewport()->geometry().adjusted(margin, margin, -margin, -margin);
+}
+
+class TWrapGrid::Delegate : public QStyledItemDelegate {
+  public:
+    explicit Delegate(TWrapGrid& grid) : QStyledItemDelegate(&grid), grid_(grid) {}
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        grid_.DrawCell(*painter, index.column(), index.row(), option.rect);
+    }
+
+  private:
+    TWrapGrid& grid_;
+};
+
+TWrapGrid::TWrapGrid(QWidget* parent) : QTableWidget(5, 5, parent) {
+    horizontalHeader()->hide();
+    verticalHeader()->hide();
+    horizontalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setMinimumSectionSize(1);
+    horizontalHeader()->setDefaultSectionSize(64 + GridLineWidth());
+    verticalHeader()->setDefaultSectionSize(defaultRowHeight_ + GridLineWidth());
+    for (int col = 0; col < columnCount(); ++col) SetColWidths(col, 64);
+    for (int row = 0; row < rowCount(); ++row) SetRowHeights(row, defaultRowHeight_);
+    setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    setLineWidth(2);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setItemDelegate(new Delegate(*this));
+
+    Color = palette().color(QPalette::Base);
+    FixedColor = palette().color(QPalette::Button);
+    EditorColor = Color;
+    SelectBoxColor = palette().color(QPalette::Highlight);
+    UnFocusSelectColor = palette().color(QPalette::Base);
+    UnFocusSelectTextColor = palette().color(QPalette::Text);
+    designHeight_ = height();
+
+    editor_ = new TWrapGridEditor(viewport());
+    editor_->setFont(font());
+    editor_->installEventFilter(this);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] { ColWidthsChanged(); });
+    for (QScrollBar* bar : {horizontalScrollBar(), verticalScrollBar()})
+        connect(bar, &QScrollBar::valueChanged, this, [this] {
+            if (OnTopLeftChanged) OnTopLeftChanged(this);
+        });
+
+    isLoaded_ = true;
+    InitializeCellArray();
+}
+
+TWrapGrid::~TWrapGrid() = default;
+
+int TWrapGrid::RowHeights(int row) const { return rowHeight(row) - GridLineWidth(); }
+
+void TWrapGrid::SetRowHeights(int row, int height) { setRowHeight(row, height + GridLineWidth()); }
+
+int TWrapGrid::ColWidths(int col) const { return columnWidth(col) - GridLineWidth(); }
+
+void TWrapGrid::SetColWidths(int col, int width) { setColumnWidth(col, width + GridLineWidth()); }
+
+QRect TWrapGrid::CellRect(int col, int row) const {
+    return QRect(columnViewportPosition(col), rowViewportPosition(row), ColWidths(col),
+                 RowHeights(row));
+}
+
+void TWrapGrid::InitializeCellArray() {
+    if (cellCount_ >= 0) return;
+    ResizeWrapCellArray(0, 0);
+}
+
+void TWrapGrid::ResizeWrapCellArray(int oldCols, int oldRows) {
+    if (!isLoaded_) return;
+    const int cols = ColCount();
+    const int rows = RowCount();
+    std::vector<std::unique_ptr<TWrapCells>> cells(static_cast<std::size_t>(cols * rows));
+    for (int row = 0; row < rows; ++row)
+        for (int col = 0; col < cols; ++col) {
+            auto& cell = cells[static_cast<std::size_t>(row * cols + col)];
+            if (col < oldCols && row < oldRows && col < cellCols_ && row < cellRows_)
+                cell = std::move(cells_[static_cast<std::size_t>(row * cellCols_ + col)]);
+            else
+                cell = std::make_unique<TWrapCells>(*this);
+        }
+    cells_ = std::move(cells);
+    cellCols_ = cols;
+    cellRows_ = rows;
+    cellCount_ = cols * rows;
+    if (cellCount_ == 0) cellCols_ = cellRows_ = cellCount_ = -1;
+}
+
+void TWrapGrid::SetColCount(int value) {
+    const int old = std::max(cellCols_, 0);
+    setColumnCount(value);
+    ResizeWrapCellArray(old, std::max(cellRows_, 0));
+}
+
+void TWrapGrid::SetRowCount(int value) {
+    const int old = std::max(cellRows_, 0);
+    setRowCount(value);
+    ResizeWrapCellArray(std::max(cellCols_, 0), old);
+}
+
+void TWrapGrid::SetDefaultRowHeight(int value) {
+    defaultRowHeight_ = value;
+    verticalHeader()->setDefaultSectionSize(value + GridLineWidth());
+    for (int row = 0; row < rowCount(); ++row) SetRowHeights(row, value);
+}
+
+TWrapCells* TWrapGrid::GetWrapCell(int col, int row) const {
+    if (col < 0 || row < 0 || col >= cellCols_ || row >= cellRows_) return nullptr;
+    return cells_[static_cast<std::size_t>(row * cellCols_ + col)].get();
+}
+
+void TWrapGrid::SetWrapCell(int col, int row, std::unique_ptr<TWrapCells> cell) {
+    if (col < 0 || row < 0 || col >= cellCols_ || row >= cellRows_ || !cell) return;
+    cells_[static_cast<std::size_t>(row * cellCols_ + col)] = std::move(cell);
+}
+
+void TWrapGrid::SetDefaultDrawing(bool on) {
+    defaultDrawing_ = on;
+    viewport()->update();
+}
+
+void TWrapGrid::SetMaskSelection(bool on) {
+    maskSelection_ = on;
+    if (isLoaded_) viewport()->update();
+}
+
+void TWrapGrid::SetWrapLimit(int value) {
+    wrapLimit_ = value <= 0 ? 1 : std::min(value, kMaxWrapLimit);
+}
+
+void TWrapGrid::SetFreezeFrame(bool on) {
+    freezeFrame_ = on;
+    if (isLoaded_) viewport()->update();
+}
+
+void TWrapGrid::SetHeight(int value) {
+    designHeight_ = value;
+    resize(width(), value);
+    if (isLoaded_) viewport()->update();
+}
+
+void TWrapGrid::Reset() {
+    for (int row = 0; row < rowCount(); ++row) SetRowHeights(row, defaultRowHeight_);
+    resize(width(), designHeight_);
+    fixedColWidths_.clear();
+    for (auto& cell : cells_) cell->Initialize();
+    viewport()->update();
+}
+
+void TWrapGrid::ClearText() {
+    for (auto& cell : cells_) cell->Text.clear();
+}
+
+void TWrapGrid::SetFixedColWidth(int index, int width) {
+    const int count = static_cast<int>(fixedColWidths_.size());
+    if (index >= 0 && index < count)
+        fixedColWidths_[static_cast<std::size_t>(index)] = width;
+    else if (index == count)
+        fixedColWidths_.push_back(width);
+}
+
+void TWrapGrid::Init2ColWidths(const QFont& font, const QString& text) {
+    setFont(font);
+    const int first = QFontMetrics(font).horizontalAdvance(text);
+    const int second = width() - first - 2 * GridLineWidth() - (SingleBorder() ? 4 : 2);
+    SetColWidths(0, first);
+    SetColWidths(1, second);
+    SetFixedColWidth(0, first);
+    SetFixedColWidth(1, second);
+    for (auto& cell : cells_) cell->Font = font;
+}
+
+int TWrapGrid::GetCellWidth(int col, int) const {
+    if (FixedWidth && col < static_cast<int>(fixedColWidths_.size()))
+        return fixedColWidths_[static_cast<std::size_t>(col)];
+    return ColWidths(col);
+}
+
+int TWrapGrid::LineHeight(const QFont& font) {
+    return QFontMetrics(font).size(Qt::TextSingleLine, QStringLiteral("pH")).height();
+}
+
+int TWrapGrid::LinesOf(int height, int lineHeight, int limit) {
+    const int lines =
+        height <= lineHeight || lineHeight <= 0 ? 1 : (height - lineHeight) / lineHeight + 1;
+    return std::min(lines, limit);
+}
+
+int TWrapGrid::GetCellLineCount(int col, int row) const {
+    const TWrapCells* cell = GetWrapCell(col, row);
+    if (!cell || cell->Text.isEmpty()) return 1;
+    const int width = GetCellWidth(col, row) - cell->LeftMargin() - cell->RightMargin();
+    return LinesOf(LayoutHeight(*cell, width), LineHeight(cell->Font), wrapLimit_);
+}
+
+int TWrapGrid::GetRowLineCount(int row) const {
+    if (!isLoaded_) return 1;
+    int lines = 1;
+    for (int col = 0; col < ColCount(); ++col) lines = std::max(lines, GetCellLineCount(col, row));
+    return lines;
+}
+
+int TWrapGrid::CountedRows() const {
+    return LastRowHidden ? std::max(RowCount() - 1, 0) : RowCount();
+}
+
+int TWrapGrid::CalculateHeight() {
+    const int h = LineHeight(font());
+    actualRowHeights_.clear();
+    int total = 0;
+    for (int row = 0; row < CountedRows(); ++row) {
+        actualRowHeights_.push_back(defaultRowHeight_ + GridLineWidth() +
+                                    (GetRowLineCount(row) - 1) * h);
+        total += actualRowHeights_.back();
+    }
+    return total + BorderAllowance();
+}
+
+int TWrapGrid::GetActualRowHeight(int row) const {
+    if (row < 0 || row >= static_cast<int>(actualRowHeights_.size())) return 0;
+    return actualRowHeights_[static_cast<std::size_t>(row)];
+}
+
+void TWrapGrid::SelectedCell(int col, int row) {
+    if (col >= 0 && row >= 0 && OnSelectCell) {
+        bool select = true;
+        OnSelectCell(this, col, row, select);
+        if (!select) return;
+    }
+    if (row >= RowCount() || col >= ColCount()) return;
+    if (col < 0 || row < 0) {
+        clearSelection();
+        setCurrentIndex({});
+        return;
+    }
+    setCurrentCell(row, col, QItemSelectionModel::ClearAndSelect);
+}
+
+void TWrapGrid::PrePaint() {
+    const int h = LineHeight(font());
+    if (OnPrePaint) OnPrePaint(this);
+    if (!WordWrap || freezeFrame_) return;
+    bool changed = false;
+    for (int row = 0; row < CountedRows(); ++row) {
+        const int wanted = (GetRowLineCount(row) - 1) * h + defaultRowHeight_;
+        const int delta = wanted - RowHeights(row);
+        if (delta == 0) continue;
+        SetRowHeights(row, wanted);
+        changed = true;
+        if (AutoAdjustHeight) resize(width(), height() + delta);
+    }
+    if (changed) {
+        if (OnHeightChange && AutoAdjustHeight) OnHeightChange(this);
+        return;
+    }
+    int total = CountedRows() * GridLineWidth() + BorderAllowance();
+    for (int row = 0; row < CountedRows(); ++row) total += RowHeights(row);
+    if (AutoAdjustHeight && total != height()) {
+        resize(width(), total);
+        if (OnHeightChange) OnHeightChange(this);
+    }
+}
+
+void TWrapGrid::paintEvent(QPaintEvent* event) {
+    PrePaint();
+    QTableWidget::paintEvent(event);
+}
+
+void TWrapGrid::DrawCell(QPainter& painter, int col, int row, const QRect& rect) {
+    const TWrapCells* cell = GetWrapCell(col, row);
+    if (!cell) return;
+    const bool editing = editor_->isVisible() && editCol_ == col && editRow_ == row;
+    if (editing) PlaceEditor();
+    if (!defaultDrawing_) return;
+
+    const bool fixed = col < FixedCols || row < FixedRows;
+    const bool selected = selectionModel()->isSelected(model()->index(row, col));
+    const bool focused = hasFocus() || viewport()->hasFocus();
+    const SystemColours colours(*this);
+    QColor text = palette().color(QPalette::Text);
+    painter.save();
+    if (fixed) {
+        painter.fillRect(rect, FixedColor);
+    } else if (selected && !focused && !editing && !maskSelection_) {
+        painter.fillRect(rect, cell->UnFocusSelectColor);
+        text = cell->UnFocusSelectTextColor;
+    } else if (editing) {
+        const QColor line =
+            editor_->hasFocus() ? cell->EditorColor : palette().color(QPalette::Highlight);
+        painter.fillRect(QRect(rect.left(), rect.top(), rect.width(), 2), line);
+    } else {
+        painter.fillRect(rect, cell->Color);
+    }
+    if (fixed) {
+        painter.setPen(colours.btnHighlight);
+        painter.drawLine(rect.topLeft(), rect.topRight());
+        painter.drawLine(rect.topLeft(), rect.bottomLeft());
+        painter.setPen(colours.btnShadow);
+        painter.drawLine(rect.bottomLeft(), rect.bottomRight());
+        painter.drawLine(rect.topRight(), rect.bottomRight());
+    }
+    if (!editing) {
+        const QRectF box(rect.left() + cell->LeftMargin(), rect.top() + 2,
+                         GetCellWidth(col, row) - cell->LeftMargin() - cell->RightMargin(),
+                         rect.height() - 2);
+        painter.setClipRect(rect);
+        painter.setFont(cell->Font);
+        painter.setPen(text);
+        painter.drawText(box, LaidOutText(*cell), TextFormat(*cell));
+        painter.setClipping(false);
+    }
+    if (selected && focused && !editing && !maskSelection_)
+        DrawSelectOutline(painter, rect, cell->SelectBoxColor, cell->SelectBoxStyle);
+    if (cell->ShowIndicator) {
+        const QRect box(rect.left() + 2, rect.top() + 2, 6, defaultRowHeight_ - 4);
+        painter.fillRect(box, cell->IndicatorColor);
+        painter.setPen(cell->IndicatorRaised ? colours.btnHighlight : colours.btnShadow);
+        painter.drawLine(box.topLeft(), box.topRight());
+        painter.drawLine(box.topLeft(), box.bottomLeft());
+        painter.setPen(cell->IndicatorRaised ? colours.btnShadow : colours.btnHighlight);
+        painter.drawLine(box.bottomLeft(), box.bottomRight());
+        painter.drawLine(box.topRight(), box.bottomRight());
+    }
+    painter.restore();
+}
+
+void TWrapGrid::DrawSelectOutline(QPainter& painter, const QRect& rect, const QColor& colour,
+                                  TSelectBox style) {
+    const int w = rect.width();
+    const int h = rect.height();
+    const auto at = [&](int x, int y) { return QPoint(rect.left() + x, rect.top() + y); };
+    painter.save();
+    painter.setPen(QPen(colour, 1));
+    switch (style) {
+        case TSelectBox::osThinDotted:
+        case TSelectBox::osThickDotted: {
+            const int depth = style == TSelectBox::osThinDotted ? 1 : 2;
+            for (int ring = 0; ring < depth; ++ring) {
+                for (int x = 0; x < w; x += 2) {
+                    painter.drawPoint(at(x, ring));
+                    painter.drawPoint(at(x, h - 1 - ring));
+                }
+                for (int y = 0; y < h; y += 2) {
+                    painter.drawPoint(at(ring, y));
+                    painter.drawPoint(at(w - 1 - ring, y));
+                }
+            }
+            break;
+        }
+        case TSelectBox::osThinSolid:
+            painter.drawPolyline(
+                QPolygon({at(0, 0), at(0, h - 1), at(w - 1, h - 1), at(w - 1, 0), at(0, 0)}));
+            break;
+        case TSelectBox::osThickSolid:
+            painter.setPen(QPen(colour, 2));
+            painter.drawPolygon(QPolygon({at(1, 1), at(1, h - 1), at(w - 1, h - 1), at(w - 1, 1)}));
+            break;
+    }
+    painter.restore();
+}
+
+int TWrapGrid::FillWidth() const {
+    return width() - (ColCount() * GridLineWidth() + BorderAllowance());
+}
+
+void TWrapGrid::MouseDown(QPoint at) {
+    if (editorOpen_) CloseEditor();
+    const int row = rowAt(at.y());
+    const int col = columnAt(at.x());
+    if (row >= FixedRows && col >= 0 && col < FixedCols && FixedCols < ColCount())
+        SelectedCell(FixedCols, row);
+    sizeStartX_ = at.x();
+    mouseIsDown_ = true;
+    sizedCol_ = std::max(columnAt(at.x() - 5), 0);
+}
+
+void TWrapGrid::ColWidthsChanged() {
+    if (mouseIsDown_) sizingPending_ = true;
+    if (isLoaded_ && mouseIsDown_ && OnColumnSized) OnColumnSized(this);
+}
+
+void TWrapGrid::MouseUp(QPoint at) {
+    mouseIsDown_ = false;
+    if (at.x() != sizeStartX_ && AdjustSizedCols) SizeCols(at.x());
+}
+
+void TWrapGrid::SizeCols(int x) {
+    if (!sizingPending_) return;
+    const int k = sizedCol_;
+    const int d = x - sizeStartX_;
+    const auto othersThan = [&](int j) {
+        int sum = 0;
+        for (int col = 0; col < ColCount(); ++col)
+            if (col != j) sum += ColWidths(col);
+        return sum;
+    };
+    const auto fill = [&](int j) { SetColWidths(j, FillWidth() - othersThan(j)); };
+    if (k == ColCount() - 1) {
+        fill(k);
+    } else if (d > 0) {
+        const int next = ColWidths(k + 1);
+        SetColWidths(k + 1,
+                     next > d + kLeastColWidth ? next - d - GridLineWidth() : kLeastColWidth);
+        fill(k);
+    } else if (d < 0) {
+        if (std::abs(d) > FillWidth() - kLeastColWidth - othersThan(k))
+            SetColWidths(k, kLeastColWidth);
+        fill(k + 1);
+    }
+    sizingPending_ = false;
+    sizedCol_ = sizeStartX_ = -1;
+}
+
+void TWrapGrid::mousePressEvent(QMouseEvent* event) {
+    const QPoint at = event->position().toPoint();
+    const int row = rowAt(at.y());
+    const int col = columnAt(at.x());
+    bool select = row >= FixedRows && col >= FixedCols;
+    if (select && OnSelectCell) OnSelectCell(this, col, row, select);
+    if (editorOpen_) CloseEditor();
+    if (select) QTableWidget::mousePressEvent(event);
+    MouseDown(at);
+}
+
+void TWrapGrid::mouseReleaseEvent(QMouseEvent* event) {
+    QTableWidget::mouseReleaseEvent(event);
+    MouseUp(event->position().toPoint());
+}
+
+bool TWrapGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    if (!index.isValid() || !(editTriggers() & trigger))
+        return QTableWidget::edit(index, trigger, event);
+    if (index.column() < FixedCols || index.row() < FixedRows) return false;
+    GetEditText(index.column(), index.row());
+    return true;
+}
+
+void TWrapGrid::PlaceEditor() {
+    if (editCol_ < 0 || editRow_ < 0) return;
+    const QRect cell = CellRect(editCol_, editRow_);
+    editor_->setGeometry(cell.adjusted(0, 2, 0, 0));
+    TakeEditorMargins();
+}
+
+void TWrapGrid::TakeEditorMargins() {
+    TWrapCells* cell = GetWrapCell(editCol_, editRow_);
+    if (!cell) return;
+    const QRect text = editor_->FormattingRect();
+    cell->SetLeftMargin(text.left());
+    cell->SetRightMargin(GetCellWidth(editCol_, editRow_) - text.right() - 1);
+}
+
+void TWrapGrid::GetEditText(int col, int row) {
+    TWrapCells* cell = GetWrapCell(col, row);
+    if (!cell) return;
+    clearSelection();
+    viewport()->update();
+    editCol_ = col;
+    editRow_ = row;
+    editor_->clear();
+    if (!isVisible()) return;
+    editor_->show();
+    editor_->raise();
+    editor_->setFocus();
+    if (OnEdShow) OnEdShow(this);
+    editorOpen_ = true;
+    QTextOption option = editor_->document()->defaultTextOption();
+    option.setAlignment(HorizontalAlignment(cell->Alignment));
+    editor_->document()->setDefaultTextOption(option);
+    editor_->setPlainText(cell->Text);
+    editor_->setFont(cell->Font);
+    SetEditorColours(cell->EditorColor, cell->EditTextColor);
+    editor_->setLineWrapMode(cell->WordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    PlaceEditor();
+    editor_->selectAll();
+}
+
+void TWrapGrid::CloseEditor() {
+    editor_->resize(0, 0);
+    editor_->lower();
+    editor_->hide();
+    editorOpen_ = false;
+    const int col = editCol_;
+    const int row = editRow_;
+    editCol_ = editRow_ = -1;
+    if (col >= 0 && row >= 0) setCurrentCell(row, col, QItemSelectionModel::ClearAndSelect);
+    if (focusPolicy() != Qt::NoFocus && isVisible()) setFocus();
+    viewport()->update();
+    if (OnEdHide) OnEdHide(this);
+}
+
+void TWrapGrid::SetEditorColours(const QColor& background, const QColor& text) {
+    QPalette colours = editor_->palette();
+    colours.setColor(QPalette::Base, background);
+    colours.setColor(QPalette::Text, text);
+    editor_->setPalette(colours);
+}
+
+QString TWrapGrid::GetEditorText() const { return editor_->toPlainText(); }
+
+void TWrapGrid::SetEditorText(const QString& text) {
+    editor_->setPlainText(text);
+    editor_->selectAll();
+}
+
+bool TWrapGrid::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != editor_) return QTableWidget::eventFilter(watched, event);
+    TWrapCells* cell = GetWrapCell(editCol_, editRow_);
+    switch (event->type()) {
+        case QEvent::FocusIn:
+            clearSelection();
+            if (cell) SetEditorColours(cell->EditorColor, cell->EditTextColor);
+            viewport()->update();
+            if (OnEdEnter) OnEdEnter(this);
+            break;
+        case QEvent::FocusOut:
+            if (editor_->isVisible()) {
+                SetEditorColours(palette().color(QPalette::Highlight),
+                                 palette().color(QPalette::HighlightedText));
+                viewport()->update();
+            }
+            clearSelection();
+            if (OnEdExit) OnEdExit(this);
+            break;
+        case QEvent::KeyPress: {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+            if (enter) {
+                if (cell && OnSetEditText) OnSetEditText(this, editCol_, editRow_, cell->Text);
+                CloseEditor();
+            }
+            if (OnEdKeyDown) OnEdKeyDown(this, key->key(), key->modifiers());
+            // The memo takes no Return.
+            if (enter) return true;
+            break;
+        }
+        case QEvent::KeyRelease: {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter && cell) {
+                cell->Text = editor_->toPlainText();
+                PlaceEditor();
+            }
+            viewport()->update();
+            if (OnEdKeyUp) OnEdKeyUp(this, key->key(), key->modifiers());
+            break;
+        }
+        default:
+            break;
+    }
+    return QTableWidget::eventFilter(watched, event);
+}
+
+}  // namespace pallix::applets
