@@ -148,6 +148,12 @@ TAppletMain::TAppletMain(const AppletIdentity& identity, QStringList parameters,
     ProgressDialog = std::make_unique<TProgressDialog>(this);
     LaunchWarningDialog = std::make_unique<TLaunchWarningDialog>(this);
     HoldForLaunchQuery = std::make_unique<THoldForLaunchQuery>(this);
+    DebugQIRDialog = std::make_unique<TDebugQIRDialog>(
+        identity.packetTrace,
+        [this] {
+            if (Debug1) Debug1->setChecked(false);
+        },
+        this);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -354,15 +360,7 @@ std::string TAppletMain::GetPortName() const { return "COM" + std::to_string(Com
 bool TAppletMain::EnumerateComPorts(int count, std::vector<std::string>& list) {
     const bool wasOpen = Com().Initialized();
     Com().ComClose();
-    list.clear();
-    const int last = std::min(count, RS232Port::kLastAppletPort);
-    for (int n = 1; n <= last; ++n) {
-        const std::unique_ptr<IOPort> port = RS232Port::Create(RS232Port::kLastAppletPort);
-        if (port->Open(n, Com().BufSize(), Com().BufSize()) != IOPort::kOk) continue;
-        list.push_back("COM" + std::to_string(n));
-        port->Close();
-    }
-    if (list.empty()) return false;
+    if (!ListComPorts(count, list, Com().BufSize())) return false;
     if (wasOpen) OpenPort(FPortName);
     return true;
 }

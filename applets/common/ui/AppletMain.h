@@ -28,6 +28,7 @@
 #include "applets/common/ui/OptionsForm.h"
 #include "applets/common/ui/PortSetupForm.h"
 #include "applets/common/ui/ProgressUnit.h"
+#include "applets/common/ui/QIRDebugForm.h"
 #include "applets/common/ui/QtAppletUi.h"
 #include "applets/common/ui/StopLoggingQuery.h"
 
@@ -40,6 +41,7 @@ struct AppletIdentity {
     const char* programKey;   // its settings key below the organisation's
     const char* subtitle;     // under the title in the logo
     const char* readoutItem;  // the Logger menu's readout item
+    TDebugQIRDialog::Variant packetTrace;
 };
 
 class TAppletMain : public QMainWindow {
@@ -168,6 +170,8 @@ class TAppletMain : public QMainWindow {
     std::unique_ptr<TProgressDialog> ProgressDialog;
     std::unique_ptr<TLaunchWarningDialog> LaunchWarningDialog;
     std::unique_ptr<THoldForLaunchQuery> HoldForLaunchQuery;
+    // The packet-trace console, which nothing writes into or shows.
+    std::unique_ptr<TDebugQIRDialog> DebugQIRDialog;
 
   signals:
     // The window closed and wrote its settings: the program ends.

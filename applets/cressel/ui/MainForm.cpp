@@ -7,8 +7,9 @@
 
 namespace pallix::applets {
 
-const AppletIdentity TMain::kIdentity = {kCaption, kTitle, kProgramKey, "Water temperature logger",
-                                         "&Readout..."};
+const AppletIdentity TMain::kIdentity = {kCaption,      kTitle,
+                                         kProgramKey,   "Water temperature logger",
+                                         "&Readout...", TDebugQIRDialog::Variant::Qir};
 
 namespace {
 
@@ -45,6 +46,8 @@ TMain::TMain(QStringList parameters, QWidget* parent, std::unique_ptr<QtAppletUi
     LoggerStatus->AddLogReading = [this](double reading, bool fahrenheit) {
         TemperatureLog->AddReading(reading, fahrenheit);
     };
+    DebugDialog = std::make_unique<TDebugDialog>(*this, *Ui, this);
+    ContactTest = std::make_unique<TContactTest>(*this, this);
     MultipleLoggersDialog = std::make_unique<TMultipleLoggersDialog>(this);
     LoggerSearchProgress = std::make_unique<TLoggerSearchProgress>(*this, *Ui, this);
     ChooseAmongLoggers = [this](const std::vector<std::string>& entries) -> std::size_t {

@@ -12,6 +12,8 @@
 #include "applets/cressel/DataExport.h"
 #include "applets/cressel/LoggerFunctions.h"
 #include "applets/cressel/LoggerHeader.h"
+#include "applets/cressel/ui/ContactTestForm.h"
+#include "applets/cressel/ui/DebugForm.h"
 #include "applets/cressel/ui/LaunchForm.h"
 #include "applets/cressel/ui/LoggerSearchProgressForm.h"
 #include "applets/cressel/ui/LoggerStatusForm.h"
@@ -72,6 +74,8 @@ class TMain : public TAppletMain, public CresselSession {
     std::unique_ptr<TTemperatureLog> TemperatureLog;
     std::unique_ptr<TMultipleLoggersDialog> MultipleLoggersDialog;
     std::unique_ptr<TLoggerSearchProgress> LoggerSearchProgress;
+    std::unique_ptr<TDebugDialog> DebugDialog;
+    std::unique_ptr<TContactTest> ContactTest;
 
     // The logger's header as last read, or the header of the data file being exported.
     LoggerHeader Header;
