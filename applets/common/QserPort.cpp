@@ -15,10 +15,24 @@ constexpr std::uint64_t kSliceMs = 10;
 // A refusal's code sits at position 9, followed by the two check bytes and the end byte.
 constexpr std::size_t kShortestRefusal = 12;
 
+const QserDialect& CresselDialect() {
+    static const QserDialect dialect{TQserPort::kNoPacket,   TQserPort::kUserAbort,
+                                     TQserPort::kPortError,  TQserPort::kMismatch,
+                                     &TQserPort::CheckReply, &TQserPort::ErrorText};
+    return dialect;
+}
+
 }  // namespace
 
 TQserPort::TQserPort(TAdvancedCom& com, TMMTimer& timer, SignalBaudRate signalBaudRate)
-    : FCom(com), FTimer(timer), signalBaudRate_(std::move(signalBaudRate)) {
+    : TQserPort(com, timer, std::move(signalBaudRate), CresselDialect()) {}
+
+TQserPort::TQserPort(TAdvancedCom& com, TMMTimer& timer, const QserDialect& dialect)
+    : TQserPort(com, timer, {}, dialect) {}
+
+TQserPort::TQserPort(TAdvancedCom& com, TMMTimer& timer, SignalBaudRate signalBaudRate,
+                     const QserDialect& dialect)
+    : FCom(com), FTimer(timer), signalBaudRate_(std::move(signalBaudRate)), dialect_(dialect) {
     FTimer.SetEnabled(false);
     FUseMMTimer = HasMillisecondTimer();
     const bool wasOpen = FCom.Initialized();
@@ -81,6 +95,7 @@ void TQserPort::PacketReceived(const std::string& buffer) {
     const auto append = [this](std::uint8_t b) {
         if (FRxBuffer.size() <= kMaxReply) FRxBuffer.push_back(static_cast<char>(b));
     };
+    bytesTaken_ += buffer.size();
     for (const char c : buffer) {
         const auto b = static_cast<std::uint8_t>(c);
         if (FEscape) {
@@ -126,11 +141,11 @@ int TQserPort::CheckReply(const std::string& frame, std::uint32_t& nakCode) {
 std::string TQserPort::GetReply() {
     EnsurePortOpen();
     if (FAbort)
-        FError = kUserAbort;
+        FError = dialect_.userAbort;
     else if (!FEndSeen)
-        FError = kNoPacket;
+        FError = dialect_.noPacket;
     else
-        FError = CheckReply(FRxBuffer, FNakCode);
+        FError = dialect_.checkReply(FRxBuffer, FNakCode);
     return FRxBuffer;
 }
 
@@ -167,8 +182,8 @@ std::string TQserPort::ErrorText(int code, std::uint32_t nakCode) {
 }
 
 std::string TQserPort::GetErrorText() const {
-    if (FError == kPortError) return portErrorText_.empty() ? "Port error" : portErrorText_;
-    return ErrorText(FError, FNakCode);
+    if (FError == dialect_.portError) return portErrorText_.empty() ? "Port error" : portErrorText_;
+    return dialect_.errorText(FError, FNakCode);
 }
 
 int TQserPort::Wait(std::uint32_t ms, Until until) {
@@ -185,7 +200,7 @@ int TQserPort::Wait(std::uint32_t ms, Until until) {
         FCom.DeliverPending();
         if (ui_) ui_->ProcessMessages();
         if (FAbort) {
-            result = kUserAbort;
+            result = dialect_.userAbort;
             break;
         }
         if ((until == Until::Start && (FStartSeen || FEndSeen)) ||
@@ -196,7 +211,7 @@ int TQserPort::Wait(std::uint32_t ms, Until until) {
         // Nothing more can come from a port that failed.
         if (until != Until::Time && !FCom.Initialized()) {
             if (portErrorText_.empty()) portErrorText_ = FCom.ErrorText();
-            result = kPortError;
+            result = dialect_.portError;
             break;
         }
         const std::uint64_t now = clock.NowMs();
@@ -213,5 +228,31 @@ int TQserPort::WaitForStart(std::uint32_t ms) { return Wait(ms, Until::Start); }
 int TQserPort::WaitForEnd(std::uint32_t ms) { return Wait(ms, Until::End); }
 
 void TQserPort::Delay(std::uint32_t ms) { Wait(ms, Until::Time); }
+
+bool TQserPort::DrainLine(std::uint32_t quietMs, std::uint32_t limitMs) {
+    platform::Clock& clock = platform::CurrentClock();
+    const std::uint64_t start = clock.NowMs();
+    std::uint64_t quietSince = start;
+    std::uint64_t taken = bytesTaken_;
+    bool quiet = true;
+    // Nothing arrives on a closed port.
+    while (FCom.Initialized() && !FAbort) {
+        FCom.DeliverPending();
+        if (ui_) ui_->ProcessMessages();
+        const std::uint64_t now = clock.NowMs();
+        if (bytesTaken_ != taken) {
+            taken = bytesTaken_;
+            quietSince = now;
+        }
+        if (now - quietSince >= quietMs) break;
+        if (now - start >= limitMs) {
+            quiet = false;
+            break;
+        }
+        FCom.WaitForData(std::min<std::uint64_t>(quietSince + quietMs - now, kSliceMs));
+    }
+    ResetReply();
+    return quiet;
+}
 
 }  // namespace pallix::applets

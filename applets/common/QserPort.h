@@ -1,7 +1,8 @@
-// The packet link of the water-temperature logger over the serial component: it sends a
-// command frame, assembles the reply frame from the received chunks, waits for its start
-// and end within time limits, and classifies it. Every wait keeps the window thread's
-// message loop running and ends at once on a user abort.
+// The applets' packet link over the serial component: it sends a command frame, assembles
+// the reply frame from the received chunks, waits for its start and end within time
+// limits, and classifies it. Every wait keeps the window thread's message loop running and
+// ends at once on a user abort. The water-temperature logger's codes and reply layout are
+// the defaults; another applet's link gives its own (QserDialect).
 #pragma once
 
 #include <atomic>
@@ -14,6 +15,19 @@
 #include "applets/common/MMTimer.h"
 
 namespace pallix::applets {
+
+// What sets one applet's link apart: the codes its waits and checks report beyond those
+// both share (0 good, 1 check wrong, 2 time limit, 3 overlong), how it reads a complete
+// reply frame, and the texts of its codes.
+struct QserDialect {
+    int noPacket;
+    int userAbort;
+    int portError;
+    int mismatch;
+    // Classifies a complete frame; nakCode takes a refusal's code.
+    int (*checkReply)(const std::string& frame, std::uint32_t& nakCode);
+    std::string (*errorText)(int code, std::uint32_t nakCode);
+};
 
 class TQserPort {
   public:
@@ -52,8 +66,8 @@ class TQserPort {
     void SetUi(AppletUi* ui) { ui_ = ui; }
 
     void Send(const std::string& frame);
-    // 0 when the reply started (ended), 2 at twice ms on the clock, 6 on abort, 7 when the
-    // port failed.
+    // 0 when the reply started (ended), 2 at twice ms on the clock, the abort's code (6) on
+    // abort, the port's (7) when the port failed.
     int WaitForStart(std::uint32_t ms);
     int WaitForEnd(std::uint32_t ms);
     // The reply frame held; sets the status.
@@ -67,7 +81,10 @@ class TQserPort {
     void ClearAbort() { FAbort = false; }
     bool Aborted() const { return FAbort; }
     // A transaction's tries all brought replies that did not answer it.
-    void ReportMismatch() { FError = kMismatch; }
+    void ReportMismatch() { FError = dialect_.mismatch; }
+    // Throws away what the line brings until it has been quiet for quietMs, at most for
+    // limitMs; false when bytes still came at the limit. Ends at once on an abort.
+    bool DrainLine(std::uint32_t quietMs, std::uint32_t limitMs);
 
     // The receive decoder: the serial component's OnPacketReceived.
     void PacketReceived(const std::string& buffer);
@@ -84,7 +101,13 @@ class TQserPort {
     static std::string ErrorText(int code, std::uint32_t nakCode);
     static bool HasMillisecondTimer();
 
+  protected:
+    // A link that speaks another applet's dialect and signals no baud rate.
+    TQserPort(TAdvancedCom& com, TMMTimer& timer, const QserDialect& dialect);
+
   private:
+    TQserPort(TAdvancedCom& com, TMMTimer& timer, SignalBaudRate signalBaudRate,
+              const QserDialect& dialect);
     enum class Until { Start, End, Time };
     int Wait(std::uint32_t ms, Until until);
     // Opens a closed port again and signals the baud rate; false when it stays closed.
@@ -104,7 +127,10 @@ class TQserPort {
     bool FUseMMTimer = false;
 
     SignalBaudRate signalBaudRate_;
+    QserDialect dialect_;
     AppletUi* ui_ = nullptr;
+    // Bytes the decoder has taken, so that a drain knows when the line went quiet.
+    std::uint64_t bytesTaken_ = 0;
     // The port's text for status 7, kept from when it failed.
     std::string portErrorText_;
 };

@@ -10,6 +10,8 @@
 #include <span>
 #include <stdexcept>
 
+#include "applets/common/FloatText.h"
+#include "applets/common/Thermistor.h"
 #include "datamodel/ByteOrder.h"
 #include "datamodel/TagStream.h"
 #include "devices/AdapterSpeed.h"
@@ -25,47 +27,8 @@ namespace {
 constexpr const char* kDegreeC = "\xB0 C";
 constexpr const char* kDegreeF = "\xB0 F";
 
-// The window layer's fixed float text with precision 7 and two decimals: the value is
-// rounded to seven significant digits first, then to the decimals, halves away from zero.
-std::string FixedText7(double value) {
-    if (std::isnan(value)) return "NAN";
-    if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
-    char text[32];
-    const auto end =
-        std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 6).ptr;
-    std::string_view s(text, static_cast<std::size_t>(end - text));
-    bool negative = s.front() == '-';
-    if (negative) s.remove_prefix(1);
-    // s is "d.dddddde±x": seven digits and the power of ten of the first.
-    const std::string digits = std::string(1, s[0]) + std::string(s.substr(2, 6));
-    std::string_view power = s.substr(s.find('e') + 1);
-    if (power.front() == '+') power.remove_prefix(1);
-    int exponent = 0;
-    std::from_chars(power.data(), power.data() + power.size(), exponent);
-    // More whole digits than the precision: the text goes scientific.
-    if (exponent >= 7) {
-        std::string scientific(text, end);
-        std::replace(scientific.begin(), scientific.end(), 'e', 'E');
-        return scientific;
-    }
-    long long hundredths = std::stoll(digits);
-    // The seven digits are worth 10^(exponent - 6); hundredths are 10^-2.
-    const int shift = exponent - 4;
-    if (shift >= 0) {
-        for (int i = 0; i < shift; ++i) hundredths *= 10;
-    } else if (shift < -7) {
-        hundredths = 0;
-    } else {
-        long long divisor = 1;
-        for (int i = 0; i < -shift; ++i) divisor *= 10;
-        hundredths = (hundredths + divisor / 2) / divisor;
-    }
-    if (hundredths == 0) negative = false;
-    char result[40];
-    std::snprintf(result, sizeof result, "%s%lld.%02lld", negative ? "-" : "", hundredths / 100,
-                  hundredths % 100);
-    return result;
-}
+// The window layer's fixed float text with precision 7 and two decimals.
+std::string FixedText7(double value) { return FixedFloatText(value, 7, 2); }
 
 std::string Command(std::initializer_list<std::uint8_t> bytes) {
     return std::string(bytes.begin(), bytes.end());
@@ -463,11 +426,8 @@ double CresselSession::RawToTemperature(std::uint16_t raw, bool fahrenheit) {
     // A 12-bit reading left-aligned in 16 bits, through the thermistor's curve.
     const int a = raw / 16;
     const double b = a + 0.5;
-    const double r = b / (4096 - b);
-    const double c = std::log10(r * 10000);
-    const double t =
-        560.112 - 267.344 * c + 51.576 * c * c - 5.539 * c * c * c + 0.24814 * c * c * c * c;
-    return fahrenheit ? t * 1.8 + 32 : t;
+    const double t = ThermistorCelsius(b / (4096 - b));
+    return fahrenheit ? CelsiusToFahrenheit(t) : t;
 }
 
 std::string CresselSession::RawToTemperatureText(std::uint16_t raw, bool fahrenheit) {
