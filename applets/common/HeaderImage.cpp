@@ -164,7 +164,7 @@ void HeaderImage::UpdateMemoryFields() {
     FFreeMemory = FMemorySize > FDataStart ? FMemorySize - FDataStart : 0;
 }
 
-bool ReadHeaderImage(MemoryCommands& commands, AppletUi& ui, HeaderImage& header) {
+bool ReadHeaderImage(LoggerCommands& commands, AppletUi& ui, HeaderImage& header) {
     if (!commands.ReadMemory(0, kHalfHeader)) return false;
     std::string image = commands.MemoryPayload();
     if (!commands.ReadMemory(kHalfHeader, kHalfHeader)) return false;

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "applets/common/AppletUi.h"
-#include "applets/common/MemoryCommands.h"
+#include "applets/common/LoggerCommands.h"
 
 namespace pallix::applets {
 
@@ -73,6 +73,6 @@ class HeaderImage {
 
 // Two reads of 200 bytes into header.FHeader. A failed read gives false silently; a header
 // that is not valid, or describes no usable memory, shows why and gives false.
-bool ReadHeaderImage(MemoryCommands& commands, AppletUi& ui, HeaderImage& header);
+bool ReadHeaderImage(LoggerCommands& commands, AppletUi& ui, HeaderImage& header);
 
 }  // namespace pallix::applets

@@ -12,12 +12,6 @@
 
 namespace pallix::applets {
 
-namespace {
-
-const char kHeaderNotSet[] = "Error setting logger header";
-
-}  // namespace
-
 bool LoggerHeader::HasLaunchBlock() const { return LaunchFieldPos(0, kLaunchBlockSize) >= 0; }
 
 void LoggerHeader::UpdateDerivedFields() {
@@ -64,74 +58,16 @@ bool ReadHeader(HeaderCommands& commands, AppletUi& ui, LoggerHeader& header) {
     return true;
 }
 
-namespace {
-
-// The start the choices ask for, in host UTC; nothing when a delayed start is not a time.
-std::optional<platform::CalTime> DelayedStart(const LaunchChoices& choices) {
-    std::tm tm = choices.StartDateTime;
-    if (!choices.LocalTimeShown) {
-        const auto logger = DateTimeToLoggerTime(tm);
-        if (!logger) return std::nullopt;
-        return LoggerTimeToCalTime(*logger);
-    }
-    // The zone decides daylight time at the start itself, not at the launch.
-    tm.tm_isdst = -1;
-    const platform::CalTime start = platform::FromLocal(tm);
-    if (start == -1) return std::nullopt;
-    return start;
-}
-
-std::string OutsideClock(const char* what) {
-    return std::string(kHeaderNotSet) + ":\r\nThe " + what +
-           " lies outside the logger clock's range (2000-01-01 00:00:00 to 2136-02-07 06:28:15 "
-           "UTC).";
-}
-
-}  // namespace
-
 bool BuildLaunchHeader(LoggerHeader& header, HeaderCommands& commands, const LaunchChoices& choices,
                        platform::CalTime utcNow, std::string& why) {
-    if (header.FHeader.empty()) {
-        why = kHeaderNotSet;
+    LaunchTimes times;
+    if (!PrepareLaunch(header, kLaunchBlockSize, commands, choices, utcNow, times, why))
         return false;
-    }
-    if (!header.HasLaunchBlock()) {
-        why = std::string(kHeaderNotSet) + ":\r\nThe logger header has no launch block.";
-        return false;
-    }
-    if (why = header.MemoryLayoutError(); !why.empty()) return false;
-    const auto now = DateTimeToLoggerTime(utcNow);
-    if (!now) {
-        why = OutsideClock("host's clock");
-        return false;
-    }
-
-    std::uint32_t start = *now;
-    // The offset stored is the one in force at the start, so that the samples read back in
-    // the local time the user chose.
-    platform::CalTime startUtc = utcNow;
-    if (choices.Start == StartMode::Delayed) {
-        const auto delayed = DelayedStart(choices);
-        const auto logger = delayed ? DateTimeToLoggerTime(*delayed) : std::nullopt;
-        if (!logger) {
-            why = OutsideClock("start time");
-            return false;
-        }
-        start = *logger;
-        startUtc = *delayed;
-    } else if (choices.Start == StartMode::Immediate && !choices.HostSetsClock) {
-        if (!commands.ReadClock()) {
-            why = "Error reading logger clock:\r\n" + commands.LinkErrorText();
-            return false;
-        }
-        start = commands.LoggerClock();
-    }
-
     LoggerHeader built = header;
     const auto at = [&](int n) { return built.LaunchBlockPos(n); };
-    built.SetHeaderLong(at(kLoadTimePos), *now);
+    built.SetHeaderLong(at(kLoadTimePos), times.now);
     built.SetHeaderLong(at(kLaunchTimePos), 0);
-    built.SetHeaderLong(at(kStartTimePos), start);
+    built.SetHeaderLong(at(kStartTimePos), times.start);
     built.SetHeaderWord(at(kIntervalPos), static_cast<std::uint16_t>(choices.IntervalSeconds));
     built.SetHeaderByte(at(kWrapPos), choices.Wrap ? 1 : 0);
     built.SetHeaderByte(at(kStealthPos), choices.Stealth ? 1 : 0);
@@ -139,10 +75,9 @@ bool BuildLaunchHeader(LoggerHeader& header, HeaderCommands& commands, const Lau
     built.SetHeaderLong(at(kDataEndPos), built.GetHeaderLong(built.FindTag(kTagDataStart)));
     built.SetHeaderWord(at(kWrapCountPos), 0);
     built.SetHeaderLong(at(kUtcOffsetPos),
-                        static_cast<std::uint32_t>(GetUtcOffsetMinutes(startUtc)) & 0xFFFFu);
+                        static_cast<std::uint32_t>(GetUtcOffsetMinutes(times.startUtc)) & 0xFFFFu);
     built.UpdateDerivedFields();
     header = std::move(built);
-    why.clear();
     return true;
 }
 

@@ -11,6 +11,7 @@
 
 #include "applets/common/AppletUi.h"
 #include "applets/common/HeaderImage.h"
+#include "applets/common/LaunchStart.h"
 #include "applets/common/LoggerTime.h"
 #include "applets/cressel/HeaderCommands.h"
 #include "platform/LocalTime.h"
@@ -69,19 +70,12 @@ class LoggerHeader : public HeaderImage {
 // shows why and gives false. A valid header also sets the derived fields.
 bool ReadHeader(HeaderCommands& commands, AppletUi& ui, LoggerHeader& header);
 
-enum class StartMode { Immediate, Delayed, Hold };
-
 // What building the launch block takes from the launch dialog.
-struct LaunchChoices {
-    StartMode Start = StartMode::Immediate;
-    // The delayed start's date and time of day: host local time when LocalTimeShown, else UTC.
-    std::tm StartDateTime{};
-    bool LocalTimeShown = true;
+struct LaunchChoices : StartChoices {
     std::uint32_t IntervalSeconds = 0;
     bool Wrap = true;
     bool Stealth = false;
     std::string Description;
-    bool HostSetsClock = true;
 };
 
 // Fills the launch block from the choices; on false the header is unchanged and why holds
