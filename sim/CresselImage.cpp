@@ -1,63 +1,17 @@
 #include "sim/CresselImage.h"
 
-#include <algorithm>
-
 #include "sim/CresselMemory.h"
 
 namespace pallix::sim {
 
-namespace {
-
-using Bytes = std::vector<std::uint8_t>;
-
-void PutNumber(Bytes& out, std::uint32_t value, int width) {
-    for (int i = width - 1; i >= 0; --i) out.push_back(static_cast<std::uint8_t>(value >> 8 * i));
-}
-
-// A text zero-terminated within length bytes, the rest zeros.
-void PutText(Bytes& out, const std::string& text, std::size_t length) {
-    const std::size_t kept = std::min(text.size(), length - 1);
-    out.insert(out.end(), text.begin(), text.begin() + static_cast<std::ptrdiff_t>(kept));
-    out.resize(out.size() + length - kept, 0);
-}
-
-void PutEntry(Bytes& out, std::uint8_t id, const Bytes& value) {
-    out.push_back(id);
-    out.push_back(static_cast<std::uint8_t>(value.size()));
-    out.insert(out.end(), value.begin(), value.end());
-}
-
-}  // namespace
-
 std::vector<std::uint8_t> CresselImage::Build() const {
-    Bytes header = {'V', 'E', 'X', 'O'};
-    const auto entry = [&header](std::uint8_t id, auto fill) {
-        Bytes value;
-        fill(value);
-        PutEntry(header, id, value);
-    };
-    entry(1, [&](Bytes& v) { PutNumber(v, serial_, 4); });
-    entry(6, [&](Bytes& v) { v.push_back(memoryKB_); });
-    entry(10, [&](Bytes& v) { PutNumber(v, deployment_, 2); });
-    entry(12, [&](Bytes& v) { PutNumber(v, dataStart_, 4); });
-    entry(24, [&](Bytes& v) { PutText(v, subtitle_, 32); });
-    entry(30, [&](Bytes& v) {
-        PutNumber(v, loadTime_, 4);
-        PutNumber(v, launchTime_, 4);
-        PutNumber(v, startTime_, 4);
-        PutNumber(v, interval_, 2);
-        v.push_back(wrap_ ? 1 : 0);
-        v.push_back(stealth_ ? 1 : 0);
-        PutNumber(v, dataStart_, 4);
-        PutNumber(v, 0, 2);
-        PutText(v, description_, 41);
-        PutNumber(v, static_cast<std::uint16_t>(utcOffset_), 4);
-    });
-    entry(39, [](Bytes& v) { v = {0x00, 0x01}; });
-    entry(50, [&](Bytes& v) { PutText(v, partNumber_, 8); });
-    entry(51, [&](Bytes& v) { PutText(v, productName_, 32); });
-    header.insert(header.end(), {0xFF, 0xFF, 0x00});
-    header.resize(CresselMemory::kHeaderSize, 0);
+    std::vector<std::uint8_t> block = LaunchBlockStart();
+    block.push_back(stealth_ ? 1 : 0);
+    PutNumber(block, dataStart_, 4);
+    PutNumber(block, 0, 2);
+    PutText(block, description_, 41);
+    PutNumber(block, static_cast<std::uint16_t>(utcOffset_), 4);
+    std::vector<std::uint8_t> header = Header(block, {0x00, 0x01});
 
     auto memory = CresselMemory::From(std::move(header));
     if (!memory) return {};
