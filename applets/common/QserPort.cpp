@@ -15,17 +15,10 @@ constexpr std::uint64_t kSliceMs = 10;
 // A refusal's code sits at position 9, followed by the two check bytes and the end byte.
 constexpr std::size_t kShortestRefusal = 12;
 
-const QserDialect& CresselDialect() {
-    static const QserDialect dialect{TQserPort::kNoPacket,   TQserPort::kUserAbort,
-                                     TQserPort::kPortError,  TQserPort::kMismatch,
-                                     &TQserPort::CheckReply, &TQserPort::ErrorText};
-    return dialect;
-}
-
 }  // namespace
 
 TQserPort::TQserPort(TAdvancedCom& com, TMMTimer& timer, SignalBaudRate signalBaudRate)
-    : TQserPort(com, timer, std::move(signalBaudRate), CresselDialect()) {}
+    : TQserPort(com, timer, std::move(signalBaudRate), DialectOf<TQserPort>()) {}
 
 TQserPort::TQserPort(TAdvancedCom& com, TMMTimer& timer, const QserDialect& dialect)
     : TQserPort(com, timer, {}, dialect) {}
@@ -149,6 +142,41 @@ std::string TQserPort::GetReply() {
     return FRxBuffer;
 }
 
+bool TQserPort::ReplyHolds(const std::string& command, const std::string& reply,
+                           std::size_t overhead, std::size_t payloadAt,
+                           std::span<const PayloadNeed> table) {
+    const std::size_t n = reply.size();
+    if (command.empty() || n < overhead) return false;
+    const std::size_t payload = n - overhead;
+    const auto entry = std::find_if(table.begin(), table.end(),
+                                    [&](const PayloadNeed& e) { return e.letter == command[0]; });
+    const std::size_t needs = entry == table.end() ? 0 : entry->bytes;
+    switch (command[0]) {
+        case 'C':
+            return payload >= 1 && (reply[payloadAt - 1] == 0 || payload >= needs);
+        case 'E': {
+            if (command.size() < 5) return false;
+            const std::size_t count = static_cast<std::uint8_t>(command[4]);
+            return payload == (count == 0 ? 256 : count);
+        }
+        default:
+            return payload >= needs;
+    }
+}
+
+std::string TQserPort::NakText(std::uint32_t nakCode) {
+    switch (nakCode) {
+        case 7:
+            return "NAK error - unknown command";
+        case 9:
+            return "NAK error - invalid command while logging";
+        case 10:
+            return "NAK error - write protect violation";
+        default:
+            return "NAK error - unknown NAK";
+    }
+}
+
 std::string TQserPort::ErrorText(int code, std::uint32_t nakCode) {
     switch (code) {
         case kNoError:
@@ -160,16 +188,7 @@ std::string TQserPort::ErrorText(int code, std::uint32_t nakCode) {
         case kOverflow:
             return "Overflow error";
         case kNak:
-            switch (nakCode) {
-                case 7:
-                    return "NAK error - unknown command";
-                case 9:
-                    return "NAK error - invalid command while logging";
-                case 10:
-                    return "NAK error - write protect violation";
-                default:
-                    return "NAK error - unknown NAK";
-            }
+            return NakText(nakCode);
         case kNoPacket:
             return "No packet received";
         case kUserAbort:
@@ -228,6 +247,42 @@ int TQserPort::WaitForStart(std::uint32_t ms) { return Wait(ms, Until::Start); }
 int TQserPort::WaitForEnd(std::uint32_t ms) { return Wait(ms, Until::End); }
 
 void TQserPort::Delay(std::uint32_t ms) { Wait(ms, Until::Time); }
+
+TransactionResult TQserPort::Transact(const std::string& frame, std::uint32_t t1, int tries,
+                                      std::uint32_t t2, const ReplyJudge& judge,
+                                      std::uint32_t closingMs, std::string& lastReply,
+                                      std::string& lastBadReply) {
+    lastReply.clear();
+    ClearAbort();
+    TransactionResult result;
+    ReplyVerdict verdict = ReplyVerdict::Retry;
+    std::string held;
+    for (int i = 0; i < tries && verdict == ReplyVerdict::Retry; ++i) {
+        Send(frame);
+        ++result.sends;
+        int wait = WaitForStart(t1);
+        if (wait == kNoError) wait = WaitForEnd(t2);
+        result.lastHeard = wait == kNoError;
+        if (!result.lastHeard) {
+            // Nothing comes of trying again after an abort or on a port that failed.
+            if (wait == dialect_.userAbort || wait == dialect_.portError)
+                verdict = ReplyVerdict::Stop;
+            continue;
+        }
+        held = GetReply();
+        verdict = judge(held, FError);
+    }
+    if (verdict == ReplyVerdict::Accept) {
+        lastReply = held;
+        result.accepted = true;
+    } else {
+        lastBadReply = FRxBuffer;
+        // The check passed, so the status would say there was no error.
+        if (verdict == ReplyVerdict::Retry && FError == kNoError) ReportMismatch();
+    }
+    Delay(closingMs);
+    return result;
+}
 
 bool TQserPort::DrainLine(std::uint32_t quietMs, std::uint32_t limitMs) {
     platform::Clock& clock = platform::CurrentClock();

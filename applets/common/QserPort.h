@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 
 #include "applets/common/AppletUi.h"
@@ -29,8 +30,30 @@ struct QserDialect {
     std::string (*errorText)(int code, std::uint32_t nakCode);
 };
 
+// The dialect a link class declares with its codes, CheckReply and ErrorText.
+template <class Link>
+const QserDialect& DialectOf() {
+    static const QserDialect dialect{Link::kNoPacket, Link::kUserAbort,  Link::kPortError,
+                                     Link::kMismatch, &Link::CheckReply, &Link::ErrorText};
+    return dialect;
+}
+
+// What a reply means to the transaction that waits for it.
+enum class ReplyVerdict { Accept, Retry, Stop };
+
+// What one transaction's tries came to.
+struct TransactionResult {
+    bool accepted = false;
+    int sends = 0;
+    // The last try's reply came whole within its waits.
+    bool lastHeard = true;
+};
+
 class TQserPort {
   public:
+    // Judges a complete reply, given the link's status of it.
+    using ReplyJudge = std::function<ReplyVerdict(const std::string& reply, int status)>;
+
     // Status codes.
     static constexpr int kNoError = 0;
     static constexpr int kCrcError = 1;
@@ -82,6 +105,14 @@ class TQserPort {
     bool Aborted() const { return FAbort; }
     // A transaction's tries all brought replies that did not answer it.
     void ReportMismatch() { FError = dialect_.mismatch; }
+    // One transaction: up to tries sends of the frame, each waiting for a reply's start (t1)
+    // and end (t2) and asking judge what a complete reply means; an abort or a failed port
+    // ends the tries. The accepted reply goes to lastReply (emptied otherwise), the frame
+    // held after a failure to lastBadReply; a failure after replies whose check was good is a
+    // mismatch. Ends with a pause of closingMs.
+    TransactionResult Transact(const std::string& frame, std::uint32_t t1, int tries,
+                               std::uint32_t t2, const ReplyJudge& judge, std::uint32_t closingMs,
+                               std::string& lastReply, std::string& lastBadReply);
     // Throws away what the line brings until it has been quiet for quietMs, at most for
     // limitMs; false when bytes still came at the limit. Ends at once on an abort.
     bool DrainLine(std::uint32_t quietMs, std::uint32_t limitMs);
@@ -99,6 +130,21 @@ class TQserPort {
     // refusal (0 for an unknown one) and is left alone otherwise.
     static int CheckReply(const std::string& frame, std::uint32_t& nakCode);
     static std::string ErrorText(int code, std::uint32_t nakCode);
+    // The payload bytes a command's decoding reads, by its letter.
+    struct PayloadNeed {
+        char letter;
+        std::size_t bytes;
+    };
+    // Whether a command's reply holds what its decoding reads: the payload bytes its entry in
+    // needs names (none without one) besides the overhead bytes of its fixed part (payload
+    // from position payloadAt), and for a memory read ("E", count in its fifth byte, 0 for
+    // 256) exactly its count; a reading ("C") needs its value only when the payload's first
+    // byte says there is one.
+    static bool ReplyHolds(const std::string& command, const std::string& reply,
+                           std::size_t overhead, std::size_t payloadAt,
+                           std::span<const PayloadNeed> needs);
+    // "NAK error - " and the text of a refusal's code: 7, 9 or 10, else "unknown NAK".
+    static std::string NakText(std::uint32_t nakCode);
     static bool HasMillisecondTimer();
 
   protected:
