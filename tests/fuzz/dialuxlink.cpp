@@ -13,55 +13,30 @@
 
 #include "applets/dialux/DataExport.h"
 #include "applets/dialux/LoggerFunctions.h"
-#include "devices/QPacket.h"
+#include "tests/fuzz/AppletLinkFuzz.h"
 
 using namespace pallix;
 using namespace pallix::applets::dialux;
+using fuzz::Check;
 
 namespace {
 
-void Check(bool ok) {
-    if (!ok) __builtin_trap();
-}
-
-// A session whose transactions are answered by one received frame instead of a line.
-class FrameSession : public DialuxSession {
+class FrameSession : public fuzz::FrameSession<DialuxSession, TQserPort> {
   public:
-    FrameSession(const std::string& frame, bool repairCheck, bool answerCommand)
-        : frame_(frame), repairCheck_(repairCheck), answerCommand_(answerCommand) {}
+    using fuzz::FrameSession<DialuxSession, TQserPort>::FrameSession;
 
-    bool Transact(const std::string& command, std::uint32_t, int, std::uint32_t) override {
-        FLastReply.clear();
+  protected:
+    void Offer(const std::string& command, std::string& reply, bool answer) override {
         FLastFrame = TQserPort::BuildPacket(command);
-        std::string reply = frame_;
-        if (answerCommand_ && reply.size() >= 4) {
+        if (answer && reply.size() >= 4) {
             reply[1] = static_cast<char>(reply[1] & ~TQserPort::kRefusedFlag);
             reply[3] = static_cast<char>(~command[0]);
         }
-        if (repairCheck_ && reply.size() >= 4) {
-            const auto* bytes = reinterpret_cast<const std::uint8_t*>(reply.data());
-            const auto fcs =
-                static_cast<std::uint16_t>(~QPacket::Fcs16({bytes + 1, reply.size() - 4}));
-            reply[reply.size() - 3] = static_cast<char>(fcs & 0xFF);
-            reply[reply.size() - 2] = static_cast<char>(fcs >> 8);
-        }
-        std::uint32_t nak = 0;
-        const int status = TQserPort::CheckReply(reply, nak);
-        Check(status >= TQserPort::kNoError && status <= TQserPort::kMinorNak);
-        if (JudgeReply(command, reply, status) != Verdict::Accept) return false;
-        Check(ReplyFits(command, reply));
-        FLastReply = reply;
-        return true;
     }
-
-  private:
-    std::string frame_;
-    bool repairCheck_;
-    bool answerCommand_;
 };
 
-void RunCommands(const std::string& frame, bool repairCheck, bool answerCommand) {
-    FrameSession session(frame, repairCheck, answerCommand);
+void RunCommands(const std::string& frame, const fuzz::LinkInput& input) {
+    FrameSession session(frame, input, TQserPort::kMinorNak);
     session.ContactLogger();
     session.WriteMemory(0x10, "\xC0\x7D\xFD");
     session.ReadTemperature(false);
@@ -112,27 +87,18 @@ void Export(const std::string& image) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size < 2) return 0;
-    const std::size_t chunkSize = data[0] % 64 + 1;
-    const bool repairCheck = data[1] & 1;
-    const bool answerCommand = data[1] & 2;
-    const std::string line(reinterpret_cast<const char*>(data + 2), size - 2);
-    if (data[1] & 4) Export(line);
-
+    const auto input = fuzz::ReadLinkInput(data, size);
+    if (!input) return 0;
+    if (input->steer & 4) Export(input->line);
     applets::TAdvancedCom com;
     applets::TMMTimer timer;
     TQserPort link(com, timer);
-    for (std::size_t at = 0; at < line.size(); at += chunkSize) {
-        link.PacketReceived(line.substr(at, chunkSize));
-        Check(link.Received().size() <= TQserPort::kMaxReply + 1);
-        if (!link.EndSeen()) continue;
-        const std::string frame = link.Received();
+    fuzz::FeedLine(link, *input, [&](const std::string& frame) {
         std::uint32_t nak = 1000;
         const int status = TQserPort::CheckReply(frame, nak);
         Check(nak <= 255 || nak == 1000);
         Check(!TQserPort::ErrorText(status, nak).empty());
-        RunCommands(frame, repairCheck, answerCommand);
-        link.ResetReply();
-    }
+        RunCommands(frame, *input);
+    });
     return 0;
 }
