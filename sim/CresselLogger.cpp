@@ -16,16 +16,6 @@ constexpr std::size_t kLongestRequest = 600;
 // Serial, sequence, letter and the check.
 constexpr std::size_t kShortestRequest = 8;
 
-std::uint32_t BigEndian(std::span<const std::uint8_t> bytes, std::size_t at, int width) {
-    std::uint32_t value = 0;
-    for (int i = 0; i < width; ++i) value = value << 8 | bytes[at + static_cast<std::size_t>(i)];
-    return value;
-}
-
-void PutBigEndian(std::vector<std::uint8_t>& out, std::uint32_t value, int width) {
-    for (int i = width - 1; i >= 0; --i) out.push_back(static_cast<std::uint8_t>(value >> 8 * i));
-}
-
 // The thermistor's temperature for a 12-bit reading.
 double Celsius(int reading) {
     const double b = reading + 0.5;
@@ -85,66 +75,32 @@ std::unique_ptr<CresselLogger> CresselLogger::Trial(std::uint32_t now,
     return logger;
 }
 
-std::uint32_t CresselLogger::ClockNow() const {
-    const std::uint64_t passed = clockAnchorMs_ ? (out_.Now() - *clockAnchorMs_) / 1000 : 0;
-    return clockBase_ + static_cast<std::uint32_t>(passed);
-}
+std::uint32_t CresselLogger::ClockNow() const { return clock_.Now(out_); }
 
-void CresselLogger::SetClock(std::uint32_t seconds) {
-    clockBase_ = seconds;
-    clockAnchorMs_ = out_.KnowsTime() ? std::optional(out_.Now()) : std::nullopt;
-}
+void CresselLogger::SetClock(std::uint32_t seconds) { clock_.Set(seconds, out_); }
 
 void CresselLogger::Resume() {
     if (memory_.IsFull()) return;
-    const std::uint32_t start = memory_.Launch(CresselMemory::kStartTime, 4);
-    const std::uint32_t interval =
-        std::max<std::uint32_t>(memory_.Launch(CresselMemory::kInterval, 2), 1);
-    const std::uint64_t written = memory_.Written();
-    flags_ = kLaunched;
-    if (written == 0 && start > ClockNow()) flags_ |= kAwaitingStart;
-    nextSample_ = static_cast<std::uint32_t>(start + written * interval);
+    schedule_.Resume(memory_, memory_.Written(), ClockNow(), flags_);
 }
 
 void CresselLogger::Start() {
-    const std::uint32_t now = ClockNow();
     memory_.Restart();
-    memory_.SetLaunch(CresselMemory::kLaunchTime, 4, now);
-    const std::uint32_t start = memory_.Launch(CresselMemory::kStartTime, 4);
-    flags_ = kLaunched;
-    if (start > now) {
-        flags_ |= kAwaitingStart;
-        nextSample_ = start;
-    } else {
-        memory_.SetLaunch(CresselMemory::kStartTime, 4, now);
-        nextSample_ = now;
-    }
+    schedule_.Start(memory_, ClockNow(), flags_);
     CatchUp();
 }
 
 void CresselLogger::Stop() { flags_ = 0; }
 
 void CresselLogger::CatchUp() {
-    if (!(flags_ & kLaunched)) return;
-    const std::uint32_t now = ClockNow();
-    if (flags_ & kAwaitingStart) {
-        if (now < nextSample_) return;
-        flags_ &= static_cast<std::uint8_t>(~kAwaitingStart);
-    }
-    const std::uint32_t interval =
-        std::max<std::uint32_t>(memory_.Launch(CresselMemory::kInterval, 2), 1);
-    while (nextSample_ <= now) {
-        if (!memory_.Append(thermometer_(nextSample_)) || memory_.IsFull()) {
-            Stop();
-            return;
-        }
-        nextSample_ += interval;
-    }
+    schedule_.CatchUp(memory_, ClockNow(), flags_, [this](std::uint32_t seconds) {
+        return memory_.Append(thermometer_(seconds)) && !memory_.IsFull();
+    });
 }
 
 void CresselLogger::Idle(std::uint64_t ms, std::vector<std::uint8_t>& answer) {
     out_.Idle(ms, answer);
-    if (!clockAnchorMs_) clockAnchorMs_ = out_.Now();
+    clock_.Start(out_);
     CatchUp();
 }
 
@@ -167,10 +123,7 @@ bool CresselLogger::Hear(std::uint8_t byte, std::vector<std::uint8_t>& answer, b
 }
 
 bool CresselLogger::FaultApplies(std::uint8_t letter) {
-    if (faults_.command && *faults_.command != letter) return false;
-    if (faults_.count && faulted_ >= *faults_.count) return false;
-    ++faulted_;
-    return true;
+    return faulted_.Applies(faults_.command, faults_.count, letter);
 }
 
 bool CresselLogger::Take(const std::vector<std::uint8_t>& body, std::vector<std::uint8_t>& answer,
@@ -179,7 +132,7 @@ bool CresselLogger::Take(const std::vector<std::uint8_t>& body, std::vector<std:
         ++damaged_;
         return false;
     }
-    const std::uint32_t serial = BigEndian(body, 0, 4);
+    const std::uint32_t serial = BigEndianAt(body, 0, 4);
     const bool broadcast = serial == kBroadcast;
     if (!broadcast && serial != Serial()) return false;
     const std::uint8_t letter = body[5];
@@ -210,7 +163,7 @@ std::vector<std::uint8_t> CresselLogger::Frame(const std::vector<std::uint8_t>& 
                                                std::uint8_t letter, const Outcome& outcome,
                                                const CresselFaults& f) const {
     std::vector<std::uint8_t> body;
-    PutBigEndian(body, Serial(), 4);
+    AppendBigEndian(body, Serial(), 4);
     body.push_back(static_cast<std::uint8_t>((request[4] & 0xF0) + (f.wrongSequence ? 0x10 : 0)));
     if (outcome.refusal) {
         body.insert(body.end(), {kRefused, letter, *outcome.refusal});
@@ -218,12 +171,7 @@ std::vector<std::uint8_t> CresselLogger::Frame(const std::vector<std::uint8_t>& 
         body.push_back(f.wrongEcho ? letter : static_cast<std::uint8_t>(~letter));
         body.insert(body.end(), outcome.data.begin(), outcome.data.end());
     }
-    body.resize(body.size() - std::min(f.shortBy, body.size()));
-    AppendFcs(body, f.badFcs);
-    std::vector<std::uint8_t> framed = {0xFF, 0xFF, kFrameStart};
-    for (const std::uint8_t byte : body) AppendEscaped(framed, byte);
-    framed.push_back(kFrameEnd);
-    return framed;
+    return FrameAnswer({0xFF, 0xFF}, std::move(body), f.shortBy, f.badFcs);
 }
 
 CresselLogger::Outcome CresselLogger::Carry(std::uint8_t letter,
@@ -267,17 +215,21 @@ CresselLogger::Outcome CresselLogger::Carry(std::uint8_t letter,
             data.push_back(static_cast<std::uint8_t>(model_.size()));
             data.insert(data.end(), model_.begin(), model_.end());
             break;
-        case 'B':
-            return WriteMemory(args);
+        case 'B': {
+            bool launchBlock = false;
+            Outcome outcome = memory_.Write(args, launchBlock);
+            if (launchBlock) flags_ |= kSetupLoaded;
+            return outcome;
+        }
         case 'C':
             data.push_back(1);
-            PutBigEndian(data, thermometer_(ClockNow()), 2);
+            AppendBigEndian(data, thermometer_(ClockNow()), 2);
             break;
         case 'D':
             Stop();
             break;
         case 'E':
-            return ReadMemory(args);
+            return memory_.Read(args);
         case 'F':
             Start();
             break;
@@ -288,14 +240,14 @@ CresselLogger::Outcome CresselLogger::Carry(std::uint8_t letter,
             answersBroadcasts_ = true;
             break;
         case 'K':
-            PutBigEndian(data, ClockNow(), 4);
+            AppendBigEndian(data, ClockNow(), 4);
             break;
         case 'L':
-            SetClock(BigEndian(args, 0, 4));
+            SetClock(BigEndianAt(args, 0, 4));
             break;
         case 'M': {
             const std::uint64_t end = memory_.EndBit();
-            PutBigEndian(data, static_cast<std::uint32_t>(end / 8), 3);
+            AppendBigEndian(data, static_cast<std::uint32_t>(end / 8), 3);
             data.push_back(static_cast<std::uint8_t>(end % 8));
             break;
         }
@@ -303,11 +255,11 @@ CresselLogger::Outcome CresselLogger::Carry(std::uint8_t letter,
             data.assign(15, 0);
             if (nist_) {
                 data.clear();
-                PutBigEndian(data, std::bit_cast<std::uint32_t>(nist_->referenceC), 4);
-                PutBigEndian(data, 0, 4);
-                PutBigEndian(data, nist_->loggerRaw, 2);
-                PutBigEndian(data, nist_->testDay, 2);
-                PutBigEndian(data, nist_->reportNumber, 3);
+                AppendBigEndian(data, std::bit_cast<std::uint32_t>(nist_->referenceC), 4);
+                AppendBigEndian(data, 0, 4);
+                AppendBigEndian(data, nist_->loggerRaw, 2);
+                AppendBigEndian(data, nist_->testDay, 2);
+                AppendBigEndian(data, nist_->reportNumber, 3);
             }
             break;
         case 'X':
@@ -316,28 +268,6 @@ CresselLogger::Outcome CresselLogger::Carry(std::uint8_t letter,
         default:
             break;
     }
-    return {data, std::nullopt};
-}
-
-CresselLogger::Outcome CresselLogger::WriteMemory(std::span<const std::uint8_t> args) {
-    if (args[0] != 0) return {{}, kUnknownCommand};
-    const std::uint32_t address = BigEndian(args, 1, 2);
-    const std::span<const std::uint8_t> bytes = args.subspan(4);
-    for (std::uint32_t i = 0; i < bytes.size(); ++i)
-        if (memory_.IsProtected(address + i)) return {{}, kWriteProtected};
-    for (std::uint32_t i = 0; i < bytes.size(); ++i) {
-        memory_.Put(address + i, bytes[i]);
-        if (memory_.IsLaunchBlock(address + i)) flags_ |= kSetupLoaded;
-    }
-    return {};
-}
-
-CresselLogger::Outcome CresselLogger::ReadMemory(std::span<const std::uint8_t> args) {
-    if (args[0] != 0) return {{}, kUnknownCommand};
-    const std::uint32_t address = BigEndian(args, 1, 2);
-    const std::uint32_t count = args[3] ? args[3] : 256;
-    std::vector<std::uint8_t> data;
-    for (std::uint32_t i = 0; i < count; ++i) data.push_back(memory_.At(address + i));
     return {data, std::nullopt};
 }
 

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "sim/CresselMemory.h"
+#include "sim/LoggingSchedule.h"
 #include "sim/PacketFrame.h"
 #include "sim/SimLogger.h"
 
@@ -73,9 +74,9 @@ class CresselLogger : public SimLogger {
     static constexpr std::uint32_t kBaud = 57600;
     static constexpr std::uint32_t kBroadcast = 0xFFFFFFFF;
     // State flags as "X" gives them.
-    static constexpr std::uint8_t kLaunched = 1;
+    static constexpr std::uint8_t kLaunched = LoggingSchedule::kRunning;
     static constexpr std::uint8_t kSetupLoaded = 2;
-    static constexpr std::uint8_t kAwaitingStart = 4;
+    static constexpr std::uint8_t kAwaitingStart = LoggingSchedule::kWaiting;
     // Refusal codes.
     static constexpr std::uint8_t kUnknownCommand = 7;
     static constexpr std::uint8_t kWhileLogging = 9;
@@ -135,17 +136,11 @@ class CresselLogger : public SimLogger {
     int DamagedRequests() const { return damaged_; }
 
   private:
-    // What a command comes to: the reply's data, or a refusal code.
-    struct Outcome {
-        std::vector<std::uint8_t> data;
-        std::optional<std::uint8_t> refusal;
-    };
+    using Outcome = CommandOutcome;
 
     // True when the request is a broadcast this logger answers.
     bool Take(const std::vector<std::uint8_t>& body, std::vector<std::uint8_t>& answer, bool quiet);
     Outcome Carry(std::uint8_t letter, std::span<const std::uint8_t> args);
-    Outcome WriteMemory(std::span<const std::uint8_t> args);
-    Outcome ReadMemory(std::span<const std::uint8_t> args);
     void Start();
     void Stop();
     // Writes the readings due by the clock.
@@ -165,13 +160,11 @@ class CresselLogger : public SimLogger {
     Thermometer thermometer_ = PondReading;
     bool answersBroadcasts_ = true;
     std::uint8_t flags_ = 0;
-    std::uint32_t clockBase_ = 0;
-    std::optional<std::uint64_t> clockAnchorMs_;
-    // The next reading's time while launched.
-    std::uint32_t nextSample_ = 0;
+    RunningClock clock_;
+    LoggingSchedule schedule_;
     std::vector<std::uint8_t> commands_;
     int damaged_ = 0;
-    int faulted_ = 0;
+    FaultCount faulted_;
     int readsAnswered_ = 0;
 };
 

@@ -5,59 +5,10 @@
 
 namespace pallix::sim {
 
-namespace {
-
-constexpr std::uint16_t kDirectoryEnd = 0xFFFF;
-// An entry starting this late would not fit the header.
-constexpr std::size_t kLastEntryStart = 397;
-
-}  // namespace
-
-std::optional<CresselMemory::Tag> CresselMemory::FindTag(std::span<const std::uint8_t> memory,
-                                                         std::uint16_t id) {
-    const std::size_t header = std::min<std::size_t>(memory.size(), kHeaderSize);
-    std::size_t pos = 4;
-    while (pos < kLastEntryStart && pos < header) {
-        if (memory[pos] == 0) {
-            ++pos;
-            continue;
-        }
-        const std::size_t idLength = memory[pos] < 0x80 ? 1 : 2;
-        if (pos + idLength >= header) return std::nullopt;
-        const std::uint16_t entry =
-            idLength == 1 ? memory[pos]
-                          : static_cast<std::uint16_t>(memory[pos] << 8 | memory[pos + 1]);
-        const std::size_t length = memory[pos + idLength];
-        const std::size_t value = pos + idLength + 1;
-        if (length == 0) return std::nullopt;
-        if (entry == id) {
-            if (value + length > header) return std::nullopt;
-            return Tag{value, length};
-        }
-        if (entry == kDirectoryEnd) return std::nullopt;
-        pos = value + length;
-    }
-    return std::nullopt;
-}
-
 std::optional<CresselMemory> CresselMemory::From(std::vector<std::uint8_t> bytes) {
-    if (bytes.size() < kHeaderSize || std::memcmp(bytes.data(), "VEXO", 4) != 0)
-        return std::nullopt;
-    const auto size = FindTag(bytes, 6);
-    const auto serial = FindTag(bytes, 1);
-    const auto start = FindTag(bytes, 12);
-    const auto launch = FindTag(bytes, 30);
-    if (!size || !serial || serial->length < 4 || !start || start->length < 4 || !launch ||
-        launch->length < kLaunchBlockSize)
-        return std::nullopt;
-    const std::uint8_t kb = bytes[size->offset];
-    if (kb < 1 || kb > kLargestKB) return std::nullopt;
-    bytes.resize(std::size_t{kb} * 1024, 0xFF);
-    CresselMemory memory(std::move(bytes));
-    memory.serialAt_ = serial->offset;
-    memory.dataStartAt_ = start->offset;
-    memory.launchAt_ = launch->offset;
-    memory.launchLength_ = launch->length;
+    auto laid = Lay(std::move(bytes), kLaunchBlockSize);
+    if (!laid) return std::nullopt;
+    CresselMemory memory(std::move(*laid));
     // At least a reading and the terminator after the header.
     const std::uint64_t first = memory.DataStartBit();
     if (first < std::uint64_t{kHeaderSize} * 8 || first % 4 != 0 || memory.Slots() < 2)
@@ -65,30 +16,8 @@ std::optional<CresselMemory> CresselMemory::From(std::vector<std::uint8_t> bytes
     return memory;
 }
 
-bool CresselMemory::IsProtected(std::uint32_t address) const {
-    address %= Size();
-    return address < kHeaderSize && !IsLaunchBlock(address);
-}
-
-bool CresselMemory::IsLaunchBlock(std::uint32_t address) const {
-    address %= Size();
-    return address >= launchAt_ && address < launchAt_ + launchLength_;
-}
-
-std::uint32_t CresselMemory::Number(std::size_t at, int width) const {
-    std::uint32_t value = 0;
-    for (int i = 0; i < width; ++i) value = value << 8 | bytes_[at + static_cast<std::size_t>(i)];
-    return value;
-}
-
-void CresselMemory::PutNumber(std::size_t at, int width, std::uint32_t value) {
-    for (int i = 0; i < width; ++i)
-        bytes_[at + static_cast<std::size_t>(i)] =
-            static_cast<std::uint8_t>(value >> 8 * (width - 1 - i));
-}
-
 std::uint64_t CresselMemory::DataStartBit() const {
-    const std::uint32_t pointer = Number(dataStartAt_, 4);
+    const std::uint32_t pointer = DataStartPointer();
     return std::uint64_t{pointer / 256} * 8 + pointer % 8;
 }
 

@@ -5,6 +5,16 @@
 
 namespace pallix::sim {
 
+std::uint32_t BigEndianAt(std::span<const std::uint8_t> bytes, std::size_t at, int width) {
+    std::uint32_t value = 0;
+    for (int i = 0; i < width; ++i) value = value << 8 | bytes[at + static_cast<std::size_t>(i)];
+    return value;
+}
+
+void AppendBigEndian(std::vector<std::uint8_t>& out, std::uint32_t value, int width) {
+    for (int i = width - 1; i >= 0; --i) out.push_back(static_cast<std::uint8_t>(value >> 8 * i));
+}
+
 std::uint16_t Fcs16(std::span<const std::uint8_t> bytes) {
     std::uint16_t fcs = 0xFFFF;
     for (const std::uint8_t byte : bytes) {
@@ -29,6 +39,18 @@ void AppendEscaped(std::vector<std::uint8_t>& out, std::uint8_t byte) {
     } else {
         out.push_back(byte);
     }
+}
+
+std::vector<std::uint8_t> FrameAnswer(const std::vector<std::uint8_t>& preamble,
+                                      std::vector<std::uint8_t> body, std::size_t shortBy,
+                                      bool spoilCheck) {
+    body.resize(body.size() - std::min(shortBy, body.size()));
+    AppendFcs(body, spoilCheck);
+    std::vector<std::uint8_t> framed = preamble;
+    framed.push_back(kFrameStart);
+    for (const std::uint8_t byte : body) AppendEscaped(framed, byte);
+    framed.push_back(kFrameEnd);
+    return framed;
 }
 
 FrameReader::Result FrameReader::Take(std::uint8_t byte) {
@@ -78,6 +100,28 @@ void TimedAnswers::Send(std::uint64_t dueMs, std::vector<std::uint8_t> bytes,
         return;
     }
     pending_.insert(at, Pending{dueMs, std::move(bytes)});
+}
+
+std::uint32_t RunningClock::Now(const TimedAnswers& line) const {
+    const std::uint64_t passed = anchorMs_ ? (line.Now() - *anchorMs_) / 1000 : 0;
+    return base_ + static_cast<std::uint32_t>(passed);
+}
+
+void RunningClock::Set(std::uint32_t seconds, const TimedAnswers& line) {
+    base_ = seconds;
+    anchorMs_ = line.KnowsTime() ? std::optional(line.Now()) : std::nullopt;
+}
+
+void RunningClock::Start(const TimedAnswers& line) {
+    if (!anchorMs_) anchorMs_ = line.Now();
+}
+
+bool FaultCount::Applies(std::optional<std::uint8_t> command, std::optional<int> count,
+                         std::uint8_t letter) {
+    if (command && *command != letter) return false;
+    if (count && spoilt_ >= *count) return false;
+    ++spoilt_;
+    return true;
 }
 
 void PulsedSpeed::Lines(bool dtr, bool rts) {

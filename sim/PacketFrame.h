@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -17,12 +18,21 @@ inline constexpr std::uint8_t kFrameEscape = 0x7D;
 // What the check over a body and its own complemented check comes to.
 inline constexpr std::uint16_t kGoodFcs = 0xF0B8;
 
+// A big-endian number of width bytes at a place, and appended.
+std::uint32_t BigEndianAt(std::span<const std::uint8_t> bytes, std::size_t at, int width);
+void AppendBigEndian(std::vector<std::uint8_t>& out, std::uint32_t value, int width);
+
 // Bit by bit, apart from the hosts' tables, so that the two check each other.
 std::uint16_t Fcs16(std::span<const std::uint8_t> bytes);
 // Appends body's complemented check, low byte first; a spoilt one is wrong.
 void AppendFcs(std::vector<std::uint8_t>& body, bool spoil = false);
 // Appends a byte of a frame's inside, escaped where it must be.
 void AppendEscaped(std::vector<std::uint8_t>& out, std::uint8_t byte);
+// An answer on the line: the preamble, the start byte, the body cut short by shortBy bytes
+// with its check (spoilt when asked), escaped, and the end byte.
+std::vector<std::uint8_t> FrameAnswer(const std::vector<std::uint8_t>& preamble,
+                                      std::vector<std::uint8_t> body, std::size_t shortBy,
+                                      bool spoilCheck);
 
 // The host's frames as they arrive byte by byte: from a start byte to an end byte, escapes
 // removed. A frame longer than the longest a host sends is line noise.
@@ -64,6 +74,30 @@ class TimedAnswers {
     std::uint64_t now_ = 0;
     bool knowsTime_ = false;
     std::vector<Pending> pending_;
+};
+
+// A logger's clock in seconds, running with the line's clock as the answers' Idle tells it.
+class RunningClock {
+  public:
+    std::uint32_t Now(const TimedAnswers& line) const;
+    void Set(std::uint32_t seconds, const TimedAnswers& line);
+    // The line's clock is known: a clock set before starts running now.
+    void Start(const TimedAnswers& line);
+
+  private:
+    std::uint32_t base_ = 0;
+    std::optional<std::uint64_t> anchorMs_;
+};
+
+// Counts the answers a fault spoils: those to one command, or to any, up to a count.
+class FaultCount {
+  public:
+    bool Applies(std::optional<std::uint8_t> command, std::optional<int> count,
+                 std::uint8_t letter);
+    void Reset() { spoilt_ = 0; }
+
+  private:
+    int spoilt_ = 0;
 };
 
 // An interface cable or adapter that the host sets to a speed: DTR raised again while RTS

@@ -17,6 +17,12 @@
 // (Vexo Cressel) on one line at 57600 baud, one for each serial number given (or one with
 // the memory's own): stopped, with FILE as their memory, or logging every minute for the
 // last six hours (--sample). Their clocks read UTC.
+// simlogger [--baud N] --dialux FILE|--sample|--power-failure|--loopback: a temperature and
+// humidity logger (Vexo Dialux) on its cable at 38400 baud: stopped, with FILE as its
+// memory; logging both sensors every minute for the last six hours (--sample); stopped
+// after a power failure that lost its data pointer but not its three hours of records
+// (--power-failure); or its cable's plug shorted for the port test (--loopback). Its clock
+// reads UTC.
 #include <algorithm>
 #include <csignal>
 #include <cstdint>
@@ -33,6 +39,9 @@
 
 #include "sim/CresselLogger.h"
 #include "sim/CresselMemory.h"
+#include "sim/DialuxImage.h"
+#include "sim/DialuxLogger.h"
+#include "sim/DialuxMemory.h"
 #include "sim/LoopbackLine.h"
 #include "sim/PtyLine.h"
 #include "sim/SimFamilies.h"
@@ -49,7 +58,8 @@ int Usage() {
                  "       simlogger [--baud N] --vexo-ferrix|--optic-ferrix FILE...\n"
                  "       simlogger [--baud N] --loopback good|silent|garbling\n"
                  "       simlogger [--baud N] --wagonet FILE...\n"
-                 "       simlogger [--baud N] --cressel [--serial N]... FILE|--sample\n";
+                 "       simlogger [--baud N] --cressel [--serial N]... FILE|--sample\n"
+                 "       simlogger [--baud N] --dialux FILE|--sample|--power-failure|--loopback\n";
     return 2;
 }
 
@@ -142,6 +152,56 @@ std::unique_ptr<pallix::sim::SimLogger> MakeCressel(char** first, char** last) {
     return line;
 }
 
+// A temperature and humidity logger from the argument after --dialux; null when it names
+// none the program can serve.
+std::unique_ptr<pallix::sim::SimLogger> MakeDialux(char** first, char** last) {
+    using pallix::sim::DialuxImage;
+    using pallix::sim::DialuxLogger;
+    using pallix::sim::DialuxMemory;
+    if (last - first != 1) {
+        Usage();
+        return nullptr;
+    }
+    const std::string what = *first;
+    const std::time_t now = std::time(nullptr);
+    const auto clock = static_cast<std::uint32_t>(now - DialuxMemory::kEpoch);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const auto offset = static_cast<std::int16_t>(local.tm_gmtoff / 60);
+    if (what == "--sample") return DialuxLogger::Trial(clock, offset);
+
+    std::vector<std::uint8_t> bytes;
+    if (what == "--power-failure" || what == "--loopback") {
+        // Three hours of records every minute, from four hours ago.
+        const std::uint32_t start = clock - 4 * 3600;
+        std::vector<pallix::sim::DialuxRecord> records;
+        for (std::uint32_t i = 0; i < 180; ++i)
+            records.push_back(DialuxLogger::OfficeReading(start + i * 60));
+        bytes = DialuxImage()
+                    .Description("Store room")
+                    .UtcOffsetMinutes(offset)
+                    .LoadTime(start - 60)
+                    .LaunchTime(start)
+                    .StartTime(start)
+                    .Interval(60)
+                    .Records(std::move(records))
+                    .PowerFailure(what == "--power-failure")
+                    .Build();
+    } else if (!ReadFile(first[0], bytes)) {
+        return nullptr;
+    }
+    auto memory = DialuxMemory::From(std::move(bytes));
+    if (!memory) {
+        std::cerr << "simlogger: " << what
+                  << " is not the memory of a temperature and humidity logger\n";
+        return nullptr;
+    }
+    auto logger = std::make_unique<DialuxLogger>(*memory);
+    logger->SetClock(clock);
+    logger->SetLoopback(what == "--loopback");
+    return logger;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -187,6 +247,11 @@ int main(int argc, char** argv) {
         logger = MakeCressel(argv + arg + 1, argv + argc);
         if (!logger) return 2;
         if (!baud) baud = pallix::sim::CresselLogger::kBaud;
+    }
+    if (option == "--dialux") {
+        logger = MakeDialux(argv + arg + 1, argv + argc);
+        if (!logger) return 2;
+        if (!baud) baud = pallix::sim::DialuxLogger::kBaud;
     }
     if (!logger && arg != argc - 1) return Usage();
 

@@ -18,7 +18,14 @@ constexpr std::size_t kShortestRefusal = 12;
 }  // namespace
 
 TQserPort::TQserPort(TAdvancedCom& com, TMMTimer& timer, SignalBaudRate signalBaudRate)
-    : FCom(com), FTimer(timer), signalBaudRate_(std::move(signalBaudRate)) {
+    : TQserPort(com, timer, std::move(signalBaudRate), DialectOf<TQserPort>()) {}
+
+TQserPort::TQserPort(TAdvancedCom& com, TMMTimer& timer, const QserDialect& dialect)
+    : TQserPort(com, timer, {}, dialect) {}
+
+TQserPort::TQserPort(TAdvancedCom& com, TMMTimer& timer, SignalBaudRate signalBaudRate,
+                     const QserDialect& dialect)
+    : FCom(com), FTimer(timer), signalBaudRate_(std::move(signalBaudRate)), dialect_(dialect) {
     FTimer.SetEnabled(false);
     FUseMMTimer = HasMillisecondTimer();
     const bool wasOpen = FCom.Initialized();
@@ -81,6 +88,7 @@ void TQserPort::PacketReceived(const std::string& buffer) {
     const auto append = [this](std::uint8_t b) {
         if (FRxBuffer.size() <= kMaxReply) FRxBuffer.push_back(static_cast<char>(b));
     };
+    bytesTaken_ += buffer.size();
     for (const char c : buffer) {
         const auto b = static_cast<std::uint8_t>(c);
         if (FEscape) {
@@ -126,12 +134,47 @@ int TQserPort::CheckReply(const std::string& frame, std::uint32_t& nakCode) {
 std::string TQserPort::GetReply() {
     EnsurePortOpen();
     if (FAbort)
-        FError = kUserAbort;
+        FError = dialect_.userAbort;
     else if (!FEndSeen)
-        FError = kNoPacket;
+        FError = dialect_.noPacket;
     else
-        FError = CheckReply(FRxBuffer, FNakCode);
+        FError = dialect_.checkReply(FRxBuffer, FNakCode);
     return FRxBuffer;
+}
+
+bool TQserPort::ReplyHolds(const std::string& command, const std::string& reply,
+                           std::size_t overhead, std::size_t payloadAt,
+                           std::span<const PayloadNeed> table) {
+    const std::size_t n = reply.size();
+    if (command.empty() || n < overhead) return false;
+    const std::size_t payload = n - overhead;
+    const auto entry = std::find_if(table.begin(), table.end(),
+                                    [&](const PayloadNeed& e) { return e.letter == command[0]; });
+    const std::size_t needs = entry == table.end() ? 0 : entry->bytes;
+    switch (command[0]) {
+        case 'C':
+            return payload >= 1 && (reply[payloadAt - 1] == 0 || payload >= needs);
+        case 'E': {
+            if (command.size() < 5) return false;
+            const std::size_t count = static_cast<std::uint8_t>(command[4]);
+            return payload == (count == 0 ? 256 : count);
+        }
+        default:
+            return payload >= needs;
+    }
+}
+
+std::string TQserPort::NakText(std::uint32_t nakCode) {
+    switch (nakCode) {
+        case 7:
+            return "NAK error - unknown command";
+        case 9:
+            return "NAK error - invalid command while logging";
+        case 10:
+            return "NAK error - write protect violation";
+        default:
+            return "NAK error - unknown NAK";
+    }
 }
 
 std::string TQserPort::ErrorText(int code, std::uint32_t nakCode) {
@@ -145,16 +188,7 @@ std::string TQserPort::ErrorText(int code, std::uint32_t nakCode) {
         case kOverflow:
             return "Overflow error";
         case kNak:
-            switch (nakCode) {
-                case 7:
-                    return "NAK error - unknown command";
-                case 9:
-                    return "NAK error - invalid command while logging";
-                case 10:
-                    return "NAK error - write protect violation";
-                default:
-                    return "NAK error - unknown NAK";
-            }
+            return NakText(nakCode);
         case kNoPacket:
             return "No packet received";
         case kUserAbort:
@@ -167,8 +201,8 @@ std::string TQserPort::ErrorText(int code, std::uint32_t nakCode) {
 }
 
 std::string TQserPort::GetErrorText() const {
-    if (FError == kPortError) return portErrorText_.empty() ? "Port error" : portErrorText_;
-    return ErrorText(FError, FNakCode);
+    if (FError == dialect_.portError) return portErrorText_.empty() ? "Port error" : portErrorText_;
+    return dialect_.errorText(FError, FNakCode);
 }
 
 int TQserPort::Wait(std::uint32_t ms, Until until) {
@@ -185,7 +219,7 @@ int TQserPort::Wait(std::uint32_t ms, Until until) {
         FCom.DeliverPending();
         if (ui_) ui_->ProcessMessages();
         if (FAbort) {
-            result = kUserAbort;
+            result = dialect_.userAbort;
             break;
         }
         if ((until == Until::Start && (FStartSeen || FEndSeen)) ||
@@ -196,7 +230,7 @@ int TQserPort::Wait(std::uint32_t ms, Until until) {
         // Nothing more can come from a port that failed.
         if (until != Until::Time && !FCom.Initialized()) {
             if (portErrorText_.empty()) portErrorText_ = FCom.ErrorText();
-            result = kPortError;
+            result = dialect_.portError;
             break;
         }
         const std::uint64_t now = clock.NowMs();
@@ -213,5 +247,67 @@ int TQserPort::WaitForStart(std::uint32_t ms) { return Wait(ms, Until::Start); }
 int TQserPort::WaitForEnd(std::uint32_t ms) { return Wait(ms, Until::End); }
 
 void TQserPort::Delay(std::uint32_t ms) { Wait(ms, Until::Time); }
+
+TransactionResult TQserPort::Transact(const std::string& frame, std::uint32_t t1, int tries,
+                                      std::uint32_t t2, const ReplyJudge& judge,
+                                      std::uint32_t closingMs, std::string& lastReply,
+                                      std::string& lastBadReply) {
+    lastReply.clear();
+    ClearAbort();
+    TransactionResult result;
+    ReplyVerdict verdict = ReplyVerdict::Retry;
+    std::string held;
+    for (int i = 0; i < tries && verdict == ReplyVerdict::Retry; ++i) {
+        Send(frame);
+        ++result.sends;
+        int wait = WaitForStart(t1);
+        if (wait == kNoError) wait = WaitForEnd(t2);
+        result.lastHeard = wait == kNoError;
+        if (!result.lastHeard) {
+            // Nothing comes of trying again after an abort or on a port that failed.
+            if (wait == dialect_.userAbort || wait == dialect_.portError)
+                verdict = ReplyVerdict::Stop;
+            continue;
+        }
+        held = GetReply();
+        verdict = judge(held, FError);
+    }
+    if (verdict == ReplyVerdict::Accept) {
+        lastReply = held;
+        result.accepted = true;
+    } else {
+        lastBadReply = FRxBuffer;
+        // The check passed, so the status would say there was no error.
+        if (verdict == ReplyVerdict::Retry && FError == kNoError) ReportMismatch();
+    }
+    Delay(closingMs);
+    return result;
+}
+
+bool TQserPort::DrainLine(std::uint32_t quietMs, std::uint32_t limitMs) {
+    platform::Clock& clock = platform::CurrentClock();
+    const std::uint64_t start = clock.NowMs();
+    std::uint64_t quietSince = start;
+    std::uint64_t taken = bytesTaken_;
+    bool quiet = true;
+    // Nothing arrives on a closed port.
+    while (FCom.Initialized() && !FAbort) {
+        FCom.DeliverPending();
+        if (ui_) ui_->ProcessMessages();
+        const std::uint64_t now = clock.NowMs();
+        if (bytesTaken_ != taken) {
+            taken = bytesTaken_;
+            quietSince = now;
+        }
+        if (now - quietSince >= quietMs) break;
+        if (now - start >= limitMs) {
+            quiet = false;
+            break;
+        }
+        FCom.WaitForData(std::min<std::uint64_t>(quietSince + quietMs - now, kSliceMs));
+    }
+    ResetReply();
+    return quiet;
+}
 
 }  // namespace pallix::applets

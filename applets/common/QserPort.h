@@ -1,12 +1,14 @@
-// The packet link of the water-temperature logger over the serial component: it sends a
-// command frame, assembles the reply frame from the received chunks, waits for its start
-// and end within time limits, and classifies it. Every wait keeps the window thread's
-// message loop running and ends at once on a user abort.
+// The applets' packet link over the serial component: it sends a command frame, assembles
+// the reply frame from the received chunks, waits for its start and end within time
+// limits, and classifies it. Every wait keeps the window thread's message loop running and
+// ends at once on a user abort. The water-temperature logger's codes and reply layout are
+// the defaults; another applet's link gives its own (QserDialect).
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 
 #include "applets/common/AppletUi.h"
@@ -15,8 +17,43 @@
 
 namespace pallix::applets {
 
+// What sets one applet's link apart: the codes its waits and checks report beyond those
+// both share (0 good, 1 check wrong, 2 time limit, 3 overlong), how it reads a complete
+// reply frame, and the texts of its codes.
+struct QserDialect {
+    int noPacket;
+    int userAbort;
+    int portError;
+    int mismatch;
+    // Classifies a complete frame; nakCode takes a refusal's code.
+    int (*checkReply)(const std::string& frame, std::uint32_t& nakCode);
+    std::string (*errorText)(int code, std::uint32_t nakCode);
+};
+
+// The dialect a link class declares with its codes, CheckReply and ErrorText.
+template <class Link>
+const QserDialect& DialectOf() {
+    static const QserDialect dialect{Link::kNoPacket, Link::kUserAbort,  Link::kPortError,
+                                     Link::kMismatch, &Link::CheckReply, &Link::ErrorText};
+    return dialect;
+}
+
+// What a reply means to the transaction that waits for it.
+enum class ReplyVerdict { Accept, Retry, Stop };
+
+// What one transaction's tries came to.
+struct TransactionResult {
+    bool accepted = false;
+    int sends = 0;
+    // The last try's reply came whole within its waits.
+    bool lastHeard = true;
+};
+
 class TQserPort {
   public:
+    // Judges a complete reply, given the link's status of it.
+    using ReplyJudge = std::function<ReplyVerdict(const std::string& reply, int status)>;
+
     // Status codes.
     static constexpr int kNoError = 0;
     static constexpr int kCrcError = 1;
@@ -52,8 +89,8 @@ class TQserPort {
     void SetUi(AppletUi* ui) { ui_ = ui; }
 
     void Send(const std::string& frame);
-    // 0 when the reply started (ended), 2 at twice ms on the clock, 6 on abort, 7 when the
-    // port failed.
+    // 0 when the reply started (ended), 2 at twice ms on the clock, the abort's code (6) on
+    // abort, the port's (7) when the port failed.
     int WaitForStart(std::uint32_t ms);
     int WaitForEnd(std::uint32_t ms);
     // The reply frame held; sets the status.
@@ -67,7 +104,18 @@ class TQserPort {
     void ClearAbort() { FAbort = false; }
     bool Aborted() const { return FAbort; }
     // A transaction's tries all brought replies that did not answer it.
-    void ReportMismatch() { FError = kMismatch; }
+    void ReportMismatch() { FError = dialect_.mismatch; }
+    // One transaction: up to tries sends of the frame, each waiting for a reply's start (t1)
+    // and end (t2) and asking judge what a complete reply means; an abort or a failed port
+    // ends the tries. The accepted reply goes to lastReply (emptied otherwise), the frame
+    // held after a failure to lastBadReply; a failure after replies whose check was good is a
+    // mismatch. Ends with a pause of closingMs.
+    TransactionResult Transact(const std::string& frame, std::uint32_t t1, int tries,
+                               std::uint32_t t2, const ReplyJudge& judge, std::uint32_t closingMs,
+                               std::string& lastReply, std::string& lastBadReply);
+    // Throws away what the line brings until it has been quiet for quietMs, at most for
+    // limitMs; false when bytes still came at the limit. Ends at once on an abort.
+    bool DrainLine(std::uint32_t quietMs, std::uint32_t limitMs);
 
     // The receive decoder: the serial component's OnPacketReceived.
     void PacketReceived(const std::string& buffer);
@@ -82,9 +130,30 @@ class TQserPort {
     // refusal (0 for an unknown one) and is left alone otherwise.
     static int CheckReply(const std::string& frame, std::uint32_t& nakCode);
     static std::string ErrorText(int code, std::uint32_t nakCode);
+    // The payload bytes a command's decoding reads, by its letter.
+    struct PayloadNeed {
+        char letter;
+        std::size_t bytes;
+    };
+    // Whether a command's reply holds what its decoding reads: the payload bytes its entry in
+    // needs names (none without one) besides the overhead bytes of its fixed part (payload
+    // from position payloadAt), and for a memory read ("E", count in its fifth byte, 0 for
+    // 256) exactly its count; a reading ("C") needs its value only when the payload's first
+    // byte says there is one.
+    static bool ReplyHolds(const std::string& command, const std::string& reply,
+                           std::size_t overhead, std::size_t payloadAt,
+                           std::span<const PayloadNeed> needs);
+    // "NAK error - " and the text of a refusal's code: 7, 9 or 10, else "unknown NAK".
+    static std::string NakText(std::uint32_t nakCode);
     static bool HasMillisecondTimer();
 
+  protected:
+    // A link that speaks another applet's dialect and signals no baud rate.
+    TQserPort(TAdvancedCom& com, TMMTimer& timer, const QserDialect& dialect);
+
   private:
+    TQserPort(TAdvancedCom& com, TMMTimer& timer, SignalBaudRate signalBaudRate,
+              const QserDialect& dialect);
     enum class Until { Start, End, Time };
     int Wait(std::uint32_t ms, Until until);
     // Opens a closed port again and signals the baud rate; false when it stays closed.
@@ -104,7 +173,10 @@ class TQserPort {
     bool FUseMMTimer = false;
 
     SignalBaudRate signalBaudRate_;
+    QserDialect dialect_;
     AppletUi* ui_ = nullptr;
+    // Bytes the decoder has taken, so that a drain knows when the line went quiet.
+    std::uint64_t bytesTaken_ = 0;
     // The port's text for status 7, kept from when it failed.
     std::string portErrorText_;
 };

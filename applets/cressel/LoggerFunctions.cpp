@@ -10,6 +10,8 @@
 #include <span>
 #include <stdexcept>
 
+#include "applets/common/FloatText.h"
+#include "applets/common/Thermistor.h"
 #include "datamodel/ByteOrder.h"
 #include "datamodel/TagStream.h"
 #include "devices/AdapterSpeed.h"
@@ -25,47 +27,8 @@ namespace {
 constexpr const char* kDegreeC = "\xB0 C";
 constexpr const char* kDegreeF = "\xB0 F";
 
-// The window layer's fixed float text with precision 7 and two decimals: the value is
-// rounded to seven significant digits first, then to the decimals, halves away from zero.
-std::string FixedText7(double value) {
-    if (std::isnan(value)) return "NAN";
-    if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
-    char text[32];
-    const auto end =
-        std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 6).ptr;
-    std::string_view s(text, static_cast<std::size_t>(end - text));
-    bool negative = s.front() == '-';
-    if (negative) s.remove_prefix(1);
-    // s is "d.dddddde±x": seven digits and the power of ten of the first.
-    const std::string digits = std::string(1, s[0]) + std::string(s.substr(2, 6));
-    std::string_view power = s.substr(s.find('e') + 1);
-    if (power.front() == '+') power.remove_prefix(1);
-    int exponent = 0;
-    std::from_chars(power.data(), power.data() + power.size(), exponent);
-    // More whole digits than the precision: the text goes scientific.
-    if (exponent >= 7) {
-        std::string scientific(text, end);
-        std::replace(scientific.begin(), scientific.end(), 'e', 'E');
-        return scientific;
-    }
-    long long hundredths = std::stoll(digits);
-    // The seven digits are worth 10^(exponent - 6); hundredths are 10^-2.
-    const int shift = exponent - 4;
-    if (shift >= 0) {
-        for (int i = 0; i < shift; ++i) hundredths *= 10;
-    } else if (shift < -7) {
-        hundredths = 0;
-    } else {
-        long long divisor = 1;
-        for (int i = 0; i < -shift; ++i) divisor *= 10;
-        hundredths = (hundredths + divisor / 2) / divisor;
-    }
-    if (hundredths == 0) negative = false;
-    char result[40];
-    std::snprintf(result, sizeof result, "%s%lld.%02lld", negative ? "-" : "", hundredths / 100,
-                  hundredths % 100);
-    return result;
-}
+// The window layer's fixed float text with precision 7 and two decimals.
+std::string FixedText7(double value) { return FixedFloatText(value, 7, 2); }
 
 std::string Command(std::initializer_list<std::uint8_t> bytes) {
     return std::string(bytes.begin(), bytes.end());
@@ -88,28 +51,9 @@ CresselSession::CresselSession() {
     AdvancedCom1.SetRtsControl(TRtsControl::rtsEnable);
 }
 
-CresselSession::~CresselSession() {
-    // The link leaves the component it serves before the component closes.
-    FLink.reset();
-}
-
-void CresselSession::SetUi(AppletUi* ui) {
-    FUi = ui;
-    if (FLink) FLink->SetUi(ui);
-}
-
-TQserPort& CresselSession::Link() {
-    if (!FLink) {
-        FLink = std::make_unique<TQserPort>(AdvancedCom1, MMTimer1,
-                                            [this](std::uint32_t baud) { SignalBaudRate(baud); });
-        FLink->SetUi(FUi);
-    }
-    return *FLink;
-}
-
-std::string CresselSession::LinkErrorText() const {
-    if (!FRequestError.empty()) return FRequestError;
-    return FLink ? FLink->GetErrorText() : TQserPort::ErrorText(TQserPort::kNoError, 0);
+std::unique_ptr<TQserPort> CresselSession::MakeLink() {
+    return std::make_unique<TQserPort>(AdvancedCom1, MMTimer1,
+                                       [this](std::uint32_t baud) { SignalBaudRate(baud); });
 }
 
 void CresselSession::AppendEscaped(std::string& frame, std::uint8_t byte) {
@@ -147,31 +91,10 @@ std::string CresselSession::HexDump(const std::string& bytes) {
 }
 
 bool CresselSession::ReplyFits(const std::string& command, const std::string& reply) {
-    const std::size_t n = reply.size();
-    if (command.empty() || n < kReplyOverhead) return false;
     // Payload bytes each command's decoding reads, from position 8 on.
-    switch (command[0]) {
-        case 'A':
-            return n >= kReplyOverhead + 5;
-        case 'C':
-            // The reading follows only when position 8 says there is one.
-            return n >= kReplyOverhead + 1 && (reply[7] == 0 || n >= kReplyOverhead + 3);
-        case 'E': {
-            if (command.size() < 5) return false;
-            const std::size_t count = static_cast<std::uint8_t>(command[4]);
-            return n == kReplyOverhead + (count == 0 ? 256 : count);
-        }
-        case 'G':
-        case 'X':
-            return n >= kReplyOverhead + 1;
-        case 'K':
-        case 'M':
-            return n >= kReplyOverhead + 4;
-        case 'Q':
-            return n >= kReplyOverhead + 15;
-        default:
-            return true;
-    }
+    static constexpr TQserPort::PayloadNeed kNeeds[] = {{'A', 5}, {'C', 3}, {'G', 1}, {'X', 1},
+                                                        {'K', 4}, {'M', 4}, {'Q', 15}};
+    return TQserPort::ReplyHolds(command, reply, kReplyOverhead, 8, kNeeds);
 }
 
 void CresselSession::NextSequence() {
@@ -195,52 +118,12 @@ bool CresselSession::Transact(const std::string& command, std::uint32_t t1, int 
     TQserPort& link = Link();
     FRequestError.clear();
     NextSequence();
-    FLastReply.clear();
     const std::string frame = BuildPacket(command, FSequence);
     FLastFrame = frame;
-    link.ClearAbort();
-    Verdict verdict = Verdict::Retry;
-    std::string held;
-    for (int i = 0; i < tries && verdict == Verdict::Retry; ++i) {
-        link.Send(frame);
-        int wait = link.WaitForStart(t1);
-        if (wait == TQserPort::kNoError) wait = link.WaitForEnd(t2);
-        if (wait != TQserPort::kNoError) {
-            // Nothing comes of trying again after an abort or on a port that failed.
-            if (wait == TQserPort::kUserAbort || wait == TQserPort::kPortError)
-                verdict = Verdict::Stop;
-            continue;
-        }
-        held = link.GetReply();
-        verdict = JudgeReply(command, held, link.GetError());
-    }
-    bool ok = false;
-    if (verdict == Verdict::Accept) {
-        FLastReply = held;
-        ok = true;
-    } else {
-        FLastBadReply = link.Received();
-        // The link's check passed, so its status would say there was no error.
-        if (verdict == Verdict::Retry && link.GetError() == TQserPort::kNoError)
-            link.ReportMismatch();
-    }
-    link.Delay(20);
-    return ok;
-}
-
-std::uint8_t CresselSession::ReplyByte(std::size_t position) const {
-    return static_cast<std::uint8_t>(FLastReply.at(position - 1));
-}
-
-std::uint32_t CresselSession::ReplyNumber(std::size_t position, std::size_t size) const {
-    std::uint32_t value = 0;
-    for (std::size_t i = 0; i < size; ++i) value = (value << 8) | ReplyByte(position + i);
-    return value;
-}
-
-bool CresselSession::Refuse() {
-    FRequestError = kRequestRefused;
-    return false;
+    const auto judge = [&](const std::string& reply, int status) {
+        return JudgeReply(command, reply, status);
+    };
+    return link.Transact(frame, t1, tries, t2, judge, 20, FLastReply, FLastBadReply).accepted;
 }
 
 bool CresselSession::Identify(std::uint32_t serial) {
@@ -463,11 +346,8 @@ double CresselSession::RawToTemperature(std::uint16_t raw, bool fahrenheit) {
     // A 12-bit reading left-aligned in 16 bits, through the thermistor's curve.
     const int a = raw / 16;
     const double b = a + 0.5;
-    const double r = b / (4096 - b);
-    const double c = std::log10(r * 10000);
-    const double t =
-        560.112 - 267.344 * c + 51.576 * c * c - 5.539 * c * c * c + 0.24814 * c * c * c * c;
-    return fahrenheit ? t * 1.8 + 32 : t;
+    const double t = ThermistorCelsius(b / (4096 - b));
+    return fahrenheit ? CelsiusToFahrenheit(t) : t;
 }
 
 std::string CresselSession::RawToTemperatureText(std::uint16_t raw, bool fahrenheit) {

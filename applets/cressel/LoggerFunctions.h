@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "applets/common/AppletSession.h"
 #include "applets/common/AppletUi.h"
 #include "applets/common/ComThread.h"
 #include "applets/common/MMTimer.h"
@@ -19,7 +20,7 @@
 
 namespace pallix::applets {
 
-class CresselSession : public HeaderCommands {
+class CresselSession : public AppletSession<TQserPort, HeaderCommands> {
   public:
     // The serial number that addresses every logger on the line.
     static constexpr std::uint32_t kBroadcast = 0xFFFFFFFF;
@@ -31,22 +32,12 @@ class CresselSession : public HeaderCommands {
     // gets here is hearing answers that cannot be trusted, and ends.
     static constexpr int kMaxSearchRounds = 100;
     static constexpr const char* kInvalidBaudRate = "Invalid Baud Rate";
-    // The status text of a command refused before anything was sent.
-    static constexpr const char* kRequestRefused = "Request out of range";
 
     // Picks one of several loggers found: the index of the chosen entry. The window layer
     // shows the multiple-loggers window; without one the first entry is taken.
     using LoggerChoice = std::function<std::size_t(const std::vector<std::string>& entries)>;
 
     CresselSession();
-    ~CresselSession() override;
-    CresselSession(const CresselSession&) = delete;
-    CresselSession& operator=(const CresselSession&) = delete;
-
-    // The window layer for messages and the waits' message loop (not owned; may be null).
-    void SetUi(AppletUi* ui);
-    // The packet link on AdvancedCom1 and MMTimer1, made on first use.
-    TQserPort& Link();
 
     // One transaction; t1 and t2 are the nominal start and end waits in ms. Virtual so
     // that a test can answer it without a line.
@@ -90,15 +81,10 @@ class CresselSession : public HeaderCommands {
     // Tells the interface cable the line's speed on DTR and RTS.
     void SignalBaudRate(std::uint32_t baud);
 
-    const std::string& MemoryPayload() const override { return FMemoryPayload; }
     int BatteryPercent() const override { return FBatteryPercent; }
     bool BatteryFault() const override { return FBatteryFault; }
     std::uint32_t LoggerClock() const override { return FLoggerClock; }
-    std::string LinkErrorText() const override;
 
-    // The main window's serial component, as Cressel stores it, and its timer.
-    TAdvancedCom AdvancedCom1;
-    TMMTimer MMTimer1;
     LoggerChoice ChooseAmongLoggers;
     // The system's short date format (strftime, '#' drops leading zeros); the window layer
     // sets the user's.
@@ -106,10 +92,6 @@ class CresselSession : public HeaderCommands {
 
     std::uint32_t FSerialNumber = kBroadcast;
     std::uint8_t FSequence = 0;
-    std::string FLastFrame;
-    std::string FLastReply;
-    std::string FLastBadReply;
-    std::string FMemoryPayload;
     std::array<std::uint8_t, 4> FModel{};
     std::string FReadingText;
     std::uint8_t FBatteryPercent = 0;
@@ -127,20 +109,13 @@ class CresselSession : public HeaderCommands {
     std::string FNistLoggerC = "NA";
     std::string FNistLoggerF = "NA";
     std::string FNistReportNumber = "NA";
-    std::unique_ptr<TQserPort> FLink;
 
   protected:
-    enum class Verdict { Accept, Retry, Stop };
+    using Verdict = ReplyVerdict;
     // What one try's reply means; status is the link's check of it.
     Verdict JudgeReply(const std::string& command, const std::string& reply, int status) const;
     void NextSequence();
-    // Byte at a 1-based position of the accepted reply.
-    std::uint8_t ReplyByte(std::size_t position) const;
-    std::uint32_t ReplyNumber(std::size_t position, std::size_t size) const;
-    bool Refuse();
-
-    AppletUi* FUi = nullptr;
-    std::string FRequestError;
+    std::unique_ptr<TQserPort> MakeLink() override;
 };
 
 }  // namespace pallix::applets

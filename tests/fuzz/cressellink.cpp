@@ -11,56 +11,31 @@
 #include <string>
 
 #include "applets/cressel/LoggerFunctions.h"
-#include "devices/QPacket.h"
+#include "tests/fuzz/AppletLinkFuzz.h"
 
 using namespace pallix;
 using namespace pallix::applets;
+using fuzz::Check;
 
 namespace {
 
-void Check(bool ok) {
-    if (!ok) __builtin_trap();
-}
-
-// A session whose transactions are answered by one received frame instead of a line.
-class FrameSession : public CresselSession {
+class FrameSession : public fuzz::FrameSession<CresselSession, TQserPort> {
   public:
-    FrameSession(const std::string& frame, bool repairCheck, bool answerCommand)
-        : frame_(frame), repairCheck_(repairCheck), answerCommand_(answerCommand) {}
+    using fuzz::FrameSession<CresselSession, TQserPort>::FrameSession;
 
-    bool Transact(const std::string& command, std::uint32_t, int, std::uint32_t) override {
+  protected:
+    void Offer(const std::string& command, std::string& reply, bool answer) override {
         NextSequence();
-        FLastReply.clear();
         FLastFrame = BuildPacket(command, FSequence);
-        std::string reply = frame_;
-        if (answerCommand_ && reply.size() >= 7) {
+        if (answer && reply.size() >= 7) {
             reply[5] = static_cast<char>(FSequence | (reply[5] & 0x0F));
             reply[6] = static_cast<char>(~command[0]);
         }
-        if (repairCheck_ && reply.size() >= 4) {
-            const auto* bytes = reinterpret_cast<const std::uint8_t*>(reply.data());
-            const auto fcs =
-                static_cast<std::uint16_t>(~QPacket::Fcs16({bytes + 1, reply.size() - 4}));
-            reply[reply.size() - 3] = static_cast<char>(fcs & 0xFF);
-            reply[reply.size() - 2] = static_cast<char>(fcs >> 8);
-        }
-        std::uint32_t nak = 0;
-        const int status = TQserPort::CheckReply(reply, nak);
-        Check(status >= 0 && status <= 4);
-        if (JudgeReply(command, reply, status) != Verdict::Accept) return false;
-        Check(ReplyFits(command, reply));
-        FLastReply = reply;
-        return true;
     }
-
-  private:
-    std::string frame_;
-    bool repairCheck_;
-    bool answerCommand_;
 };
 
-void RunCommands(const std::string& frame, bool repairCheck, bool answerCommand) {
-    FrameSession session(frame, repairCheck, answerCommand);
+void RunCommands(const std::string& frame, const fuzz::LinkInput& input) {
+    FrameSession session(frame, input, TQserPort::kNak);
     session.Identify(CresselSession::kBroadcast);
     std::string sent;
     std::string held;
@@ -92,25 +67,16 @@ void RunCommands(const std::string& frame, bool repairCheck, bool answerCommand)
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size < 2) return 0;
-    const std::size_t chunkSize = data[0] % 64 + 1;
-    const bool repairCheck = data[1] & 1;
-    const bool answerCommand = data[1] & 2;
-    const std::string line(reinterpret_cast<const char*>(data + 2), size - 2);
-
+    const auto input = fuzz::ReadLinkInput(data, size);
+    if (!input) return 0;
     TAdvancedCom com;
     TMMTimer timer;
     TQserPort link(com, timer);
-    for (std::size_t at = 0; at < line.size(); at += chunkSize) {
-        link.PacketReceived(line.substr(at, chunkSize));
-        Check(link.Received().size() <= TQserPort::kMaxReply + 1);
-        if (!link.EndSeen()) continue;
-        const std::string frame = link.Received();
+    fuzz::FeedLine(link, *input, [&](const std::string& frame) {
         std::uint32_t nak = 0;
         TQserPort::CheckReply(frame, nak);
         Check(nak == 0 || nak == 7 || nak == 9 || nak == 10);
-        RunCommands(frame, repairCheck, answerCommand);
-        link.ResetReply();
-    }
+        RunCommands(frame, *input);
+    });
     return 0;
 }

@@ -1,12 +1,13 @@
 // Answers the handheld carrier's readout from arbitrary bytes: the input is everything the
 // carrier sends, in order, whatever the host asks. Whatever it says, the readout takes
 // only what came, keeps no file past its announced size and ends with success or a text.
+#include "devices/Wagonet.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "devices/IOPort.h"
-#include "devices/Wagonet.h"
 
 using namespace pallix;
 

@@ -1,0 +1,73 @@
+#include "applets/common/LaunchStart.h"
+
+#include <optional>
+
+#include "applets/common/LoggerTime.h"
+
+namespace pallix::applets {
+
+namespace {
+
+// The start the choices ask for, in host UTC; nothing when a delayed start is not a time.
+std::optional<platform::CalTime> DelayedStart(const StartChoices& choices) {
+    std::tm tm = choices.StartDateTime;
+    if (!choices.LocalTimeShown) {
+        const auto logger = DateTimeToLoggerTime(tm);
+        if (!logger) return std::nullopt;
+        return LoggerTimeToCalTime(*logger);
+    }
+    // The zone decides daylight time at the start itself, not at the launch.
+    tm.tm_isdst = -1;
+    const platform::CalTime start = platform::FromLocal(tm);
+    if (start == -1) return std::nullopt;
+    return start;
+}
+
+std::string OutsideClock(const char* what) {
+    return std::string(kHeaderNotSet) + ":\r\nThe " + what +
+           " lies outside the logger clock's range (2000-01-01 00:00:00 to 2136-02-07 06:28:15 "
+           "UTC).";
+}
+
+}  // namespace
+
+bool PrepareLaunch(const HeaderImage& header, int blockSize, LoggerCommands& commands,
+                   const StartChoices& choices, platform::CalTime utcNow, LaunchTimes& times,
+                   std::string& why) {
+    if (header.FHeader.empty()) {
+        why = kHeaderNotSet;
+        return false;
+    }
+    if (header.LaunchFieldPos(0, blockSize) < 0) {
+        why = std::string(kHeaderNotSet) + ":\r\nThe logger header has no launch block.";
+        return false;
+    }
+    if (why = header.MemoryLayoutError(); !why.empty()) return false;
+    const auto now = DateTimeToLoggerTime(utcNow);
+    if (!now) {
+        why = OutsideClock("host's clock");
+        return false;
+    }
+    LaunchTimes chosen{*now, *now, utcNow};
+    if (choices.Start == StartMode::Delayed) {
+        const auto delayed = DelayedStart(choices);
+        const auto logger = delayed ? DateTimeToLoggerTime(*delayed) : std::nullopt;
+        if (!logger) {
+            why = OutsideClock("start time");
+            return false;
+        }
+        chosen.start = *logger;
+        chosen.startUtc = *delayed;
+    } else if (choices.Start == StartMode::Immediate && !choices.HostSetsClock) {
+        if (!commands.ReadClock()) {
+            why = "Error reading logger clock:\r\n" + commands.LinkErrorText();
+            return false;
+        }
+        chosen.start = commands.LoggerClock();
+    }
+    times = chosen;
+    why.clear();
+    return true;
+}
+
+}  // namespace pallix::applets

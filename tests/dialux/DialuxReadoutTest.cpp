@@ -1,0 +1,168 @@
+// Dialux's readout against the simulated logger: how much of its memory is read in which
+// blocks, the records logged during the readout, the recovery after a power failure, and
+// saving the image.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "applets/dialux/Readout.h"
+#include "tests/dialux/DialuxRig.h"
+#include "tests/support/TempDir.h"
+
+namespace pallix::applets::dialux {
+namespace {
+
+using sim::DialuxImage;
+using sim::DialuxRecord;
+
+// The progress window's calls, in order.
+class RecordingProgress : public ReadoutProgress {
+  public:
+    void Begin(std::uint32_t maximum) override {
+        calls.push_back("begin " + std::to_string(maximum));
+    }
+    void SetMaximum(std::uint32_t maximum) override {
+        calls.push_back("maximum " + std::to_string(maximum));
+    }
+    void SetPosition(std::uint32_t position) override { positions.push_back(position); }
+    void CloseAfter(std::uint32_t ms) override { calls.push_back("close " + std::to_string(ms)); }
+
+    std::vector<std::string> calls;
+    std::vector<std::uint32_t> positions;
+};
+
+std::vector<DialuxRecord> Records(std::size_t count) {
+    std::vector<DialuxRecord> records;
+    for (std::size_t i = 0; i < count; ++i)
+        records.push_back(
+            {static_cast<std::uint8_t>(60 + i % 150), static_cast<std::uint8_t>(i % 101)});
+    return records;
+}
+
+class DialuxReadoutTest : public test::DialuxRig {
+  protected:
+    // Reads the header as the readout does, then the data.
+    bool Readout() {
+        if (!ReadHeader(session, ui, header)) return false;
+        return ReadLoggerData(session, header, ui, progress, data);
+    }
+    // The memory reads the logger heard after the header's, as (address, count).
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> DataReads() const {
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> reads;
+        const std::vector<std::string> heard = Heard();
+        for (std::size_t i = 2; i < heard.size(); ++i) {
+            const std::string& c = heard[i];
+            if (c.size() != 5 || c[0] != 'E') continue;
+            const auto count = static_cast<std::uint8_t>(c[4]);
+            reads.emplace_back(
+                static_cast<std::uint8_t>(c[2]) << 8 | static_cast<std::uint8_t>(c[3]),
+                count == 0 ? 256 : count);
+        }
+        return reads;
+    }
+
+    DialuxHeader header;
+    RecordingProgress progress;
+    std::string data;
+};
+
+using Reads = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+
+// A stopped logger with its data ending at byte 1000 is read to 1003.
+TEST_F(DialuxReadoutTest, AStoppedLoggerIsReadToItsDataEndAndThreeBytesMore) {
+    logger = test::MakeLogger(DialuxImage().Records(Records(300)));
+    ASSERT_EQ(logger->Memory().EndAddress(), 1000u);
+    ASSERT_TRUE(Readout());
+    EXPECT_EQ(DataReads(), (Reads{{0, 256}, {256, 256}, {512, 256}, {768, 235}}));
+    EXPECT_TRUE(data == Memory().substr(0, 1003));
+    EXPECT_EQ(progress.calls, (std::vector<std::string>{"begin 1003", "close 2000"}));
+    EXPECT_EQ(progress.positions, (std::vector<std::uint32_t>{0, 256, 512, 768, 1003}));
+    EXPECT_TRUE(ui.warnings.empty());
+}
+
+TEST_F(DialuxReadoutTest, AWrappedLoggerIsReadWhole) {
+    logger = test::MakeLogger(DialuxImage().MemoryKB(1).Wrap(true).Records(Records(400)));
+    ASSERT_EQ(logger->Memory().Launch(sim::DialuxMemory::kWrapCount, 2), 1u);
+    ASSERT_TRUE(Readout());
+    EXPECT_TRUE(data == Memory());
+    EXPECT_EQ(DataReads(), (Reads{{0, 256}, {256, 256}, {512, 256}, {768, 256}}));
+}
+
+// While it logs, the readout goes to its write position and then takes what it logged
+// meanwhile; its terminator has moved on by then, which is no power failure.
+TEST_F(DialuxReadoutTest, ALoggingLoggerIsReadWithWhatItLoggedMeanwhile) {
+    constexpr std::uint32_t kNow = 800000000;
+    logger =
+        test::MakeLogger(DialuxImage().Interval(1).StartTime(kNow - 3000).Records(Records(3000)));
+    logger->SetClock(kNow);
+    logger->Resume();
+    ASSERT_EQ(logger->StateFlags(), sim::DialuxLogger::kLogging);
+    ASSERT_TRUE(Readout());
+    const std::vector<std::string> heard = Heard();
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), "M"), 2);
+    EXPECT_EQ(data.size(), session.FDataPointer + 3);
+    // Two records or more were logged during the readout.
+    EXPECT_GE(session.FDataPointer, 400u + 2 * 3000 + 4);
+    // The records as the logger keeps them, up to its terminator; its header's data end
+    // has moved on since the header was read.
+    const std::size_t kept = session.FDataPointer;
+    EXPECT_TRUE(data.substr(400, kept - 400) == Memory().substr(400, kept - 400));
+    EXPECT_EQ(data.substr(kept), "\xFF\xFF\xFF");
+    EXPECT_TRUE(ui.warnings.empty());
+}
+
+// A power failure lost the data pointer: nothing read to it holds a terminator, so the
+// readout warns and reads on in blocks until one comes.
+TEST_F(DialuxReadoutTest, AfterAPowerFailureTheRecordsAreRecovered) {
+    logger = test::MakeLogger(DialuxImage().Records(Records(300)).PowerFailure(true));
+    ASSERT_TRUE(Readout());
+    EXPECT_EQ(ui.warnings,
+              std::vector<std::string>{"Possible logger power failure. Click OK to recover data."});
+    EXPECT_EQ(DataReads(), (Reads{{0, 256}, {256, 147}, {403, 256}, {659, 256}, {915, 256}}));
+    EXPECT_TRUE(data == Memory().substr(0, 1171));
+    EXPECT_EQ(progress.calls,
+              (std::vector<std::string>{"begin 403", "maximum 8192", "close 2000"}));
+    EXPECT_EQ(progress.positions.back(), 8192u);
+}
+
+// A full memory that does not wrap has no terminator: the recovery ends at its end.
+TEST_F(DialuxReadoutTest, TheRecoveryEndsAtTheEndOfMemory) {
+    logger = test::MakeLogger(DialuxImage().MemoryKB(1).Records(Records(400)).PowerFailure(true));
+    ASSERT_TRUE(Readout());
+    EXPECT_TRUE(data == Memory());
+    EXPECT_EQ(ui.warnings.size(), 1u);
+}
+
+TEST_F(DialuxReadoutTest, AReadoutFailsWhenTheLoggerDropsOffTheLine) {
+    logger = test::MakeLogger(DialuxImage().Records(Records(300)), {.dropAfterReads = 4});
+    EXPECT_FALSE(Readout());
+    EXPECT_EQ(session.LinkErrorText(), "Timeout error");
+    EXPECT_EQ(progress.calls.back(), "close 2000");
+    EXPECT_NE(progress.positions.back(), 1003u);
+}
+
+TEST(DialuxDataFileTest, AnImageIsSavedWholeOrNotAtAll) {
+    pallix::test::TempDir dir;
+    applets::test::ScriptedUi ui;
+    const std::string path = dir.File("cellar.dtf");
+    EXPECT_FALSE(WriteDataFile(path, std::string(400, 'h'), ui));
+    EXPECT_EQ(ui.errors, std::vector<std::string>{"Datafile corrupted"});
+    EXPECT_FALSE(std::ifstream(path).good());
+
+    const std::string image = std::string(400, 'h') + "\x50\x32\xFF";
+    ASSERT_TRUE(WriteDataFile(path, image, ui));
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), image);
+
+    ui.errors.clear();
+    const std::string nowhere = dir.File("missing/cellar.dtf");
+    EXPECT_FALSE(WriteDataFile(nowhere, image, ui));
+    EXPECT_EQ(ui.errors, std::vector<std::string>{"Error writing to file " + nowhere});
+}
+
+}  // namespace
+}  // namespace pallix::applets::dialux
