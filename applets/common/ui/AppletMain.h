@@ -121,6 +121,29 @@ class TAppletMain : public QMainWindow {
     // The main window's logo picture.
     QPixmap Logo() const;
 
+    // What the logger commands of both applets use.
+    // Shows the launch result window and waits until its buttons hide it.
+    void WaitForResultWindow();
+    // The readout's save dialog ("Off-load Logger") with its close check; false when
+    // cancelled.
+    bool ChooseReadoutFile(const std::string& proposal, std::string& path);
+    // Writes FReadoutData, which must hold more than the header's bytes.
+    bool WriteDataFile(const std::string& path, std::size_t headerSize);
+    // The readout's file name: the launch description made safe, then by the options the
+    // serial number, the deployment number as stored and the time of day.
+    std::string ReadoutFileName(const std::string& description, std::uint32_t serial,
+                                int deployment, const std::tm& localNow) const;
+    // The export's open dialog, starting at path when one is given; false when cancelled.
+    bool ChooseSourceFile(std::string& path);
+    // The export's save dialog for the text of source, in the export folder; false when
+    // cancelled.
+    bool ChooseTargetFile(const std::string& source, std::string& target);
+    // After a good export from the menu, the folders follow the two files.
+    void RememberExportFolders(const std::string& source, const std::string& target);
+    // The confirmation window's success text, waiting for its OK; then the chart when the
+    // export fed it.
+    void ConfirmExport();
+
     bool FFirstShow = true;
     std::string FPortName;
     std::vector<std::string> FPortList;
@@ -194,28 +217,6 @@ class TAppletMain : public QMainWindow {
     // Opens FPortName; on failure the port dialog, then an error when still closed. False
     // when the port stays closed.
     bool OpenPortOrAsk(const std::string& noPortText);
-
-    // Shows the launch result window and waits until its buttons hide it.
-    void WaitForResultWindow();
-    // The readout's save dialog ("Off-load Logger") with its close check; false when
-    // cancelled.
-    bool ChooseReadoutFile(const std::string& proposal, std::string& path);
-    // Writes FReadoutData, which must hold more than the header's bytes.
-    bool WriteDataFile(const std::string& path, std::size_t headerSize);
-    // The readout's file name: the launch description made safe, then by the options the
-    // serial number, the deployment number as stored and the time of day.
-    std::string ReadoutFileName(const std::string& description, std::uint32_t serial,
-                                int deployment, const std::tm& localNow) const;
-    // The export's open dialog, starting at path when one is given; false when cancelled.
-    bool ChooseSourceFile(std::string& path);
-    // The export's save dialog for the text of source, in the export folder; false when
-    // cancelled.
-    bool ChooseTargetFile(const std::string& source, std::string& target);
-    // After a good export from the menu, the folders follow the two files.
-    void RememberExportFolders(const std::string& source, const std::string& target);
-    // The confirmation window's success text, waiting for its OK; then the chart when the
-    // export fed it.
-    void ConfirmExport();
 
   private:
     class CommandScope;
