@@ -1,6 +1,7 @@
 #include "applets/common/ui/VersionInfo.h"
 
 #include <atomic>
+#include <cctype>
 #include <cstdio>
 
 #include "platform/qt/Windows1252.h"
@@ -50,6 +51,26 @@ void TVersionInfo::SetLabel(Value value, QLabel* label) {
 void TVersionInfo::Loaded() {
     for (int i = 0; i < kValueCount; ++i)
         if (labels_[i]) labels_[i]->setText(platform::FromWindows1252(values_[i]));
+}
+
+VersionResource AppletVersionResource(const char* description, const char* internalName,
+                                      const char* productName, const char* productVersion) {
+    VersionResource r;
+    r.translations = {{0x0409, 0x04E4}};
+    const std::string base = TVersionInfo::BasePath(r.translations.front()) + "\\";
+    const std::string version = productVersion;
+    std::string program = internalName;
+    for (char& c : program) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    r.values = {
+        {base + "CompanyName", "Tulka Computer Corporation"},
+        {base + "FileDescription", description},
+        {base + "FileVersion", version + ".0"},
+        {base + "InternalName", internalName},
+        {base + "OriginalFilename", program},
+        {base + "ProductName", productName},
+        {base + "ProductVersion", version},
+    };
+    return r;
 }
 
 }  // namespace pallix::applets

@@ -28,6 +28,10 @@ struct VersionResource {
 // The running program's block (not owned; null: the program has none).
 const VersionResource* ProgramVersionResource();
 void SetProgramVersionResource(const VersionResource* resource);
+// An applet's version resource as its program file would carry it: U.S. English,
+// Windows-1252; the file version is the product version with ".0".
+VersionResource AppletVersionResource(const char* description, const char* internalName,
+                                      const char* productName, const char* productVersion);
 
 class TVersionInfo {
   public:

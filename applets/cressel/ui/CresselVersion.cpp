@@ -3,22 +3,8 @@
 namespace pallix::applets {
 
 const VersionResource& CresselVersionResource() {
-    // U.S. English, Windows-1252.
-    static const VersionResource resource = [] {
-        VersionResource r;
-        r.translations = {{0x0409, 0x04E4}};
-        const std::string base = TVersionInfo::BasePath(r.translations.front()) + "\\";
-        r.values = {
-            {base + "CompanyName", "Tulka Computer Corporation"},
-            {base + "FileDescription", "Launch/Readout Software for Vexo Cressel"},
-            {base + "FileVersion", "2.0.2.0"},
-            {base + "InternalName", "Cressel"},
-            {base + "OriginalFilename", "cressel"},
-            {base + "ProductName", "Vexo Cressel"},
-            {base + "ProductVersion", "2.0.2"},
-        };
-        return r;
-    }();
+    static const VersionResource resource = AppletVersionResource(
+        "Launch/Readout Software for Vexo Cressel", "Cressel", "Vexo Cressel", "2.0.2");
     return resource;
 }
 
