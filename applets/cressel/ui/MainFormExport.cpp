@@ -1,13 +1,10 @@
 // Cressel's text export of a data file, from the Export command or a file named on the
 // command line.
-#include <QDir>
-#include <QFileInfo>
 
 #include "applets/cressel/DataExport.h"
 #include "applets/cressel/ui/MainForm.h"
 #include "platform/qt/LocaleInfo.h"
 #include "platform/qt/UiServices.h"
-#include "services/FileOpenSaveDlg.h"
 
 namespace pallix::applets {
 

@@ -1,17 +1,13 @@
 // Cressel's three logger commands: status, launch and readout, each finding the logger,
 // checking its model and reading its header first.
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
-#include <cerrno>
 
 #include "applets/common/Utilities.h"
 #include "applets/cressel/ui/MainForm.h"
 #include "platform/DateTimeFormat.h"
-#include "platform/FileIO.h"
 #include "platform/qt/UiServices.h"
 #include "platform/qt/Windows1252.h"
-#include "services/FileOpenSaveDlg.h"
 
 namespace pallix::applets {
 
