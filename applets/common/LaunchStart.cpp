@@ -70,4 +70,38 @@ bool PrepareLaunch(const HeaderImage& header, int blockSize, LoggerCommands& com
     return true;
 }
 
+bool WriteLaunchPieces(const HeaderImage& header, LoggerCommands& commands,
+                       std::span<const LaunchPiece> pieces, std::string& failure) {
+    bool failed = false;
+    for (const auto& [offset, count] : pieces) {
+        const int position = header.LaunchBlockPos(offset);
+        const std::string bytes = header.FHeader.substr(static_cast<std::size_t>(position),
+                                                        static_cast<std::size_t>(count));
+        if (!commands.WriteMemory(static_cast<std::uint32_t>(position), bytes)) {
+            failed = true;
+            failure = commands.LinkErrorText();
+        }
+    }
+    return !failed;
+}
+
+bool WriteDataTerminator(const HeaderImage& header, LoggerCommands& commands,
+                         LaunchResult& result) {
+    if (commands.WriteMemory(header.FDataStart, std::string("\xFF\xFF", 2))) return true;
+    result.ShowError("Error writing datafile terminator:\r\n" + commands.LinkErrorText(), true);
+    return false;
+}
+
+void StartOrHold(LoggerCommands& commands, StartMode start, LaunchResult& result) {
+    if (start == StartMode::Hold) {
+        commands.SendRelease();
+        result.ShowConfirmation("Logger on hold for launch", true);
+    } else if (commands.StartLogging()) {
+        commands.SendRelease();
+        result.ShowConfirmation("Logger launched", true);
+    } else {
+        result.ShowError("Error launching:\r\n" + commands.LinkErrorText(), true);
+    }
+}
+
 }  // namespace pallix::applets

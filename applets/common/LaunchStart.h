@@ -4,8 +4,11 @@
 
 #include <cstdint>
 #include <ctime>
+#include <span>
 #include <string>
+#include <utility>
 
+#include "applets/common/AppletUi.h"
 #include "applets/common/HeaderImage.h"
 #include "applets/common/LoggerCommands.h"
 #include "platform/LocalTime.h"
@@ -40,5 +43,21 @@ struct LaunchTimes {
 bool PrepareLaunch(const HeaderImage& header, int blockSize, LoggerCommands& commands,
                    const StartChoices& choices, platform::CalTime utcNow, LaunchTimes& times,
                    std::string& why);
+
+// A piece of the launch block as the logger takes it: offset in the block and byte count.
+using LaunchPiece = std::pair<int, int>;
+
+// Writes the pieces, each at the logger address of its place in the header. All are tried;
+// false when one failed, with failure the link's text of the last that did.
+bool WriteLaunchPieces(const HeaderImage& header, LoggerCommands& commands,
+                       std::span<const LaunchPiece> pieces, std::string& failure);
+
+// The end mark of the empty data area, two 0xFF bytes at its start; on failure the result
+// window shows why.
+bool WriteDataTerminator(const HeaderImage& header, LoggerCommands& commands, LaunchResult& result);
+
+// The last step of a launch: a logger put on hold is released; any other is started, then
+// released. The outcome goes into the result window.
+void StartOrHold(LoggerCommands& commands, StartMode start, LaunchResult& result);
 
 }  // namespace pallix::applets

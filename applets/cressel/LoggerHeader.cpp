@@ -91,40 +91,19 @@ void LaunchLogger(LoggerHeader& header, HeaderCommands& commands, const LaunchCh
     result.ShowConfirmation("Launching logger", false);
 
     // Five pieces the logger takes at a time, together +0 to +66.
-    static constexpr std::array<std::pair<int, int>, 5> kPieces{
+    static constexpr std::array<LaunchPiece, 5> kPieces{
         {{0, 12}, {12, 10}, {22, 16}, {38, 16}, {54, 13}}};
-    bool failed = false;
     std::string failure;
-    for (const auto& [offset, count] : kPieces) {
-        const int position = header.LaunchBlockPos(offset);
-        const std::string bytes = header.FHeader.substr(static_cast<std::size_t>(position),
-                                                        static_cast<std::size_t>(count));
-        if (!commands.WriteMemory(static_cast<std::uint32_t>(position), bytes)) {
-            failed = true;
-            failure = commands.LinkErrorText();
-        }
-    }
-    if (failed) {
+    if (!WriteLaunchPieces(header, commands, kPieces, failure)) {
         result.ShowError("Error writing header to logger:\r\n" + failure, true);
         return;
     }
-    if (!commands.WriteMemory(header.FDataStart, std::string("\xFF\xFF", 2))) {
-        result.ShowError("Error writing datafile terminator:\r\n" + commands.LinkErrorText(), true);
-        return;
-    }
+    if (!WriteDataTerminator(header, commands, result)) return;
     if (choices.HostSetsClock && !commands.SetClock()) {
         result.ShowError("Error setting logger clock:\r\n" + commands.LinkErrorText(), true);
         return;
     }
-    if (choices.Start == StartMode::Hold) {
-        commands.SendRelease();
-        result.ShowConfirmation("Logger on hold for launch", true);
-    } else if (commands.StartLogging()) {
-        commands.SendRelease();
-        result.ShowConfirmation("Logger launched", true);
-    } else {
-        result.ShowError("Error launching:\r\n" + commands.LinkErrorText(), true);
-    }
+    StartOrHold(commands, choices.Start, result);
 }
 
 }  // namespace pallix::applets

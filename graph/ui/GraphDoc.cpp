@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -25,6 +24,7 @@
 #include "graph/ui/GraphHost.h"
 #include "graph/ui/SelectSeriesDlg.h"
 #include "platform/qt/UiServices.h"
+#include "platform/qt/WaitCursor.h"
 #include "platform/qt/Windows1252.h"
 #include "services/FileOpenSaveDlg.h"
 
@@ -33,15 +33,6 @@ namespace pallix {
 namespace {
 
 std::string NativePath(const QString& path) { return QFile::encodeName(path).toStdString(); }
-
-// The wait cursor for the life of a scope, however it is left.
-class WaitCursor {
-  public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 // The file closed when the scope is left.
 struct FileCloser {
@@ -176,7 +167,7 @@ bool CGraphDoc::OnOpenDocument(const QString& path) {
             return false;
         }
 
-        WaitCursor wait;
+        platform::WaitCursor wait;
         std::unique_ptr<LGView> graph = BuildGraphView(*image, *array);
         if (!graph || !graph->GetSeriesGroup()) {
             // Every enabled measurement gives a series, so this is no choice of the user's.

@@ -13,6 +13,17 @@ QLabel* NewValueLabel(QWidget* parent) {
     return label;
 }
 
+QProgressBar* NewBatteryGauge(QWidget* parent) {
+    auto* gauge = new QProgressBar(parent);
+    gauge->setRange(0, 100);
+    gauge->setValue(100);
+    gauge->setTextVisible(false);
+    gauge->setStyleSheet(
+        QStringLiteral("QProgressBar { background: red; border: 1px solid gray; }"
+                       "QProgressBar::chunk { background: #00c000; }"));
+    return gauge;
+}
+
 QString ClockText(platform::CalTime utc, bool local, const std::string& format) {
     const platform::CalTime shown = utc + (local ? platform::UtcOffsetAt(GetUtcNow()) : 0);
     std::tm tm{};

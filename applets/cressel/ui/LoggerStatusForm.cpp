@@ -93,13 +93,7 @@ TLoggerStatus::TLoggerStatus(CresselSession& session, const LoggerHeader& header
 
     GroupBox10 = new QGroupBox(QStringLiteral("Battery"), this);
     GroupBox10->installEventFilter(this);
-    BatteryGauge = new QProgressBar(GroupBox10);
-    BatteryGauge->setRange(0, 100);
-    BatteryGauge->setValue(100);
-    BatteryGauge->setTextVisible(false);
-    BatteryGauge->setStyleSheet(
-        QStringLiteral("QProgressBar { background: red; border: 1px solid gray; }"
-                       "QProgressBar::chunk { background: #00c000; }"));
+    BatteryGauge = NewBatteryGauge(GroupBox10);
     DefectiveLabel = new QLabel(QStringLiteral("Possible Battery Fault"), GroupBox10);
     DefectiveLabel->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
     DefectiveLabel->hide();

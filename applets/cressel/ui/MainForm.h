@@ -90,7 +90,6 @@ class TMain : public TAppletMain, public CresselSession {
     void ShowLoggerStatus();
     // One pass of the launch sequence; its outcome is left in the result window.
     void LaunchPass();
-    void StartWithExistingSettings();
     // The bytes up to the logger's write position and the terminator after it.
     std::uint32_t WritePositionCount() const;
     // The target, the units and the conversion; the folders follow unless kept.

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "applets/common/Utilities.h"
+#include "applets/common/ui/LaunchPass.h"
 #include "applets/cressel/ui/MainForm.h"
 #include "platform/DateTimeFormat.h"
 #include "platform/qt/UiServices.h"
@@ -15,7 +16,6 @@ namespace {
 
 constexpr const char* kNotCressel = "Logger is not a Vexo Cressel";
 constexpr const char* kHeaderError = "Error reading logger header";
-constexpr const char* kLaunchCanceled = "Launch canceled";
 constexpr int kCressel = 1;
 constexpr std::uint8_t kUnknownModel = 0xFF;
 
@@ -57,15 +57,11 @@ bool TMain::ShowHeaderInLaunchDialog() {
     if (Header.FHeader.empty()) return false;
     const HeaderFields fields = Header.Fields();
     TLaunchDialog& dialog = *LaunchDialog;
-    dialog.ProductNameLabel->setText(platform::FromWindows1252(fields.productName));
-    dialog.DescriptionStringLabel->setText(platform::FromWindows1252(fields.description));
-    dialog.PartNumberLabel->setText(platform::FromWindows1252(fields.partNumber));
-    dialog.SerialNumberLabel->setText(QString::number(fields.serialNumber));
-    dialog.DeploymentNumberLabel->setText(QString::number(fields.ShownDeploymentNumber()));
-    dialog.LaunchDescriptionEdit->setText(platform::FromWindows1252(fields.launchDescription));
     Header.UpdateDerivedFields();
-    dialog.MemorySizeLabel->setText(QString::number(Header.FMemorySize));
-    dialog.WrapCheckBox->setChecked(fields.wrap);
+    dialog.ShowLoggerInformation({fields.productName, fields.description, fields.partNumber,
+                                  fields.serialNumber, fields.ShownDeploymentNumber(),
+                                  fields.launchDescription, Header.FMemorySize, fields.wrap,
+                                  fields.intervalSeconds});
     dialog.StealthCheckBox->setChecked(fields.stealth);
     if (ReadBattery()) {
         dialog.BatteryGauge->setValue(FBatteryPercent);
@@ -73,9 +69,6 @@ bool TMain::ShowHeaderInLaunchDialog() {
     } else {
         dialog.DefectiveLabel->hide();
     }
-    dialog.Edit2->setText(QString::number(fields.intervalHours));
-    dialog.Edit3->setText(QString::number(fields.intervalMinutes));
-    dialog.Edit4->setText(QString::number(fields.intervalSecondsPart));
     return true;
 }
 
@@ -97,7 +90,6 @@ void TMain::Status1Click() {
 
 void TMain::LaunchPass() {
     TMultiLaunchConfirmationDialog& result = *MultiLaunchConfirmationDialog;
-    TLaunchDialog& dialog = *LaunchDialog;
     result.hide();
     if (!FindLogger("Launch", true)) return;
     ReadNistInformation();
@@ -105,67 +97,21 @@ void TMain::LaunchPass() {
         result.ShowError(kHeaderError, true);
         return;
     }
-    bool stopFirst = false;
-    const auto statusOnly = [&] {
-        ShowLoggerStatus();
-        result.ShowConfirmation("Status shown", true);
+    const LaunchState state = IsLogging()  ? LaunchState::Logging
+                              : IsOnHold() ? LaunchState::OnHold
+                                           : LaunchState::Stopped;
+    LaunchPassSteps steps;
+    steps.StopLogging = [this] { return StopLogging(); };
+    steps.ShowStatus = [this] { ShowLoggerStatus(); };
+    steps.LaunchLogger = [this, &result] {
+        LaunchLogger(Header, *this, LaunchDialog->Choices(FHostSetsClock), result, *Ui,
+                     GetUtcNow());
     };
-    if (IsLogging()) {
-        const int answer = platform::CurrentUi().ExecDialog(*AlreadyLaunchedQueryForm);
-        if (answer == 6) return statusOnly();
-        if (answer != 1) return result.ShowConfirmation(kLaunchCanceled, true);
-        stopFirst = true;
-    } else if (IsOnHold()) {
-        const int answer = platform::CurrentUi().ExecDialog(*HoldForLaunchQuery);
-        if (answer == 6) return statusOnly();
-        if (answer == 4) return StartWithExistingSettings();
-        if (answer != 1) return result.ShowConfirmation(kLaunchCanceled, true);
-        stopFirst = true;
-    }
-
-    const platform::CalTime now = GetUtcNow();
-    std::tm local{};
-    platform::ToLocal(now, local);
-    dialog.SetPickerDateTime(local);
-    dialog.LocalTimeShown = true;
-    dialog.ImmediateRadioButton->setChecked(true);
-    dialog.HostSetsLoggerClockCheckBox->setChecked(true);
-    if (platform::CurrentUi().ExecDialog(dialog) != 1)
-        return result.ShowConfirmation(kLaunchCanceled, true);
-
-    FHostSetsClock = dialog.HostSetsLoggerClockCheckBox->isChecked();
-    if (FShowLaunchWarning) {
-        const int answer = platform::CurrentUi().ExecDialog(*LaunchWarningDialog);
-        if (LaunchWarningDialog->NeverShowAgainCheckBox->isChecked()) FShowLaunchWarning = false;
-        // No leaves the logger as it is. The result window would otherwise show whatever
-        // it held, perhaps without a button to close it.
-        if (answer != 6) return result.ShowConfirmation(kLaunchCanceled, true);
-    }
-    if (stopFirst && !StopLogging())
-        return result.ShowError("Error stopping logger\r\nLogger not launched", true);
-    LaunchLogger(Header, *this, dialog.Choices(FHostSetsClock), result, *Ui, GetUtcNow());
-}
-
-void TMain::StartWithExistingSettings() {
-    TMultiLaunchConfirmationDialog& result = *MultiLaunchConfirmationDialog;
-    result.ShowConfirmation("Launching logger", false);
-    result.show();
-    if (StartLogging()) {
-        SendRelease();
-        result.ShowConfirmation("Logger launched", true);
-    } else {
-        result.ShowError("Error launching:\r\n" + LinkErrorText(), true);
-    }
+    ContinueLaunchPass(*this, *LaunchDialog, *this, state, steps);
 }
 
 void TMain::Launch1Click() {
-    TLaunchDialog& dialog = *LaunchDialog;
-    dialog.RepeatLaunch = false;
-    dialog.SettingsStored = false;
-    do {
-        LaunchPass();
-        WaitForResultWindow();
-    } while (dialog.RepeatLaunch && !Closing());
+    RunLaunchSequence(*this, *LaunchDialog, [this] { LaunchPass(); });
 }
 
 bool TMain::ReadMemoryRange(std::uint32_t start, std::uint32_t count, bool showProgress) {
