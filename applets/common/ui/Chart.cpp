@@ -200,9 +200,21 @@ class SeriesPane : public LGSeries {
                   static_cast<std::uint16_t>(c.blue() * 257)});
         SetShowLines(series.LineVisible());
         SetShowMarkers(series.PointerVisible());
-        SetMarkerShape(series.PointerFilled() ? kShapeCircle : kShapeHollowCircle);
+        if (series.PointerStyle() == TChartSeries::Style::SmallDot)
+            SetMarkerShape(kShapeDot);
+        else
+            SetMarkerShape(series.PointerFilled() ? kShapeCircle : kShapeHollowCircle);
         SetMarkerSize(static_cast<std::uint16_t>(series.PointerSize()));
         SetName(Latin(series.Title()).c_str());
+        if (series.PointerColor() != series.Color()) markColor_ = series.PointerColor();
+        markFilled_ = series.PointerFilled();
+    }
+
+    void DrawMarkers() override {
+        InMarkColor([this] { LGSeries::DrawMarkers(); });
+    }
+    void PrintMarkers() override {
+        InMarkColor([this] { LGSeries::PrintMarkers(); });
     }
 
     void Draw() override {
@@ -230,9 +242,27 @@ class SeriesPane : public LGSeries {
     }
 
   private:
+    // The marks in a colour of their own, with a clear brush unless filled.
+    template <class Draw>
+    void InMarkColor(Draw draw) {
+        QPainter* dc = GetDC();
+        if (!dc || !markColor_.isValid()) return draw();
+        const QPen pen = dc->pen();
+        const QBrush brush = dc->brush();
+        QPen marked = pen;
+        marked.setColor(markColor_);
+        dc->setPen(marked);
+        dc->setBrush(markFilled_ ? QBrush(markColor_) : QBrush(Qt::NoBrush));
+        draw();
+        dc->setPen(pen);
+        dc->setBrush(brush);
+    }
+
     int lineWidth_;
     bool flipX_;
     bool flipY_;
+    QColor markColor_;
+    bool markFilled_ = true;
 };
 
 TChartRect ToChartRect(const LGRect& r) { return {r.left, r.top, r.right, r.bottom}; }
@@ -363,6 +393,21 @@ void TChartSeries::SetPointer(int size, bool filled) {
     chart_.Invalidate();
 }
 
+void TChartSeries::SetPointerStyle(Style style) {
+    pointerStyle_ = style;
+    chart_.Invalidate();
+}
+
+void TChartSeries::SetPointerColor(const QColor& color) {
+    pointerColor_ = color;
+    chart_.Invalidate();
+}
+
+void TChartSeries::SetOnRightAxis(bool right) {
+    onRightAxis_ = right;
+    chart_.Invalidate();
+}
+
 void TChartSeries::SetTitle(const QString& title) {
     title_ = title;
     chart_.Invalidate();
@@ -411,8 +456,11 @@ void TChart::SetLegendVisible(bool visible) {
 }
 
 bool TChart::DataRange(const TChartAxis& axis, double& min, double& max) const {
+    if (&axis == &TopAxis) return false;
+    const bool right = &axis == &RightAxis;
     bool any = false;
     for (const auto& s : series_) {
+        if (!axis.Horizontal() && s->OnRightAxis() != right) continue;
         double lo = 0, hi = 0;
         const bool has = axis.Horizontal() ? s->XRange(lo, hi) : s->YRange(lo, hi);
         if (!has) continue;
@@ -420,7 +468,7 @@ bool TChart::DataRange(const TChartAxis& axis, double& min, double& max) const {
         max = any ? std::max(max, hi) : hi;
         any = true;
     }
-    return any && (&axis == &LeftAxis || &axis == &BottomAxis);
+    return any;
 }
 
 TChartRect TChart::ChartRect() {
@@ -436,8 +484,9 @@ TChartRect TChart::LegendRect() {
 }
 
 void TChart::ZoomRect(const TChartRect& r) {
-    if (LeftAxis.Visible())
-        LeftAxis.SetMinMax(LeftAxis.CalcPosPoint(r.Bottom), LeftAxis.CalcPosPoint(r.Top));
+    for (TChartAxis* axis : {&LeftAxis, &RightAxis})
+        if (axis->Visible())
+            axis->SetMinMax(axis->CalcPosPoint(r.Bottom), axis->CalcPosPoint(r.Top));
     if (BottomAxis.Visible())
         BottomAxis.SetMinMax(BottomAxis.CalcPosPoint(r.Left), BottomAxis.CalcPosPoint(r.Right));
     zoomed_ = true;
@@ -474,25 +523,34 @@ void TChart::Render(QPainter& painter, const QRect& rect, bool screen) {
     else
         bottom = new AxisPane<LGValueAxis>(*this, BottomAxis, kSideBottom, BottomAxis.Minimum(),
                                            BottomAxis.Maximum());
+    AxisPane<LGValueAxis>* right = nullptr;
+    if (RightAxis.Visible())
+        right = new AxisPane<LGValueAxis>(*this, RightAxis, kSideRight, RightAxis.Minimum(),
+                                          RightAxis.Maximum());
     view.AddPane(left);
+    if (right) view.AddPane(right);
     view.AddPane(&bottom->Pane());
     auto* legend = new LGLegend();
     view.AddPane(legend);
     view.SetShowLegend(legendVisible_);
     for (const auto& s : series_) {
-        auto* pane = new SeriesPane(*s, BottomAxis.Inverted, LeftAxis.Inverted);
+        const bool onRight = s->OnRightAxis() && right;
+        auto* pane = new SeriesPane(*s, BottomAxis.Inverted,
+                                    onRight ? RightAxis.Inverted : LeftAxis.Inverted);
         pane->SetAxis(0, &bottom->Pane());
-        pane->SetAxis(1, left);
+        pane->SetAxis(1, onRight ? static_cast<LGAxis*>(right) : left);
         view.AddPane(pane);
     }
     view.SetDC(&painter);
     view.ApplyAxisRange(left);
+    if (right) view.ApplyAxisRange(right);
     view.ApplyAxisRange(&bottom->Pane());
     view.SetRect({static_cast<std::int16_t>(rect.top() + MarginTop),
                   static_cast<std::int16_t>(rect.left() + MarginLeft),
                   static_cast<std::int16_t>(rect.bottom() - MarginBottom),
                   static_cast<std::int16_t>(rect.right() - MarginRight)});
     left->PrepareLabels();
+    if (right) right->PrepareLabels();
     bottom->PrepareLabels();
     if (OnBeforeDrawAxes) OnBeforeDrawAxes();
     view.Draw();
@@ -516,8 +574,17 @@ void TChart::Render(QPainter& painter, const QRect& rect, bool screen) {
     BottomAxis.PosAxis = b.GetRect().top;
     BottomAxis.PosLabels = b.GetRect().top + kLabelGap;
     BottomAxis.PosTitle = b.GetRect().bottom - h;
-    // Axes without series: at the plot's edges, nothing beside them.
-    RightAxis.PosAxis = RightAxis.PosLabels = RightAxis.PosTitle = plot.right;
+    if (right) {
+        right->GetRange(min, max);
+        RightAxis.Drawn(min, max, plot.top, plot.bottom);
+        const LGRect r = right->GetRect();
+        RightAxis.PosAxis = r.left;
+        RightAxis.PosLabels = r.left + kLabelGap;
+        RightAxis.PosTitle = r.right - 1;
+    } else {
+        // Not drawn: at the plot's edge, nothing beside it.
+        RightAxis.PosAxis = RightAxis.PosLabels = RightAxis.PosTitle = plot.right;
+    }
     TopAxis.PosAxis = TopAxis.PosLabels = TopAxis.PosTitle = plot.top;
 }
 

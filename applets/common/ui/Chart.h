@@ -38,7 +38,7 @@ class TChartAxis {
     TChartAxis(TChart& chart, Position position, bool visible);
 
     bool Horizontal() const { return position_ == kTop || position_ == kBottom; }
-    // An axis with series on it: the left and bottom ones.
+    // Drawn: the left and bottom ones, and the right one when series are drawn against it.
     bool Visible() const { return visible_; }
     void SetVisible(bool visible);
 
@@ -94,6 +94,9 @@ class TChartAxis {
 
 class TChartSeries {
   public:
+    // The point marks' shape: a circle of the pointer's size, or a dot of 3 x 3 pixels.
+    enum class Style { Circle, SmallDot };
+
     explicit TChartSeries(TChart& chart) : chart_(chart) {}
 
     void AddXY(double x, double y);
@@ -118,6 +121,14 @@ class TChartSeries {
     void SetPointer(int size, bool filled);
     int PointerSize() const { return pointerSize_; }
     bool PointerFilled() const { return pointerFilled_; }
+    Style PointerStyle() const { return pointerStyle_; }
+    void SetPointerStyle(Style style);
+    // The marks' colour; the line's while none is set.
+    QColor PointerColor() const { return pointerColor_.isValid() ? pointerColor_ : color_; }
+    void SetPointerColor(const QColor& color);
+    // Drawn against the right axis rather than the left.
+    bool OnRightAxis() const { return onRightAxis_; }
+    void SetOnRightAxis(bool right);
     QString Title() const { return title_; }
     void SetTitle(const QString& title);
 
@@ -131,6 +142,9 @@ class TChartSeries {
     bool pointerVisible_ = false;
     int pointerSize_ = 2;
     bool pointerFilled_ = true;
+    Style pointerStyle_ = Style::Circle;
+    QColor pointerColor_;
+    bool onRightAxis_ = false;
     QString title_;
 };
 

@@ -263,7 +263,8 @@ class TDataChart::CrosshairPause {
     bool on_;
 };
 
-TDataChart::TDataChart(QWidget* parent) : QWidget(parent, Qt::Window) {
+TDataChart::TDataChart(QWidget* parent, Variant variant)
+    : QWidget(parent, Qt::Window), variant_(variant) {
     setWindowTitle(QStringLiteral("Chart"));
     resize(696, 480);
     auto* layout = new QVBoxLayout(this);
@@ -292,7 +293,8 @@ TDataChart::TDataChart(QWidget* parent) : QWidget(parent, Qt::Window) {
     ToolButton3 = ToolBar1->addSeparator();
     LegendToolButton =
         tool("Toggle Legend", Glyph::Legend, true, &TDataChart::LegendToolButtonClick);
-    GridToolButton = tool("Toggle Grid", Glyph::Grid, true, &TDataChart::GridToolButtonClick);
+    GridToolButton =
+        tool("Toggle Grid", Glyph::Grid, !Humidity(), &TDataChart::GridToolButtonClick);
     CrosshairToolButton =
         tool("Show Crosshairs", Glyph::Crosshair, true, &TDataChart::CrosshairToolButtonClick);
     ToolButton6 = ToolBar1->addSeparator();
@@ -313,18 +315,23 @@ TDataChart::TDataChart(QWidget* parent) : QWidget(parent, Qt::Window) {
     Chart1 = new TChart(true, this);
     Chart1->SetTitleVisible(false);
     Chart1->SetLegendVisible(false);
-    Chart1->BottomAxis.LabelsAngle = 90;
-    Chart1->BottomAxis.LabelsMultiLine = true;
+    if (!Humidity()) {
+        Chart1->BottomAxis.LabelsAngle = 90;
+        Chart1->BottomAxis.LabelsMultiLine = true;
+    }
     layout->addWidget(Chart1, 1);
 
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setSizeGripEnabled(false);
-    const int widths[] = {150, 75, 150, 150, 50};
-    for (std::size_t i = 0; i < StatusPanels.size(); ++i) {
-        StatusPanels[i] = new QLabel(StatusBar1);
-        StatusPanels[i]->setFixedWidth(widths[i]);
-        StatusPanels[i]->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-        StatusBar1->addWidget(StatusPanels[i]);
+    // The humidity logger's window has a panel for the right axis's read-out.
+    const std::vector<int> widths = Humidity() ? std::vector<int>{150, 75, 75, 150, 150, 50}
+                                               : std::vector<int>{150, 75, 150, 150, 50};
+    for (const int width : widths) {
+        auto* panel = new QLabel(StatusBar1);
+        panel->setFixedWidth(width);
+        panel->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+        StatusBar1->addWidget(panel);
+        StatusPanels.push_back(panel);
     }
     layout->addWidget(StatusBar1);
 
@@ -342,10 +349,12 @@ TDataChart::TDataChart(QWidget* parent) : QWidget(parent, Qt::Window) {
     SaveDialog1->setDefaultSuffix(QLatin1String(kSaveExtension));
     SaveDialog1->setNameFilters(FilterToNameFilters(QString::fromLatin1(kSaveFilter)));
 
-    YAxisSettingsDialog = std::make_unique<TYAxisSettingsDialog>();
-    XAxisSettingsDialog = std::make_unique<TXAxisSettingsDialog>();
-    CalendarDialog = std::make_unique<TCalendarDialog>();
-    XAxisSettingsDialog->CalendarDialog = CalendarDialog.get();
+    if (!Humidity()) {
+        YAxisSettingsDialog = std::make_unique<TYAxisSettingsDialog>();
+        XAxisSettingsDialog = std::make_unique<TXAxisSettingsDialog>();
+        CalendarDialog = std::make_unique<TCalendarDialog>();
+        XAxisSettingsDialog->CalendarDialog = CalendarDialog.get();
+    }
 
     ShowMessage = [this](const QString& text) { ShowSimpleMessage(this, text); };
 
@@ -362,16 +371,16 @@ TDataChart::TDataChart(QWidget* parent) : QWidget(parent, Qt::Window) {
     Chart1->OnClickLegend = [this](Qt::MouseButton b, Qt::KeyboardModifiers s, int x, int y) {
         Chart1ClickLegend(b, s, x, y);
     };
-    Chart1->OnClickBackground = [this](Qt::MouseButton b, Qt::KeyboardModifiers s, int x, int y) {
-        Chart1ClickBackground(b, s, x, y);
-    };
+    if (!Humidity())
+        Chart1->OnClickBackground = [this](Qt::MouseButton b, Qt::KeyboardModifiers s, int x,
+                                           int y) { Chart1ClickBackground(b, s, x, y); };
     Chart1->OnGetAxisLabel = [this](TChartAxis& axis, double value, QString& text) {
         Chart1GetAxisLabel(axis, value, text);
     };
     Chart1->OnBeforeDrawAxes = [this] { Chart1BeforeDrawAxes(); };
     Chart1->OnAfterDraw = [this] {
         marks_.clear();
-        Chart1AfterDraw();
+        if (!Humidity()) Chart1AfterDraw();
     };
     Chart1->OnPaintOverlay = [this](QPainter& painter) { DrawOverlay(painter); };
 
@@ -403,6 +412,45 @@ bool TDataChart::AddPoint(double dateTime, double value) {
     Chart1->Series(0).AddXY(GraphTimeFromDateTime(dateTime), value);
     return true;
 }
+
+namespace {
+
+// Small dots in the line's colour, shown.
+void MarkWithDots(TChartSeries& series) {
+    series.SetPointerStyle(TChartSeries::Style::SmallDot);
+    series.SetPointer(3, true);
+    series.SetPointerColor(QColor());
+    series.SetPointerVisible(true);
+}
+
+}  // namespace
+
+void TDataChart::ResetChart(const std::string& title, const std::string& leftAxisTitle,
+                            const std::string& rightAxisTitle) {
+    ResetChart(title, leftAxisTitle);
+    TChartSeries& temperature = Chart1->Series(0);
+    temperature.SetTitle(QString::fromStdString(leftAxisTitle));
+    TChartSeries& humidity = Chart1->AddSeries();
+    humidity.SetColor(QColor(0, 128, 0));
+    humidity.SetTitle(QString::fromStdString(rightAxisTitle));
+    humidity.SetOnRightAxis(true);
+    for (TChartSeries* series : {&temperature, &humidity}) MarkWithDots(*series);
+    Chart1->RightAxis.Title = QString::fromStdString(rightAxisTitle);
+    Chart1->RightAxis.SetVisible(true);
+}
+
+bool TDataChart::AddHumidityPoint(double dateTime, double value) {
+    if (Chart1->SeriesCount() < 2) return false;
+    Chart1->Series(1).AddXY(GraphTimeFromDateTime(dateTime), value);
+    return true;
+}
+
+void TDataChart::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (Humidity()) FormShow();
+}
+
+void TDataChart::FormShow() { gridCycle_ = 0; }
 
 // ---- mouse
 
@@ -438,6 +486,9 @@ void TDataChart::Chart1MouseMove(Qt::KeyboardModifiers, int x, int y) {
             Chart1->update();
             StatusPanels[0]->setText(FormatChartDateTime(Chart1->BottomAxis.CalcPosPoint(x)));
             StatusPanels[1]->setText(QString::asprintf("%.2lf", Chart1->LeftAxis.CalcPosPoint(y)));
+            if (Humidity())
+                StatusPanels[2]->setText(
+                    QString::asprintf("%.0lf", Chart1->RightAxis.CalcPosPoint(y)));
         } else {
             EraseCrosshair();
         }
@@ -462,7 +513,19 @@ void TDataChart::Chart1MouseMove(Qt::KeyboardModifiers, int x, int y) {
         zoomDrawn_ = true;
         Chart1->update();
     }
-    if (panning_) {
+    if (panning_ && Humidity()) {
+        panned_ = true;
+        CrosshairPause pause(*this);
+        for (TChartAxis* axis :
+             {&Chart1->LeftAxis, &Chart1->TopAxis, &Chart1->RightAxis, &Chart1->BottomAxis}) {
+            if (!axis->Visible()) continue;
+            const double offset = axis->Horizontal()
+                                      ? axis->CalcPosPoint(anchorX_) - axis->CalcPosPoint(x)
+                                      : axis->CalcPosPoint(anchorY_) - axis->CalcPosPoint(y);
+            axis->Scroll(offset, true);
+        }
+        anchorX_ = x, anchorY_ = y;
+    } else if (panning_) {
         panned_ = true;
         TChartAxis& left = Chart1->LeftAxis;
         TChartAxis& bottom = Chart1->BottomAxis;
@@ -505,6 +568,7 @@ void TDataChart::Chart1DblClick() {
         ZoomToRectangle();
         return;
     }
+    if (Humidity()) return;
     const TChartRect plot = Chart1->ChartRect();
     const TChartRect bounds = Chart1->ChartBounds();
     const TChartAxis& left = Chart1->LeftAxis;
@@ -573,9 +637,9 @@ void TDataChart::Chart1GetAxisLabel(TChartAxis& axis, double, QString& text) {
     if (&axis != &Chart1->BottomAxis) return;
     ++labelCount_;
     if (labelCount_ == 1) {
-        StatusPanels[3]->setText(text);
+        StatusPanels[Humidity() ? 4 : 3]->setText(text);
     } else if (labelCount_ == 2) {
-        StatusPanels[2]->setText(text);
+        StatusPanels[Humidity() ? 3 : 2]->setText(text);
     } else {
         const auto blank = text.indexOf(QLatin1Char(' '));
         if (blank < 0) return;
@@ -632,6 +696,7 @@ void TDataChart::ScrollVertically(int a, int b) {
 SaveScale TDataChart::CurrentScale() const {
     SaveScale scale;
     scale.Scale[0] = {Chart1->LeftAxis.Minimum(), Chart1->LeftAxis.Maximum()};
+    if (Humidity()) scale.Scale[2] = {Chart1->RightAxis.Minimum(), Chart1->RightAxis.Maximum()};
     scale.Scale[3] = {Chart1->BottomAxis.Minimum(), Chart1->BottomAxis.Maximum()};
     return scale;
 }
@@ -662,6 +727,7 @@ void TDataChart::ZoomOutOneLevel() {
     {
         CrosshairPause pause(*this);
         Chart1->LeftAxis.SetMinMax(scale.Scale[0][0], scale.Scale[0][1]);
+        if (Humidity()) Chart1->RightAxis.SetMinMax(scale.Scale[2][0], scale.Scale[2][1]);
         Chart1->BottomAxis.SetMinMax(scale.Scale[3][0], scale.Scale[3][1]);
     }
     if (history_.empty()) EnableZoomOut(false);
@@ -730,6 +796,7 @@ void TDataChart::ConnectPointsToolButtonClick() {
 }
 
 void TDataChart::MarkPointsToolButtonClick() {
+    if (Humidity()) return MarkPointsBothSeries();
     for (int i = 0; i < Chart1->SeriesCount(); ++i) {
         TChartSeries& series = Chart1->Series(i);
         series.SetPointer(2, false);
@@ -741,7 +808,33 @@ void TDataChart::LegendToolButtonClick() {
     Chart1->SetLegendVisible(LegendToolButton->isChecked());
 }
 
+void TDataChart::MarkPointsBothSeries() {
+    const bool down = MarkPointsToolButton->isChecked();
+    for (int i = 0; i < Chart1->SeriesCount(); ++i) {
+        TChartSeries& series = Chart1->Series(i);
+        // Released, the marks go back to dots but keep the pressed state's colour and brush.
+        if (down) {
+            series.SetPointerStyle(TChartSeries::Style::Circle);
+            series.SetPointerColor(Qt::red);
+            series.SetPointer(2, false);
+        } else {
+            series.SetPointerStyle(TChartSeries::Style::SmallDot);
+            series.SetPointer(3, series.PointerFilled());
+        }
+        series.SetPointerVisible(true);
+    }
+}
+
+void TDataChart::CycleGrid() {
+    gridCycle_ = (gridCycle_ + 1) % 3;
+    Chart1->LeftAxis.GridVisible = gridCycle_ == 1;
+    Chart1->RightAxis.GridVisible = gridCycle_ == 2;
+    Chart1->BottomAxis.GridVisible = gridCycle_ != 0;
+    Chart1->Invalidate();
+}
+
 void TDataChart::GridToolButtonClick() {
+    if (Humidity()) return CycleGrid();
     Chart1->LeftAxis.GridVisible = GridToolButton->isChecked();
     Chart1->BottomAxis.GridVisible = GridToolButton->isChecked();
     Chart1->Invalidate();

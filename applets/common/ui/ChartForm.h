@@ -2,7 +2,8 @@
 // crosshair read out in the status bar, a zoom rectangle drawn with the mouse and a zoom
 // history, panning with the right button, scrolling with the arrow keys, the axis settings
 // dialogs on a double click beside an axis, and printing and saving of the chart. The data
-// file's text export fills it and shows it.
+// file's text export fills it and shows it. The humidity logger's window has a second
+// series against a right axis of relative humidity, and no axis settings dialogs.
 #pragma once
 
 #include <QAction>
@@ -51,13 +52,24 @@ class TDataChart : public QWidget {
         "Portable Document Format (*.pdf)|*.pdf|Any file (*.*)|*.*";
     static constexpr const char* kSaveExtension = "pdf";
 
-    explicit TDataChart(QWidget* parent = nullptr);
+    // Cressel's temperatures alone, or Dialux's temperatures and relative humidities.
+    enum class Variant { Temperature, TemperatureHumidity };
+
+    explicit TDataChart(QWidget* parent = nullptr, Variant variant = Variant::Temperature);
     ~TDataChart() override;
 
     // What the text export calls: a fresh series under the given title and left axis
     // title, one point per sample, then the window shown.
     void ResetChart(const std::string& title, const std::string& leftAxisTitle);
     bool AddPoint(double dateTime, double value);
+    // The same with a second series against the right axis, its points marked.
+    void ResetChart(const std::string& title, const std::string& leftAxisTitle,
+                    const std::string& rightAxisTitle);
+    // A point of the right axis's series; false without one.
+    bool AddHumidityPoint(double dateTime, double value);
+
+    Variant ChartVariant() const { return variant_; }
+    void FormShow();
 
     void Chart1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
     void Chart1MouseMove(Qt::KeyboardModifiers shift, int x, int y);
@@ -114,7 +126,7 @@ class TDataChart : public QWidget {
 
     TChart* Chart1;
     QStatusBar* StatusBar1;
-    std::array<QLabel*, 5> StatusPanels;
+    std::vector<QLabel*> StatusPanels;
     QToolBar* ToolBar1;
     QToolButton* ConnectPointsToolButton;
     QToolButton* MarkPointsToolButton;
@@ -138,12 +150,14 @@ class TDataChart : public QWidget {
     QAction* Toplevel1;
     QFileDialog* SaveDialog1;
 
+    // None in the humidity logger's window.
     std::unique_ptr<TYAxisSettingsDialog> YAxisSettingsDialog;
     std::unique_ptr<TXAxisSettingsDialog> XAxisSettingsDialog;
     std::unique_ptr<TCalendarDialog> CalendarDialog;
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     class CrosshairPause;
@@ -163,6 +177,14 @@ class TDataChart : public QWidget {
                            const std::function<std::optional<double>()>& minimum,
                            const std::function<std::optional<double>()>& increment);
 
+    bool Humidity() const { return variant_ == Variant::TemperatureHumidity; }
+    // Dialux's grid button steps through no grid, left and bottom, right and bottom.
+    void CycleGrid();
+    void MarkPointsBothSeries();
+
+    Variant variant_;
+    // 0 to 2: the grids the humidity logger's grid button shows.
+    int gridCycle_ = 0;
     bool crosshairOn_ = false;
     bool crosshairDrawn_ = false;
     int crossX_ = -1;
