@@ -19,24 +19,16 @@ std::vector<std::uint8_t> CresselImage::Build() const {
                                                  33, 1, 17, 4, 19, 2, 20, 41, 15, 4};
     // The thermistor: 12 bits, a 10 kOhm divider read straight (an infinite second
     // coefficient), -5 to 40 degrees C.
-    std::vector<std::uint8_t> thermistor;
-    std::vector<std::uint8_t> serial;
-    PutNumber(serial, serial_, 4);
-    PutEntry(thermistor, 1, serial);
-    PutEntry(thermistor, 32, {12});
-    PutEntry(thermistor, 38, {1});
-    std::vector<std::uint8_t> range;
-    PutFloat(range, -5.0f);
-    PutFloat(range, 40.0f);
-    PutEntry(thermistor, 37, range);
-    std::vector<std::uint8_t> transfer;
-    PutText(transfer, "Temperature", 12);
-    PutText(transfer, "*C", 3);
-    transfer.insert(transfer.end(), {2, 8});
-    PutFloat(transfer, 10000.0f);
-    PutFloat(transfer, std::numeric_limits<float>::infinity());
-    PutEntry(thermistor, 28, transfer);
-    std::vector<std::uint8_t> header = Header(block, thermistor, directory);
+    const Sensor thermistor{12,
+                            1,
+                            -5.0f,
+                            40.0f,
+                            "Temperature",
+                            "*C",
+                            2,
+                            10000.0f,
+                            std::numeric_limits<float>::infinity()};
+    std::vector<std::uint8_t> header = Header(block, {SensorDescription(thermistor)}, directory);
 
     auto memory = CresselMemory::From(std::move(header));
     if (!memory) return {};

@@ -29,7 +29,8 @@ std::vector<std::uint8_t> VexoHeaderFields::LaunchBlockStart() const {
 }
 
 std::vector<std::uint8_t> VexoHeaderFields::Header(
-    const std::vector<std::uint8_t>& launchBlock, const std::vector<std::uint8_t>& tag39,
+    const std::vector<std::uint8_t>& launchBlock,
+    const std::vector<std::vector<std::uint8_t>>& sensors,
     const std::vector<std::uint8_t>& directory) const {
     using Bytes = std::vector<std::uint8_t>;
     Bytes header = {'V', 'E', 'X', 'O'};
@@ -58,11 +59,35 @@ std::vector<std::uint8_t> VexoHeaderFields::Header(
     entry(30, launchBlock);
     if (!directory.empty()) entry(29, directory);
     entry(24, text(subtitle_, 32));
-    entry(39, tag39);
+    for (const Bytes& sensor : sensors) entry(39, sensor);
     entry(51, text(productName_, 32));
     header.insert(header.end(), {0xFF, 0xFF, 0x00});
     header.resize(VexoMemory::kHeaderSize, 0);
     return header;
+}
+
+std::vector<std::uint8_t> VexoHeaderFields::SensorDescription(const Sensor& sensor) const {
+    std::vector<std::uint8_t> description;
+    std::vector<std::uint8_t> serial;
+    PutNumber(serial, serial_, 4);
+    PutEntry(description, 1, serial);
+    // Tag 308 takes a number of two bytes.
+    if (sensor.position != 0)
+        description.insert(description.end(), {0x81, 0x34, 1, sensor.position});
+    PutEntry(description, 32, {sensor.bits});
+    PutEntry(description, 38, {sensor.preconversion});
+    std::vector<std::uint8_t> range;
+    PutFloat(range, sensor.low);
+    PutFloat(range, sensor.high);
+    PutEntry(description, 37, range);
+    std::vector<std::uint8_t> transfer;
+    PutText(transfer, sensor.property, sensor.property.size() + 1);
+    PutText(transfer, sensor.unit, sensor.unit.size() + 1);
+    transfer.insert(transfer.end(), {sensor.function, 8});
+    PutFloat(transfer, sensor.a);
+    PutFloat(transfer, sensor.b);
+    PutEntry(description, 28, transfer);
+    return description;
 }
 
 void VexoHeaderFields::PutFloat(std::vector<std::uint8_t>& out, float value) {

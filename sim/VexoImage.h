@@ -1,7 +1,8 @@
 // What building the memories of the applets' loggers shares: the header's fields with
 // their setters, and the header itself: "VEXO", the tags 1 (serial number), 6 (memory in
-// KB), 10 (deployment), 12 (data start), 24 (subtitle), 30 (the family's launch block), 39,
-// 50 (part number), 51 (product name), and the directory's end, padded to 400 bytes.
+// KB), 10 (deployment), 12 (data start), 24 (subtitle), 30 (the family's launch block), 39
+// (one for each sensor), 50 (part number), 51 (product name), and the directory's end,
+// padded to 400 bytes.
 #pragma once
 
 #include <cstdint>
@@ -28,12 +29,31 @@ class VexoHeaderFields {
     // Where tag 30's value starts: a host searching the line reads the launch description
     // (+22) at address 64.
     static constexpr std::size_t kLaunchBlockAt = 64 - 22;
-    // The header around a launch block and tag 39's value; with a directory (pairs of tag
-    // number and length naming the launch block's fields) also tag 29, so that a reader of
-    // tagged files finds the fields.
+    // The header around a launch block and the sensors' descriptions (tag 39's values, in
+    // the order of their fields in a record); with a directory (pairs of tag number and
+    // length naming the launch block's fields) also tag 29, so that a reader of tagged
+    // files finds the fields.
     std::vector<std::uint8_t> Header(const std::vector<std::uint8_t>& launchBlock,
-                                     const std::vector<std::uint8_t>& tag39,
+                                     const std::vector<std::vector<std::uint8_t>>& sensors,
                                      const std::vector<std::uint8_t>& directory = {}) const;
+    // A sensor's description for tag 39: the logger's serial number, the reading's width in
+    // bits, how a raw value becomes a fraction (preconversion), the design range, and the
+    // transfer function from that fraction (1 linear from a to b, 2 a thermistor in a
+    // divider of a ohms, b infinite for the plain divider) to the property in its unit;
+    // among several sensors of one logger, its position (tag 308).
+    struct Sensor {
+        std::uint8_t bits;
+        std::uint8_t preconversion;
+        float low;
+        float high;
+        std::string property;
+        std::string unit;
+        std::uint8_t function;
+        float a;
+        float b;
+        std::uint8_t position = 0;  // none
+    };
+    std::vector<std::uint8_t> SensorDescription(const Sensor& sensor) const;
     static void PutNumber(std::vector<std::uint8_t>& out, std::uint32_t value, int width);
     // A text zero-terminated within length bytes, the rest zeros.
     static void PutText(std::vector<std::uint8_t>& out, const std::string& text,

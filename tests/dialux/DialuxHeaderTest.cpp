@@ -361,11 +361,19 @@ TEST_F(DialuxReadHeaderTest, TheHeaderIsReadInTwoHalvesAndChecked) {
 }
 
 TEST_F(DialuxReadHeaderTest, AHeaderThatIsNotValidIsReportedAndAFailedReadIsSilent) {
-    // Tag 39's id spoilt in the logger's memory.
-    const std::vector<std::uint8_t> good = sim::DialuxImage().Build();
-    const std::string image(good.begin(), good.end());
-    std::vector<std::uint8_t> spoilt = good;
-    spoilt[image.find(std::string("\x27\x02\x00\x02", 4))] = 0x28;
+    // The ids of the sensors' tags 39 spoilt in the logger's memory.
+    std::vector<std::uint8_t> spoilt = sim::DialuxImage().Build();
+    int spoiltTags = 0;
+    for (std::size_t at = 4; at + 1 < 400 && spoilt[at] != 0xFF;) {
+        if (spoilt[at] == 0) {
+            ++at;
+            continue;
+        }
+        const std::size_t idBytes = spoilt[at] >= 0x80 ? 2 : 1;
+        if (idBytes == 1 && spoilt[at] == 39) spoilt[at] = 40, ++spoiltTags;
+        at += idBytes + 1 + spoilt[at + idBytes];
+    }
+    ASSERT_EQ(spoiltTags, 2);
     logger = std::make_unique<sim::DialuxLogger>(*sim::DialuxMemory::From(spoilt));
     DialuxHeader header;
     EXPECT_FALSE(ReadHeader(session, ui, header));
