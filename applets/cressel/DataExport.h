@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "applets/common/ExportSeparators.h"
 #include "applets/cressel/LoggerHeader.h"
 
 namespace pallix::applets {
@@ -29,13 +30,6 @@ inline constexpr const char* kCresselPartNumber = "M52-001";
 inline constexpr std::uint16_t kEndOfData = 0xFFF0;
 // The chart's day count of 2000-01-01 00:00, counted from 1899-12-30.
 inline constexpr double kLoggerEpochDays = 36526;
-
-// The regional settings' separators of the text.
-struct ExportSeparators {
-    char date = '/';
-    char time = ':';
-    char decimal = '.';
-};
 
 // Where the lines go.
 class ExportSink {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "applets/common/AppletUi.h"
+#include "applets/common/ExportSeparators.h"
 #include "applets/dialux/LoggerHeader.h"
 #include "platform/LocalTime.h"
 
@@ -19,12 +20,7 @@ inline constexpr const char* kNotADialuxFile =
     "This datafile was not created by a Vexo Dialux Logger";
 inline constexpr const char* kNoTerminator = "Error finding datafile terminator";
 
-// The system's regional separators the lines are written with.
-struct ExportSeparators {
-    char date = '/';
-    char time = ':';
-    char decimal = '.';
-};
+using applets::ExportSeparators;
 
 struct ExportRecord {
     std::int64_t loggerSeconds = 0;  // UTC, seconds since 2000-01-01 00:00

@@ -20,6 +20,7 @@
 #include "devices/RS232Port.h"
 #include "platform/DateTimeFormat.h"
 #include "platform/FileIO.h"
+#include "platform/qt/LocaleInfo.h"
 #include "platform/qt/SettingsStore.h"
 #include "platform/qt/UiServices.h"
 #include "platform/qt/Windows1252.h"
@@ -33,6 +34,13 @@ namespace {
 using platform::SettingsStore;
 
 constexpr const char* kNoHelp = "Help is not available: the help file\n\n%1\n\nwas not found.";
+
+// The first character of the picture that is not a letter or a quote: its separator.
+char PictureSeparator(const std::string& picture, char fallback) {
+    for (const char c : picture)
+        if (!std::isalpha(static_cast<unsigned char>(c)) && c != '\'' && c != ' ') return c;
+    return fallback;
+}
 
 // The decimal number at the start of text; 0 when there is none.
 std::uint32_t LeadingNumber(std::string_view text) {
@@ -140,7 +148,7 @@ TAppletMain::TAppletMain(const AppletIdentity& identity, QStringList parameters,
     AlreadyLaunchedQueryForm = std::make_unique<TAlreadyLaunchedQueryForm>(this);
     ConfirmationDialog = std::make_unique<TConfirmationDialog>(this);
     OptionsDialog = std::make_unique<TOptionsDialog>(this);
-    DataChart = std::make_unique<TDataChart>(this);
+    DataChart = std::make_unique<TDataChart>(this, identity.chart);
     DataChart->ShowMessage = [this](const QString& text) {
         Ui->ShowMessage(platform::ToWindows1252(text));
     };
@@ -605,23 +613,55 @@ bool TAppletMain::ChooseTargetFile(const std::string& source, std::string& targe
 }
 
 void TAppletMain::RememberExportFolders(const std::string& source, const std::string& target) {
-    FDataFolder = AddTrailingBackslash(FolderOf(source).toStdString());
+    RememberDataFolder(source);
     FExportFolder = AddTrailingBackslash(FolderOf(target).toStdString());
 }
 
-void TAppletMain::ConfirmExport() {
+void TAppletMain::RememberDataFolder(const std::string& path) {
+    FDataFolder = AddTrailingBackslash(FolderOf(path).toStdString());
+}
+
+void TAppletMain::ConfirmReadout() {
     TConfirmationDialog& confirmation = *ConfirmationDialog;
-    confirmation.MainLabel->setText(QStringLiteral("Data successfully exported"));
+    confirmation.MainLabel->setText(QStringLiteral("Data off-load successful"));
     confirmation.OKButton->setEnabled(true);
     confirmation.OKButton->setVisible(true);
+    platform::CurrentUi().ExecDialog(confirmation);
+}
+
+void TAppletMain::ShowConfirmationWindow(const std::string& text, bool withOk) {
+    TConfirmationDialog& confirmation = *ConfirmationDialog;
+    confirmation.MainLabel->setText(QString::fromStdString(text));
+    confirmation.OKButton->setEnabled(withOk);
+    confirmation.OKButton->setVisible(withOk);
     confirmation.show();
+    Ui->ProcessMessages();
+}
+
+void TAppletMain::WaitForConfirmationWindow() {
+    TConfirmationDialog& confirmation = *ConfirmationDialog;
     while (confirmation.isVisible() && !closing_) {
         Ui->ProcessMessages();
         if (confirmation.isVisible())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     confirmation.hide();
+}
+
+void TAppletMain::ConfirmExport() {
+    ShowConfirmationWindow("Data successfully exported", true);
+    WaitForConfirmationWindow();
     if (FChartExport) DataChart->show();
+}
+
+ExportSeparators TAppletMain::RegionalSeparators() {
+    ExportSeparators separators;
+    platform::LocaleConventions locale;
+    if (!platform::ReadSystemLocale(locale)) return separators;
+    separators.date = PictureSeparator(locale.shortDatePicture, separators.date);
+    separators.time = PictureSeparator(locale.timePicture, separators.time);
+    if (locale.decimalSeparator != '\0') separators.decimal = locale.decimalSeparator;
+    return separators;
 }
 
 }  // namespace pallix::applets

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "applets/common/ComThread.h"
+#include "applets/common/ExportSeparators.h"
 #include "applets/common/ui/AboutWin.h"
 #include "applets/common/ui/AppControl.h"
 #include "applets/common/ui/ChartForm.h"
@@ -42,6 +43,7 @@ struct AppletIdentity {
     const char* subtitle;     // under the title in the logo
     const char* readoutItem;  // the Logger menu's readout item
     TDebugQIRDialog::Variant packetTrace;
+    TDataChart::Variant chart = TDataChart::Variant::Temperature;
 };
 
 class TAppletMain : public QMainWindow {
@@ -138,11 +140,21 @@ class TAppletMain : public QMainWindow {
     // The export's save dialog for the text of source, in the export folder; false when
     // cancelled.
     bool ChooseTargetFile(const std::string& source, std::string& target);
+    // The data folder becomes the file's.
+    void RememberDataFolder(const std::string& path);
     // After a good export from the menu, the folders follow the two files.
     void RememberExportFolders(const std::string& source, const std::string& target);
+    // "Data off-load successful" in the confirmation window, modal.
+    void ConfirmReadout();
+    // The confirmation window, modeless, with the text and with its OK button or without.
+    void ShowConfirmationWindow(const std::string& text, bool withOk);
+    // Keeps the message loop running until the confirmation window is closed.
+    void WaitForConfirmationWindow();
     // The confirmation window's success text, waiting for its OK; then the chart when the
     // export fed it.
     void ConfirmExport();
+    // The date, time and decimal separators of the system's regional settings.
+    static ExportSeparators RegionalSeparators();
 
     bool FFirstShow = true;
     std::string FPortName;

@@ -25,6 +25,14 @@ TProgressDialog::TProgressDialog(QWidget* parent)
     ProgressBar1->SetText(QStringLiteral("0%"));
 }
 
+void TProgressDialog::Begin(int maximum) {
+    ProgressBar1->SetMaximum(maximum);
+    ProgressBar1->SetText(QString());
+    ProgressBar1->SetPercentDone(0);
+    ProgressBar1->SetProgress(0);
+    show();
+}
+
 void TProgressDialog::SetPosition(int count) {
     ProgressBar1->SetProgress(count);
     activateWindow();

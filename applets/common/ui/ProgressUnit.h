@@ -10,6 +10,8 @@ class TProgressDialog : public TMessageForm {
   public:
     explicit TProgressDialog(QWidget* parent = nullptr);
 
+    // A readout's start: the maximum, no text, 0 % and position 0, shown.
+    void Begin(int maximum);
     // Moves the bar to count and brings the dialog to the front.
     void SetPosition(int count);
     // Keeps the window thread's messages flowing for ms milliseconds of the process clock,

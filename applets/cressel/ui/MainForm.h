@@ -60,8 +60,6 @@ class TMain : public TAppletMain, public CresselSession {
     // The data file as text, in degrees F or C; the confirmation window shows how it goes.
     bool ConvertDataFileToText(const std::string& source, const std::string& target,
                                bool fahrenheit);
-    // The date, time and decimal separators of the system's regional settings.
-    static ExportSeparators RegionalSeparators();
     // The readout's file name: the launch description and, by the options, serial number,
     // deployment number and the time of day.
     std::string ProposedReadoutName(const std::tm& localNow) const;

@@ -3,21 +3,9 @@
 
 #include "applets/cressel/DataExport.h"
 #include "applets/cressel/ui/MainForm.h"
-#include "platform/qt/LocaleInfo.h"
 #include "platform/qt/UiServices.h"
 
 namespace pallix::applets {
-
-namespace {
-
-// The first character of the picture that is not a letter or a quote: its separator.
-char PictureSeparator(const std::string& picture, char fallback) {
-    for (const char c : picture)
-        if (!std::isalpha(static_cast<unsigned char>(c)) && c != '\'' && c != ' ') return c;
-    return fallback;
-}
-
-}  // namespace
 
 // The export's windows: the confirmation window's texts, the launch dialog filled from the
 // file's header, and the chart while the main window asks for it.
@@ -25,12 +13,7 @@ class TMain::ExportProgress : public ExportWindows {
   public:
     explicit ExportProgress(TMain& main) : main_(main) {}
     void ShowProgress(const std::string& text) override {
-        TConfirmationDialog& window = *main_.ConfirmationDialog;
-        window.MainLabel->setText(QString::fromStdString(text));
-        window.OKButton->setEnabled(false);
-        window.OKButton->setVisible(false);
-        window.show();
-        main_.Ui->ProcessMessages();
+        main_.ShowConfirmationWindow(text, false);
     }
     void HeaderLoaded(const LoggerHeader& header, const std::string& data) override {
         main_.Header = header;
@@ -48,16 +31,6 @@ class TMain::ExportProgress : public ExportWindows {
   private:
     TMain& main_;
 };
-
-ExportSeparators TMain::RegionalSeparators() {
-    ExportSeparators separators;
-    platform::LocaleConventions locale;
-    if (!platform::ReadSystemLocale(locale)) return separators;
-    separators.date = PictureSeparator(locale.shortDatePicture, separators.date);
-    separators.time = PictureSeparator(locale.timePicture, separators.time);
-    if (locale.decimalSeparator != '\0') separators.decimal = locale.decimalSeparator;
-    return separators;
-}
 
 bool TMain::ExportChosenFile(const std::string& source, bool keepFolders) {
     std::string target;

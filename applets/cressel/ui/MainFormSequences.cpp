@@ -1,7 +1,6 @@
 // Cressel's three logger commands: status, launch and readout, each finding the logger,
 // checking its model and reading its header first.
 #include <QCoreApplication>
-#include <QFileInfo>
 
 #include "applets/common/Utilities.h"
 #include "applets/common/ui/LaunchPass.h"
@@ -144,11 +143,7 @@ bool TMain::ReadLoggerData() {
     }
     FReadoutData.clear();
     TProgressDialog& progress = *ProgressDialog;
-    progress.ProgressBar1->SetMaximum(static_cast<int>(count));
-    progress.ProgressBar1->SetText(QString());
-    progress.ProgressBar1->SetPercentDone(0);
-    progress.ProgressBar1->SetProgress(0);
-    progress.show();
+    progress.Begin(static_cast<int>(count));
     bool ok = ReadMemoryRange(0, count, true);
     if (ok && logging && ReadDataPointer()) {
         const std::uint32_t now = WritePositionCount();
@@ -190,13 +185,9 @@ void TMain::Readout1Click() {
         ShowError("Error reading logger data: " + LinkErrorText());
         return;
     }
-    FDataFolder =
-        AddTrailingBackslash(QFileInfo(QString::fromStdString(path)).absolutePath().toStdString());
+    RememberDataFolder(path);
     if (!WriteDataFile(path)) return;
-    ConfirmationDialog->MainLabel->setText(QStringLiteral("Data off-load successful"));
-    ConfirmationDialog->OKButton->setEnabled(true);
-    ConfirmationDialog->OKButton->setVisible(true);
-    platform::CurrentUi().ExecDialog(*ConfirmationDialog);
+    ConfirmReadout();
     FReadoutPath = path;
 }
 

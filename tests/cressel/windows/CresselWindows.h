@@ -18,6 +18,7 @@
 #include "platform/Clock.h"
 #include "platform/qt/SettingsStore.h"
 #include "tests/applets/CresselPeer.h"
+#include "tests/applets/HookedUi.h"
 #include "tests/sim/SimPort.h"
 #include "tests/support/qt/QtTestSupport.h"
 
@@ -35,18 +36,6 @@ class GatedPort : public sim::SimPort {
 
   private:
     const std::set<int>& open_;
-};
-
-// The Qt window layer with a hook on every turn of the message loop.
-class HookedUi : public QtAppletUi {
-  public:
-    void ProcessMessages() override {
-        QtAppletUi::ProcessMessages();
-        ++turns;
-        if (onTurn) onTurn();
-    }
-    int turns = 0;
-    std::function<void()> onTurn;
 };
 
 class CresselWindowTest : public ::testing::Test {
