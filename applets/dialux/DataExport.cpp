@@ -165,7 +165,10 @@ bool Convert(const std::string& source, const std::string& target, DialuxHeader&
         return false;
     }
     status.ShowText("Converting", false);
-    if (chart && data.temperature)
+    // The chart starts afresh only for a file with temperatures: another file's chart is
+    // neither fed nor shown.
+    if (!data.temperature) chart = nullptr;
+    if (chart)
         chart->ResetChart(std::filesystem::path(source).filename().string(),
                           data.fahrenheit ? "Degrees, F" : "Degrees, C", "Relative Humidity, %");
     std::string text = ExportHeading(data);

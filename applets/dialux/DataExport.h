@@ -80,7 +80,8 @@ class ExportChart {
 // The data file at source as text at target, written beside it and renamed over it. Every
 // failure shows its one message and gives false; a source that cannot be opened gives false
 // without one. A target that is the source itself is refused. The file's header ends up in
-// header, for the dialogs to show. With a chart, the records are its points too.
+// header, for the dialogs to show. With a chart, the records of a file with temperatures
+// are its points too; a file without them leaves the chart alone.
 bool ConvertDataFileToText(const std::string& source, const std::string& target,
                            DialuxHeader& header, AppletUi& ui, ExportStatus& status,
                            ExportChart* chart, const ExportSeparators& separators = {});

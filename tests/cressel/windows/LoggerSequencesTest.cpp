@@ -8,6 +8,7 @@
 #include "applets/cressel/ui/MainForm.h"
 #include "sim/CresselImage.h"
 #include "sim/CresselLogger.h"
+#include "tests/applets/ExportDialogs.h"
 #include "tests/cressel/windows/CresselWindows.h"
 
 namespace pallix::applets::test {
@@ -282,20 +283,6 @@ TEST_F(LoggerSequencesTest, ALoggerOnHoldStartsWithItsOwnSettings) {
     EXPECT_EQ(held.StateFlags() & sim::CresselLogger::kLaunched, sim::CresselLogger::kLaunched);
     // Nothing of the launch dialog was written.
     EXPECT_EQ(held.Memory().Launch(sim::CresselMemory::kInterval, 2), 60u);
-}
-
-// The file dialogs choose these files.
-void ChooseFiles(pallix::test::ScriptedUi& desktop, const QString& source, const QString& target) {
-    desktop.dialogScripts.push_back([source](QDialog& dialog) {
-        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Select Source Datafile"));
-        if (!source.isEmpty()) static_cast<QFileDialog&>(dialog).selectFile(source);
-        return platform::kIdOk;
-    });
-    desktop.dialogScripts.push_back([target](QDialog& dialog) {
-        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Select Target Text File"));
-        static_cast<QFileDialog&>(dialog).selectFile(target);
-        return platform::kIdOk;
-    });
 }
 
 TEST_F(LoggerSequencesTest, ExportWritesTheTextAndMovesTheFolders) {
