@@ -176,6 +176,9 @@ class ReadoutSequenceTest : public ::testing::Test {
             TConfirmationDialog& confirmation = *main->ConfirmationDialog;
             if (!confirmation.isVisible() || !confirmation.OKButton->isVisible()) return;
             confirmations.push_back(confirmation.MainLabel->text().toStdString());
+            if (confirmations.size() == 1)
+                pallix::test::SaveScreenshot(confirmation,
+                                             QStringLiteral("dialux-export-confirmation"));
             confirmation.OKButton->click();
         };
     }
@@ -224,6 +227,14 @@ TEST_F(ReadoutSequenceTest, ReadoutsSaveFilesEqualToTheLoggersMemories) {
          1171,
          {kPowerFailure}},
     };
+    // The progress window, once, as the first readout shows it.
+    bool shot = false;
+    afterTurn = [&] {
+        TProgressDialog& progress = *main->ProgressDialog;
+        if (shot || !progress.isVisible() || progress.ProgressBar1->Progress() == 0) return;
+        pallix::test::SaveScreenshot(progress, QStringLiteral("dialux-readout-progress"));
+        shot = true;
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Connect(c.image);
@@ -258,6 +269,8 @@ TEST_F(ReadoutSequenceTest, ALoggingLoggerIsAskedWhetherToStop) {
         desktop.dialogScripts.push_back([&, result](QDialog& dialog) {
             EXPECT_EQ(&dialog, main->StopLoggingQueryForm.get());
             labels.push_back(main->StopLoggingQueryForm->Label1->text());
+            if (labels.size() == 1)
+                pallix::test::SaveScreenshot(dialog, QStringLiteral("dialux-readout-logging"));
             return result;
         });
     };
