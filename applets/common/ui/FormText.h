@@ -1,11 +1,16 @@
-// Texts and labels the applets' logger windows share: value labels, the battery gauge, the
-// clocks' display and the temperature unit.
+// Texts and labels the applets' logger windows share: caption and value labels and their
+// groups, the battery gauge, the clocks' display, the temperature unit, the interval and
+// the UTC offset.
 #pragma once
 
+#include <QGroupBox>
 #include <QLabel>
 #include <QProgressBar>
 #include <QString>
+#include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "platform/LocalTime.h"
 
@@ -15,10 +20,32 @@ namespace pallix::applets {
 QLabel* NewValueLabel(QWidget* parent);
 // The battery gauge, 0 to 100: green on red, full at first.
 QProgressBar* NewBatteryGauge(QWidget* parent);
+QLabel* CaptionLabel(const char* text, QWidget* parent);
+// A group of rows, each a caption and the value label made for it.
+QGroupBox* LabelledGroup(const char* title, QWidget* parent,
+                         std::initializer_list<std::pair<const char*, QLabel**>> rows);
 // A UTC time in the strftime format; with local set, shifted by the host's current offset
 // from UTC, as the windows show the host's and the logger's clocks side by side.
 QString ClockText(platform::CalTime utc, bool local, const std::string& format);
+// The status windows' header times: loaded, launched and logging start (logger seconds) in
+// the clocks' format, and the offset from UTC the launch stored.
+struct HeaderTimeLabels {
+    QLabel* load;
+    QLabel* launch;
+    QLabel* start;
+    QLabel* offset;
+};
+void ShowHeaderTimes(const HeaderTimeLabels& labels, std::uint32_t load, std::uint32_t launch,
+                     std::uint32_t start, int offsetMinutes, bool local, const std::string& format);
+// The logger's clock (logger seconds) in the clocks' format, and the host's time hostNow
+// less it in seconds.
+void ShowLoggerClock(QLabel* logger, QLabel* difference, platform::CalTime hostNow,
+                     std::uint32_t loggerClock, bool local, const std::string& format);
 // The degree sign, a space and F or C.
 QString DegreeUnit(bool fahrenheit);
+// "1 hour, 30 minutes"; empty for 0.
+std::string IntervalText(unsigned seconds);
+// "%+d:%02d" of a whole offset in minutes: -5:30, +1:00, +0:00.
+std::string OffsetText(int minutes);
 
 }  // namespace pallix::applets

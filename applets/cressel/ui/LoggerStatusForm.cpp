@@ -16,26 +16,6 @@ namespace pallix::applets {
 
 namespace {
 
-QLabel* Caption(const char* text, QWidget* parent) {
-    return new QLabel(QString::fromLatin1(text), parent);
-}
-
-// Caption and value label pairs, one row each.
-QGroupBox* Group(const char* title, QWidget* parent,
-                 std::initializer_list<std::pair<const char*, QLabel**>> rows) {
-    auto* box = new QGroupBox(QString::fromLatin1(title), parent);
-    auto* grid = new QGridLayout(box);
-    int row = 0;
-    for (const auto& [caption, label] : rows) {
-        *label = NewValueLabel(box);
-        grid->addWidget(Caption(caption, box), row, 0);
-        grid->addWidget(*label, row, 1);
-        ++row;
-    }
-    grid->setColumnStretch(1, 1);
-    return box;
-}
-
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
@@ -49,13 +29,13 @@ TLoggerStatus::TLoggerStatus(CresselSession& session, const LoggerHeader& header
     auto* top = new QHBoxLayout;
     SerialNumberLabel = NewValueLabel(this);
     DescriptionLabel = NewValueLabel(this);
-    top->addWidget(Caption("Serial number:", this));
+    top->addWidget(CaptionLabel("Serial number:", this));
     top->addWidget(SerialNumberLabel);
     top->addSpacing(20);
-    top->addWidget(Caption("Description:", this));
+    top->addWidget(CaptionLabel("Description:", this));
     top->addWidget(DescriptionLabel, 1);
 
-    auto* reading = Group("Current Reading", this, {{"Temperature:", &ReadingLabel}});
+    auto* reading = LabelledGroup("Current Reading", this, {{"Temperature:", &ReadingLabel}});
     CelciusRadioButton = new QRadioButton(QStringLiteral("Celsius"), reading);
     FahrenheitRadioButton = new QRadioButton(QStringLiteral("Fahrenheit"), reading);
     static_cast<QGridLayout*>(reading->layout())->addWidget(CelciusRadioButton, 1, 0);
@@ -72,24 +52,24 @@ TLoggerStatus::TLoggerStatus(CresselSession& session, const LoggerHeader& header
     }
     connect(LocalTimeRadioButton, &QRadioButton::toggled, this, [this] { ShowHeaderTimes(); });
 
-    auto* memory = Group("Memory", this,
-                         {{"Wrap Mode:", &WrapEnabledLabel},
-                          {"Wraps:", &NumberOfWrapsLabel},
-                          {"Samples taken:", &MemoryUsedLabel},
-                          {"remaining:", &MemoryRemainingLabel},
-                          {"Used:", &PercentUsedLabel},
-                          {"Sample Interval:", &SampleIntervalLabel}});
-    auto* launch = Group(
+    auto* memory = LabelledGroup("Memory", this,
+                                 {{"Wrap Mode:", &WrapEnabledLabel},
+                                  {"Wraps:", &NumberOfWrapsLabel},
+                                  {"Samples taken:", &MemoryUsedLabel},
+                                  {"remaining:", &MemoryRemainingLabel},
+                                  {"Used:", &PercentUsedLabel},
+                                  {"Sample Interval:", &SampleIntervalLabel}});
+    auto* launch = LabelledGroup(
         "", this, {{"Launch Status:", &LaunchStatusLabel}, {"Stealth Mode:", &StealthModeLabel}});
-    auto* clocks = Group("Current Date/Time", this,
-                         {{"Host:", &HostTimeLabel},
-                          {"Logger:", &LoggerTimeLabel},
-                          {"Difference (Host - Logger, secs):", &TimeDifferenceLabel}});
-    auto* times = Group("Header Times", this,
-                        {{"Loaded:", &LoadTimeLabel},
-                         {"Launched:", &LaunchTimeLabel},
-                         {"Logging Start:", &LoggingTimeLabel},
-                         {"Time offset from GMT (HH:MM):", &TimeZoneOffsetLabel}});
+    auto* clocks = LabelledGroup("Current Date/Time", this,
+                                 {{"Host:", &HostTimeLabel},
+                                  {"Logger:", &LoggerTimeLabel},
+                                  {"Difference (Host - Logger, secs):", &TimeDifferenceLabel}});
+    auto* times = LabelledGroup("Header Times", this,
+                                {{"Loaded:", &LoadTimeLabel},
+                                 {"Launched:", &LaunchTimeLabel},
+                                 {"Logging Start:", &LoggingTimeLabel},
+                                 {"Time offset from GMT (HH:MM):", &TimeZoneOffsetLabel}});
 
     GroupBox10 = new QGroupBox(QStringLiteral("Battery"), this);
     GroupBox10->installEventFilter(this);
@@ -99,17 +79,17 @@ TLoggerStatus::TLoggerStatus(CresselSession& session, const LoggerHeader& header
     DefectiveLabel->hide();
     {
         auto* grid = new QGridLayout(GroupBox10);
-        grid->addWidget(Caption("Empty", GroupBox10), 0, 0);
+        grid->addWidget(CaptionLabel("Empty", GroupBox10), 0, 0);
         grid->addWidget(BatteryGauge, 0, 1);
-        grid->addWidget(Caption("Full", GroupBox10), 0, 2);
+        grid->addWidget(CaptionLabel("Full", GroupBox10), 0, 2);
         grid->addWidget(DefectiveLabel, 1, 0, 1, 3, Qt::AlignHCenter);
     }
 
-    auto* nist = Group("NIST Information", this,
-                       {{"Test Date:", &NISTTestDateLabel},
-                        {"Reference Temperature:", &NISTReferenceTemperatureLabel},
-                        {"Logger Temperature:", &NISTLoggerTemperatureLabel},
-                        {"Report #:", &NISTReportNumberLabel}});
+    auto* nist = LabelledGroup("NIST Information", this,
+                               {{"Test Date:", &NISTTestDateLabel},
+                                {"Reference Temperature:", &NISTReferenceTemperatureLabel},
+                                {"Logger Temperature:", &NISTLoggerTemperatureLabel},
+                                {"Report #:", &NISTReportNumberLabel}});
 
     DoneButton = new QPushButton(QStringLiteral("Done"), this);
     DoneButton->setDefault(true);
@@ -151,26 +131,6 @@ bool TLoggerStatus::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-std::string TLoggerStatus::IntervalText(unsigned seconds) {
-    std::string text;
-    const auto part = [&text](unsigned n, const char* unit) {
-        if (n == 0) return;
-        if (!text.empty()) text += ", ";
-        text += std::to_string(n) + unit + (n > 1 ? "s" : "");
-    };
-    part(seconds / 3600, " hour");
-    part(seconds % 3600 / 60, " minute");
-    part(seconds % 60, " second");
-    return text;
-}
-
-std::string TLoggerStatus::OffsetText(int minutes) {
-    const int whole = minutes < 0 ? -minutes : minutes;
-    char text[24];
-    std::snprintf(text, sizeof text, "%c%d:%02d", minutes < 0 ? '-' : '+', whole / 60, whole % 60);
-    return text;
-}
-
 void TLoggerStatus::FormShow() {
     lost_.HideDisplay();
     LocalTimeRadioButton->setChecked(true);
@@ -198,13 +158,10 @@ void TLoggerStatus::ShowHeaderInfo() {
 
 void TLoggerStatus::ShowHeaderTimes() {
     const HeaderFields fields = header_.Fields();
-    const bool local = LocalTimeRadioButton->isChecked();
-    LoadTimeLabel->setText(ClockText(LoggerTimeToCalTime(fields.loadTime), local, DateTimeFormat));
-    LaunchTimeLabel->setText(
-        ClockText(LoggerTimeToCalTime(fields.launchTime), local, DateTimeFormat));
-    LoggingTimeLabel->setText(
-        ClockText(LoggerTimeToCalTime(fields.startTime), local, DateTimeFormat));
-    TimeZoneOffsetLabel->setText(Text(OffsetText(fields.utcOffsetMinutes)));
+    applets::ShowHeaderTimes(
+        {LoadTimeLabel, LaunchTimeLabel, LoggingTimeLabel, TimeZoneOffsetLabel}, fields.loadTime,
+        fields.launchTime, fields.startTime, fields.utcOffsetMinutes,
+        LocalTimeRadioButton->isChecked(), DateTimeFormat);
 }
 
 void TLoggerStatus::ShowNistInformation() {
@@ -234,14 +191,10 @@ void TLoggerStatus::RefreshStatus() {
 
         const bool local = LocalTimeRadioButton->isChecked();
         const platform::CalTime now = GetUtcNow();
-        const std::int64_t shift = local ? platform::UtcOffsetAt(now) : 0;
         HostTimeLabel->setText(ClockText(now, local, DateTimeFormat));
-        const std::int64_t host = now + shift;
         if (!session_.ReadClock()) return CountFailure();
-        const std::int64_t logger = LoggerTimeToCalTime(session_.FLoggerClock) + shift;
-        LoggerTimeLabel->setText(
-            ClockText(LoggerTimeToCalTime(session_.FLoggerClock), local, DateTimeFormat));
-        TimeDifferenceLabel->setText(QString::number(host - logger));
+        ShowLoggerClock(LoggerTimeLabel, TimeDifferenceLabel, now, session_.FLoggerClock, local,
+                        DateTimeFormat);
         if (Aborted()) return;
 
         if (!session_.ReadDataPointer()) return CountFailure();
@@ -249,12 +202,10 @@ void TLoggerStatus::RefreshStatus() {
                                                       : std::int64_t{session_.FDataPointer} * 8 +
                                                             session_.FDataPointerBits -
                                                             std::int64_t{header_.FDataStart} * 8;
-        const std::int64_t free = std::int64_t{header_.FFreeMemory} * 8;
-        // A header without free memory must not stop the window.
-        PercentUsedLabel->setText(QString::number(free > 0 ? used * 100 / free : 0) +
-                                  QStringLiteral(" %"));
-        MemoryUsedLabel->setText(QString::number(used / 12));
-        MemoryRemainingLabel->setText(QString::number((free - used) / 12));
+        const MemoryUsage usage = UsageOf(used, std::int64_t{header_.FFreeMemory} * 8, 12);
+        PercentUsedLabel->setText(QString::number(usage.percentUsed) + QStringLiteral(" %"));
+        MemoryUsedLabel->setText(QString::number(usage.samplesTaken));
+        MemoryRemainingLabel->setText(QString::number(usage.samplesRemaining));
         if (Aborted()) return;
 
         if (!session_.ReadStateFlags()) return CountFailure();

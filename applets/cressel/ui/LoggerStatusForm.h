@@ -39,11 +39,6 @@ class TLoggerStatus : public QDialog {
     void ShowHeaderTimes();
     void ShowNistInformation();
 
-    // "1 hour, 30 minutes"; empty for 0.
-    static std::string IntervalText(unsigned seconds);
-    // "%+d:%02d" of a whole offset in minutes: -5:30, +1:00, +0:00.
-    static std::string OffsetText(int minutes);
-
     bool ShowTemperatureLog = false;
     // The temperature log window: shown, hidden and fed by these when set.
     std::function<void()> ShowLogWindow;
