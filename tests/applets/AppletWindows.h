@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <functional>
@@ -48,6 +51,17 @@ class HookedUi : public QtAppletUi {
     int turns = 0;
     std::function<void()> onTurn;
 };
+
+// A main window's menus and, indented by two spaces, their items, separators left out.
+inline std::vector<QString> MenuTexts(QMainWindow& window) {
+    std::vector<QString> texts;
+    for (QAction* menu : window.menuBar()->actions()) {
+        texts.push_back(menu->text());
+        for (QAction* item : menu->menu()->actions())
+            if (!item->isSeparator()) texts.push_back(QStringLiteral("  ") + item->text());
+    }
+    return texts;
+}
 
 // programKey: the applet's settings key below the organisation's.
 class AppletWindowTest : public ::testing::Test {

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <ctime>
 
-#include "applets/common/LoggerTime.h"
 #include "applets/common/Utilities.h"
 #include "platform/DateTimeFormat.h"
 
@@ -52,22 +51,6 @@ QString ClockText(platform::CalTime utc, bool local, const std::string& format) 
     const std::time_t t = static_cast<std::time_t>(shown);
     if (!gmtime_r(&t, &tm)) return {};
     return QString::fromStdString(platform::FormatDateTime(tm, format));
-}
-
-void ShowHeaderTimes(const HeaderTimeLabels& labels, std::uint32_t load, std::uint32_t launch,
-                     std::uint32_t start, int offsetMinutes, bool local,
-                     const std::string& format) {
-    labels.load->setText(ClockText(LoggerTimeToCalTime(load), local, format));
-    labels.launch->setText(ClockText(LoggerTimeToCalTime(launch), local, format));
-    labels.start->setText(ClockText(LoggerTimeToCalTime(start), local, format));
-    labels.offset->setText(QString::fromStdString(OffsetText(offsetMinutes)));
-}
-
-void ShowLoggerClock(QLabel* logger, QLabel* difference, platform::CalTime hostNow,
-                     std::uint32_t loggerClock, bool local, const std::string& format) {
-    const platform::CalTime clock = LoggerTimeToCalTime(loggerClock);
-    logger->setText(ClockText(clock, local, format));
-    difference->setText(QString::number(hostNow - clock));
 }
 
 QString DegreeUnit(bool fahrenheit) {

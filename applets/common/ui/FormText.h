@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QString>
-#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -27,20 +26,6 @@ QGroupBox* LabelledGroup(const char* title, QWidget* parent,
 // A UTC time in the strftime format; with local set, shifted by the host's current offset
 // from UTC, as the windows show the host's and the logger's clocks side by side.
 QString ClockText(platform::CalTime utc, bool local, const std::string& format);
-// The status windows' header times: loaded, launched and logging start (logger seconds) in
-// the clocks' format, and the offset from UTC the launch stored.
-struct HeaderTimeLabels {
-    QLabel* load;
-    QLabel* launch;
-    QLabel* start;
-    QLabel* offset;
-};
-void ShowHeaderTimes(const HeaderTimeLabels& labels, std::uint32_t load, std::uint32_t launch,
-                     std::uint32_t start, int offsetMinutes, bool local, const std::string& format);
-// The logger's clock (logger seconds) in the clocks' format, and the host's time hostNow
-// less it in seconds.
-void ShowLoggerClock(QLabel* logger, QLabel* difference, platform::CalTime hostNow,
-                     std::uint32_t loggerClock, bool local, const std::string& format);
 // The degree sign, a space and F or C.
 QString DegreeUnit(bool fahrenheit);
 // "1 hour, 30 minutes"; empty for 0.

@@ -1,14 +1,13 @@
 #include "applets/dialux/ui/LoggerStatusForm.h"
 
-#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QVBoxLayout>
 #include <exception>
 
 #include "applets/common/Utilities.h"
 #include "applets/common/ui/FormText.h"
+#include "platform/qt/WaitCursor.h"
 #include "platform/qt/Windows1252.h"
 
 namespace pallix::applets::dialux {
@@ -19,18 +18,6 @@ QString Text(const std::string& text) { return QString::fromStdString(text); }
 
 QString Choice(bool on, const char* yes, const char* no) {
     return QString::fromLatin1(on ? yes : no);
-}
-
-// A group of two radio buttons, one above the other.
-QGroupBox* RadioPair(const char* title, QRadioButton*& first, const char* firstText,
-                     QRadioButton*& second, const char* secondText, QWidget* parent) {
-    auto* box = new QGroupBox(QString::fromLatin1(title), parent);
-    first = new QRadioButton(QString::fromLatin1(firstText), box);
-    second = new QRadioButton(QString::fromLatin1(secondText), box);
-    auto* column = new QVBoxLayout(box);
-    column->addWidget(first);
-    column->addWidget(second);
-    return box;
 }
 
 // A temperature alert limit's text in the unit chosen, or "Off".
@@ -44,84 +31,33 @@ QString HumidityLimitText(std::optional<std::uint8_t> percent) {
     return percent ? QString::number(*percent) + QLatin1Char('%') : QStringLiteral("Off");
 }
 
-// The hourglass while the version byte is read.
-class BusyCursor {
-  public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
-
 }  // namespace
 
 TLoggerStatus::TLoggerStatus(DialuxSession& session, const DialuxHeader& header,
                              TLostCommunicationsDisplay& lost, QWidget* parent)
-    : QDialog(parent), session_(session), header_(header), lost_(lost) {
-    setWindowTitle(QStringLiteral("Logger Status"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-
-    auto* top = new QHBoxLayout;
-    SerialNumberLabel = NewValueLabel(this);
-    DescriptionLabel = NewValueLabel(this);
-    top->addWidget(CaptionLabel("Serial number:", this));
-    top->addWidget(SerialNumberLabel);
-    top->addSpacing(20);
-    top->addWidget(CaptionLabel("Description:", this));
-    top->addWidget(DescriptionLabel, 1);
-
+    : TStatusFormBase(lost, parent), session_(session), header_(header) {
     auto* readings = LabelledGroup(
         "Current Readings", this, {{"Temperature:", &ReadingLabel}, {"Humidity:", &HumidityLabel}});
-    auto* units = RadioPair("Temperature Units", FahrenheitRadioButton, "Fahrenheit",
-                            CelciusRadioButton, "Celsius", this);
-    auto* format =
-        RadioPair("Time Format", LocalTimeRadioButton, "Local", UTCRadioButton, "GMT (UTC)", this);
+    auto* units = new QGroupBox(QStringLiteral("Temperature Units"), this);
+    FahrenheitRadioButton = new QRadioButton(QStringLiteral("Fahrenheit"), units);
+    CelciusRadioButton = new QRadioButton(QStringLiteral("Celsius"), units);
+    auto* unitColumn = new QVBoxLayout(units);
+    unitColumn->addWidget(FahrenheitRadioButton);
+    unitColumn->addWidget(CelciusRadioButton);
     for (QRadioButton* radio :
          {FahrenheitRadioButton, CelciusRadioButton, LocalTimeRadioButton, UTCRadioButton})
         connect(radio, &QRadioButton::clicked, this, [this] { ShowHeaderInfo(); });
-
-    auto* memory = LabelledGroup("Memory", this,
-                                 {{"Wrap Mode:", &WrapEnabledLabel},
-                                  {"Wraps:", &NumberOfWrapsLabel},
-                                  {"Samples taken:", &MemoryUsedLabel},
-                                  {"remaining:", &MemoryRemainingLabel},
-                                  {"Used:", &PercentUsedLabel},
-                                  {"Sample Interval:", &SampleIntervalLabel}});
 
     auto* launch = new QGroupBox(QStringLiteral("Launch Status"), this);
     LaunchStatusLabel = NewValueLabel(launch);
     LaunchStatusLabel->setAlignment(Qt::AlignCenter);
     (new QVBoxLayout(launch))->addWidget(LaunchStatusLabel);
 
-    auto* battery = new QGroupBox(QStringLiteral("Battery"), this);
-    BatteryGauge = new QProgressBar(battery);
-    BatteryGauge->setRange(0, 100);
-    BatteryGauge->setValue(100);
-    BatteryGauge->setTextVisible(false);
-    BatteryGauge->setStyleSheet(
-        QStringLiteral("QProgressBar { background: red; border: 1px solid gray; }"
-                       "QProgressBar::chunk { background: #00c000; }"));
-    {
-        auto* row = new QHBoxLayout(battery);
-        row->addWidget(CaptionLabel("Empty", battery));
-        row->addWidget(BatteryGauge, 1);
-        row->addWidget(CaptionLabel("Full", battery));
-    }
-
     auto* limits = LabelledGroup("Alert Limits", this,
                                  {{"Hi Temperature:", &TempHighLabel},
                                   {"Lo Temperature:", &TempLowLabel},
                                   {"Hi Humidity:", &HumidityHighLabel},
                                   {"Lo Humidity:", &HumidityLowLabel}});
-    auto* clocks = LabelledGroup("Current Date/Time", this,
-                                 {{"Host:", &HostTimeLabel},
-                                  {"Logger:", &LoggerTimeLabel},
-                                  {"Difference (Host - Logger, secs):", &TimeDifferenceLabel}});
-    auto* times = LabelledGroup("Header Times", this,
-                                {{"Loaded:", &LoadTimeLabel},
-                                 {"Launched:", &LaunchTimeLabel},
-                                 {"Logging Start:", &LoggingTimeLabel},
-                                 {"Time offset from GMT (HH:MM):", &TimeZoneOffsetLabel}});
     auto* parameters = LabelledGroup("Alert Parameters", this,
                                      {{"Alert Delay: ", &AlertDelayLabel},
                                       {"Maintain Until: ", &MaintainUntilLabel},
@@ -131,44 +67,29 @@ TLoggerStatus::TLoggerStatus(DialuxSession& session, const DialuxHeader& header,
     OKButton = new QPushButton(QStringLiteral("OK"), this);
     OKButton->setDefault(true);
     connect(OKButton, &QPushButton::clicked, this, [this] { OKButtonClick(); });
-
-    Timer1.setInterval(1000);
     connect(&Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
 
     auto* choices = new QHBoxLayout;
     choices->addWidget(units);
-    choices->addWidget(format);
+    choices->addWidget(TimeFormatGroup);
     auto* layout = new QGridLayout(this);
-    layout->addLayout(top, 0, 0, 1, 3);
+    layout->addLayout(TopLine, 0, 0, 1, 3);
     layout->addWidget(readings, 1, 0);
     layout->addLayout(choices, 1, 1);
-    layout->addWidget(battery, 1, 2);
-    layout->addWidget(memory, 2, 0, 2, 1);
+    layout->addWidget(BatteryGroup, 1, 2);
+    layout->addWidget(MemoryGroup, 2, 0, 2, 1);
     layout->addWidget(limits, 2, 1);
-    layout->addWidget(clocks, 2, 2);
+    layout->addWidget(ClocksGroup, 2, 2);
     layout->addWidget(parameters, 3, 1);
-    layout->addWidget(times, 3, 2);
+    layout->addWidget(HeaderTimesGroup, 3, 2);
     layout->addWidget(launch, 4, 0, 1, 2);
     layout->addWidget(OKButton, 4, 2, Qt::AlignRight | Qt::AlignBottom);
     resize(562, 371);
 }
 
-void TLoggerStatus::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    FormShow();
-}
-
 void TLoggerStatus::hideEvent(QHideEvent* event) {
     Timer1.stop();
-    QDialog::hideEvent(event);
-}
-
-void TLoggerStatus::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
-        done(2);
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    TStatusFormBase::hideEvent(event);
 }
 
 std::string TLoggerStatus::AlertDelayText(unsigned seconds) {
@@ -198,9 +119,7 @@ void TLoggerStatus::ShowHeaderInfo() {
     const DialuxHeaderFields fields = header_.Fields();
     SerialNumberLabel->setText(QString::number(fields.serialNumber));
     DescriptionLabel->setText(platform::FromWindows1252(fields.launchDescription));
-    ShowHeaderTimes({LoadTimeLabel, LaunchTimeLabel, LoggingTimeLabel, TimeZoneOffsetLabel},
-                    fields.loadTime, fields.launchTime, fields.startTime, fields.utcOffsetMinutes,
-                    LocalTimeRadioButton->isChecked(), DateTimeFormat);
+    ShowLaunchTimes(fields.loadTime, fields.launchTime, fields.startTime, fields.utcOffsetMinutes);
     HumidityLowLabel->setText(HumidityLimitText(fields.limits.lowHumidity));
     HumidityHighLabel->setText(HumidityLimitText(fields.limits.highHumidity));
     const bool fahrenheit = FahrenheitRadioButton->isChecked();
@@ -210,15 +129,11 @@ void TLoggerStatus::ShowHeaderInfo() {
 
 bool TLoggerStatus::Aborted() { return session_.Link().GetError() == TQserPort::kUserAbort; }
 
-void TLoggerStatus::CountFailure() {
-    if (!Aborted()) lost_.CountFailure();
-}
-
 void TLoggerStatus::RefreshStatus() {
     try {
         if (VersionPending) {
             VersionPending = false;
-            const BusyCursor busy;
+            const platform::WaitCursor busy;
             if (!session_.ReadVersionByte()) session_.FVersionByte = 0;
         }
         if (Aborted()) return;
@@ -233,12 +148,10 @@ void TLoggerStatus::RefreshStatus() {
 
         const bool clockRead = session_.ReadClock();
         if (Aborted()) return;
-        const bool local = LocalTimeRadioButton->isChecked();
         const platform::CalTime now = GetUtcNow();
-        HostTimeLabel->setText(ClockText(now, local, DateTimeFormat));
+        ShowHostTime(now);
         if (!clockRead) return CountFailure();
-        ShowLoggerClock(LoggerTimeLabel, TimeDifferenceLabel, now, session_.FLoggerClock, local,
-                        DateTimeFormat);
+        ShowLoggerClock(now, session_.FLoggerClock);
 
         if (!session_.ReadDataPointer()) return CountFailure();
         // Nothing is logged while the parameters wait for a launch or the start time.
@@ -249,11 +162,7 @@ void TLoggerStatus::RefreshStatus() {
                                           : std::int64_t{session_.FDataPointer} * 8 +
                                                 session_.FDataPointerBits -
                                                 std::int64_t{header_.FDataStart} * 8;
-        const MemoryUsage usage =
-            UsageOf(used, std::int64_t{header_.FFreeMemory} * 8, 8 * BytesPerSample);
-        PercentUsedLabel->setText(QString::number(usage.percentUsed) + QStringLiteral(" %"));
-        MemoryUsedLabel->setText(QString::number(usage.samplesTaken));
-        MemoryRemainingLabel->setText(QString::number(usage.samplesRemaining));
+        ShowMemoryUsage(used, std::int64_t{header_.FFreeMemory} * 8, 8 * BytesPerSample);
         if (Aborted()) return;
 
         if (!session_.ReadStateFlags()) return CountFailure();
@@ -263,10 +172,7 @@ void TLoggerStatus::RefreshStatus() {
         const int wraps = header_.LaunchFieldPos(LaunchBlock::kWrapCount, 2);
         if (wraps < 0 || !session_.ReadMemory(static_cast<std::uint32_t>(wraps), 2))
             return CountFailure();
-        const auto byte = [this](std::size_t i) {
-            return static_cast<unsigned>(static_cast<std::uint8_t>(session_.FMemoryPayload.at(i)));
-        };
-        NumberOfWrapsLabel->setText(QString::number(byte(0) << 8 | byte(1)));
+        ShowWraps(session_.FMemoryPayload);
         if (Aborted()) return;
 
         if (BatteryPending) {

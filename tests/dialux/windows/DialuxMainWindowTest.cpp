@@ -15,16 +15,11 @@ class DialuxMainWindowTest : public DialuxWindowTest {};
 TEST_F(DialuxMainWindowTest, TheMainWindowIsDialuxs) {
     TMain main;
     EXPECT_EQ(main.windowTitle(), QStringLiteral("Launch/Readout Software for Vexo Dialux"));
-    std::vector<QString> menus;
-    for (QAction* menu : main.menuBar()->actions()) {
-        menus.push_back(menu->text());
-        for (QAction* item : menu->menu()->actions())
-            if (!item->isSeparator()) menus.push_back(QStringLiteral("  ") + item->text());
-    }
-    EXPECT_EQ(menus, (std::vector<QString>{"&File", "  &Export...", "  &Port...", "  &Options...",
-                                           "  E&xit", "&Logger", "  &Status...", "  &Launch...",
-                                           "  &Readout..", "&Help", "  &About", "  &Contents",
-                                           "  &Debug"}));
+    EXPECT_EQ(
+        applets::test::MenuTexts(main),
+        (std::vector<QString>{"&File", "  &Export...", "  &Port...", "  &Options...", "  E&xit",
+                              "&Logger", "  &Status...", "  &Launch...", "  &Readout..", "&Help",
+                              "  &About", "  &Contents", "  &Debug"}));
     EXPECT_EQ(main.AboutLogoForm->windowTitle(), QStringLiteral("About"));
     EXPECT_EQ(main.DebugQIRDialog->windowTitle(), QStringLiteral("QSER Packets"));
     EXPECT_TRUE(main.LostCommunicationsDisplay->windowFlags() & Qt::WindowStaysOnTopHint);
