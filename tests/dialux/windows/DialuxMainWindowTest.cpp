@@ -3,6 +3,8 @@
 #include <QMenuBar>
 #include <QSignalSpy>
 
+#include "platform/DevicePaths.h"
+#include "sim/PtyLine.h"
 #include "tests/dialux/windows/DialuxWindows.h"
 
 namespace pallix::applets::dialux::test {
@@ -42,6 +44,24 @@ TEST_F(DialuxMainWindowTest, ThePortRunsAt38400WithTwoStopBitsAndNeverRaisesDtrO
     ASSERT_TRUE(main.OpenPort("COM2"));
     EXPECT_EQ(main.FLink.get(), link);
     EXPECT_EQ(main.GetPortName(), "COM2");
+}
+
+TEST_F(DialuxMainWindowTest, TheLoggerAnswersThroughARealSerialPort) {
+    RS232Port::SetMaker({});
+    platform::SystemClock realTime;
+    platform::ScopedClock scoped(realTime);
+    sim::PtyLine pty(*dialux, sim::DialuxLogger::kBaud);
+    ASSERT_TRUE(pty.Start());
+    platform::SetDevicePaths({{6, pty.DevicePath()}});
+    {
+        TMain main;
+        ASSERT_TRUE(main.OpenPort("COM6"));
+        EXPECT_TRUE(main.CheckLogger(false));
+        ASSERT_TRUE(main.ReadAndShowHeader());
+        EXPECT_EQ(main.Header.Fields().serialNumber, 630042u);
+        EXPECT_TRUE(Messages().empty());
+    }
+    platform::SetDevicePaths({});
 }
 
 TEST_F(DialuxMainWindowTest, PortTwoAndStatusShowTheStatusWithoutTheMainWindow) {
