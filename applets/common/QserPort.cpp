@@ -71,6 +71,7 @@ void TQserPort::Send(const std::string& frame) {
     portErrorText_.clear();
     EnsurePortOpen();
     ResetReply();
+    FLineBytes.clear();
     FError = kNoError;
     FCom.Purge();
     try {
@@ -89,6 +90,8 @@ void TQserPort::PacketReceived(const std::string& buffer) {
         if (FRxBuffer.size() <= kMaxReply) FRxBuffer.push_back(static_cast<char>(b));
     };
     bytesTaken_ += buffer.size();
+    if (FLineBytes.size() <= kMaxReply)
+        FLineBytes.append(buffer, 0, kMaxReply + 1 - FLineBytes.size());
     for (const char c : buffer) {
         const auto b = static_cast<std::uint8_t>(c);
         if (FEscape) {

@@ -122,6 +122,9 @@ class TQserPort {
     // Forgets the reply in progress.
     void ResetReply();
     const std::string& Received() const { return FRxBuffer; }
+    // The bytes the line brought since the last send, as they came and before the decoder
+    // read them, up to one past the longest reply.
+    const std::string& LineBytes() const { return FLineBytes; }
     bool EndSeen() const { return FEndSeen; }
 
     // The frame check over positions 2 to n-1 of a frame.
@@ -160,6 +163,7 @@ class TQserPort {
     bool EnsurePortOpen();
 
     std::string FRxBuffer;
+    std::string FLineBytes;
     TAdvancedCom& FCom;
     TMMTimer& FTimer;
     bool FStartSeen = false;

@@ -1,5 +1,6 @@
 #include "applets/common/Utilities.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 
@@ -46,6 +47,16 @@ int ValidateDate(int year, int month, int day) {
 int DaysInMonth(int year, int month) {
     if (year < 1900 || year > 2099 || month < 1 || month > 12) return 0;
     return kMonthDays[IsLeapYear(year)][month - 1];
+}
+
+MemoryUsage UsageOf(std::int64_t usedBits, std::int64_t freeBits, int bitsPerSample) {
+    MemoryUsage usage;
+    usage.percentUsed = freeBits > 0 ? usedBits * 100 / freeBits : 0;
+    if (bitsPerSample > 0) {
+        usage.samplesTaken = usedBits / bitsPerSample;
+        usage.samplesRemaining = std::max<std::int64_t>(freeBits - usedBits, 0) / bitsPerSample;
+    }
+    return usage;
 }
 
 }  // namespace pallix::applets

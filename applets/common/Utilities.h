@@ -1,8 +1,10 @@
 // Small free functions the applets share: the host's UTC clock, message texts made by a
-// printf format, a point-in-rectangle test and the calendar checks of the date editors.
+// printf format, a point-in-rectangle test, the calendar checks of the date editors and
+// the memory figures of the status windows.
 #pragma once
 
 #include <cstdarg>
+#include <cstdint>
 #include <string>
 
 #include "platform/LocalTime.h"
@@ -33,5 +35,15 @@ int ValidateDate(int year, int month, int day);
 
 // The days of the month; 0 for a year outside 1900..2099 or a month outside 1..12.
 int DaysInMonth(int year, int month);
+
+// The status windows' memory figures, from the bits written since the data start and the
+// free bits; integer divisions. A memory without free bits shows 0 % used, and more bits
+// used than free leave none remaining.
+struct MemoryUsage {
+    std::int64_t percentUsed = 0;
+    std::int64_t samplesTaken = 0;
+    std::int64_t samplesRemaining = 0;
+};
+MemoryUsage UsageOf(std::int64_t usedBits, std::int64_t freeBits, int bitsPerSample);
 
 }  // namespace pallix::applets

@@ -305,32 +305,49 @@ TEST_F(AppletHostTest, AMenuBarWithoutItsInsertLocationIsReported) {
     EXPECT_EQ(host->GetCount(), 0);
 }
 
+#if defined(PALLIX_CRESSEL_PROGRAM) || defined(PALLIX_DIALUX_PROGRAM)
+// The build puts the applets and their manifests in PlugIns beside Pallix.
+TEST_F(AppletHostTest, TheBuiltAppletsAreInPallixsLoggerMenu) {
+    struct Built {
+        const char* program;
+        const char* title;
+        const char* fileName;
+    };
+    const std::vector<Built> applets = {
 #ifdef PALLIX_CRESSEL_PROGRAM
-// The build puts Cressel and its manifest in PlugIns beside Pallix.
-TEST_F(AppletHostTest, TheBuiltCresselIsInPallixsLoggerMenu) {
-    const QString built = QFileInfo(QStringLiteral(PALLIX_CRESSEL_PROGRAM)).path();
+        {PALLIX_CRESSEL_PROGRAM, "Vexo Cressel", "cressel"},
+#endif
+#ifdef PALLIX_DIALUX_PROGRAM
+        {PALLIX_DIALUX_PROGRAM, "Vexo Dialux", "dialux"},
+#endif
+    };
+    const QString built = QFileInfo(QString::fromLatin1(applets.front().program)).path();
     ASSERT_EQ(QFileInfo(built).fileName(), QStringLiteral("PlugIns"));
     AppletHost beside(QFileInfo(built).path() + QLatin1Char('/'));
     beside.SetMessageHook([this](const QString& text) { messages.push_back(text); });
     ASSERT_TRUE(beside.BuildAppletMenu(&bar));
     EXPECT_TRUE(messages.empty());
     const std::vector<QMenu*> popups = Popups();
-    const auto cressel = std::find_if(popups.begin(), popups.end(), [](const QMenu* popup) {
-        return popup->title() == QStringLiteral("Vexo Cressel");
-    });
-    ASSERT_NE(cressel, popups.end());
-    const std::vector<Item> items = Items(*cressel);
-    ASSERT_EQ(items.size(), 6u);
-    std::vector<QString> texts, switches;
-    for (const Item& item : items) {
-        texts.push_back(item.text);
-        switches.push_back(beside.GetEntry(item.id - AppletHost::kFirstAppletId).switches);
-        EXPECT_EQ(beside.GetEntry(item.id - AppletHost::kFirstAppletId).fileName,
-                  QStringLiteral("cressel"));
+    for (const Built& applet : applets) {
+        SCOPED_TRACE(applet.title);
+        EXPECT_EQ(QFileInfo(QString::fromLatin1(applet.program)).path(), built);
+        const auto popup = std::find_if(popups.begin(), popups.end(), [&](const QMenu* p) {
+            return p->title() == QString::fromLatin1(applet.title);
+        });
+        ASSERT_NE(popup, popups.end());
+        const std::vector<Item> items = Items(*popup);
+        ASSERT_EQ(items.size(), 6u);
+        std::vector<QString> texts, switches;
+        for (const Item& item : items) {
+            texts.push_back(item.text);
+            const auto& entry = beside.GetEntry(item.id - AppletHost::kFirstAppletId);
+            switches.push_back(entry.switches);
+            EXPECT_EQ(entry.fileName, QString::fromLatin1(applet.fileName));
+        }
+        EXPECT_EQ(texts, (std::vector<QString>{"Launch", "Readout", "Status", "Port", "Options",
+                                               "About"}));
+        EXPECT_EQ(switches, (std::vector<QString>{"-l", "-r", "-s", "-p", "-o", "-a"}));
     }
-    EXPECT_EQ(texts,
-              (std::vector<QString>{"Launch", "Readout", "Status", "Port", "Options", "About"}));
-    EXPECT_EQ(switches, (std::vector<QString>{"-l", "-r", "-s", "-p", "-o", "-a"}));
 }
 #endif
 

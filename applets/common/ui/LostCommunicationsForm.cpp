@@ -16,9 +16,19 @@ TLostCommunicationsDisplay::TLostCommunicationsDisplay(QWidget* parent) : QDialo
     Label1->setGeometry(8, 8, 251, 47);
 }
 
+void TLostCommunicationsDisplay::KeepInFront() {
+    inFront_ = true;
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+}
+
 void TLostCommunicationsDisplay::CountFailure() {
     ++failures_;
-    if (failures_ > 1) show();
+    if (failures_ < 2) return;
+    show();
+    if (!inFront_) return;
+    raise();
+    // Activating a window of the program asks the desktop to bring the program forward.
+    activateWindow();
 }
 
 void TLostCommunicationsDisplay::HideDisplay() {

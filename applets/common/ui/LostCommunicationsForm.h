@@ -13,6 +13,8 @@ class TLostCommunicationsDisplay : public QDialog {
   public:
     explicit TLostCommunicationsDisplay(QWidget* parent = nullptr);
 
+    // Stays on top, and each failure from the second brings it and the program to the front.
+    void KeepInFront();
     // One more failed read; shown (modeless) from the second.
     void CountFailure();
     // A good read: the count starts again and the window goes.
@@ -23,6 +25,7 @@ class TLostCommunicationsDisplay : public QDialog {
 
   private:
     int failures_ = 0;
+    bool inFront_ = false;
 };
 
 }  // namespace pallix::applets

@@ -1,18 +1,8 @@
 #include "applets/common/ui/ProgressUnit.h"
 
-#include <QCoreApplication>
-#include <cstdint>
-
-#include "platform/Clock.h"
+#include "applets/common/ui/QtAppletUi.h"
 
 namespace pallix::applets {
-
-namespace {
-
-// How long each turn of the wait sleeps between two turns of the message loop.
-constexpr std::uint64_t kWaitStepMs = 10;
-
-}  // namespace
 
 TProgressDialog::TProgressDialog(QWidget* parent)
     : TMessageForm(QStringLiteral("Off-load Progress"), {242, 68}, Esc::Ignored, parent) {
@@ -40,14 +30,7 @@ void TProgressDialog::SetPosition(int count) {
 }
 
 void TProgressDialog::CloseAfter(int ms) {
-    if (ms > 0) {
-        platform::Clock& clock = platform::CurrentClock();
-        const std::uint64_t end = clock.NowMs() + static_cast<std::uint64_t>(ms);
-        while (clock.NowMs() < end) {
-            QCoreApplication::processEvents();
-            clock.SleepMs(kWaitStepMs);
-        }
-    }
+    if (ms > 0) ProcessMessagesFor(static_cast<std::uint64_t>(ms));
     hide();
 }
 

@@ -3,12 +3,16 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
+#include "platform/Clock.h"
 #include "platform/qt/UiServices.h"
 #include "platform/qt/Windows1252.h"
 
 namespace pallix::applets {
 
 namespace {
+
+// How long each turn of a timed wait sleeps between two turns of the message loop.
+constexpr std::uint64_t kWaitStepMs = 10;
 
 int Show(QWidget* parent, const std::string& text, const char* caption,
          platform::MessageButtons buttons, platform::MessageIcon icon) {
@@ -45,6 +49,15 @@ void DeliverChunksOnWindowThread(TComThread& com, QObject* context) {
         QMetaObject::invokeMethod(
             context, [&com] { com.DeliverPending(); }, Qt::QueuedConnection);
     });
+}
+
+void ProcessMessagesFor(std::uint64_t ms) {
+    platform::Clock& clock = platform::CurrentClock();
+    const std::uint64_t end = clock.NowMs() + ms;
+    while (clock.NowMs() < end) {
+        QCoreApplication::processEvents();
+        clock.SleepMs(kWaitStepMs);
+    }
 }
 
 }  // namespace pallix::applets

@@ -5,6 +5,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <cstdint>
 #include <string>
 
 #include "applets/common/AppletUi.h"
@@ -35,5 +36,8 @@ class QtAppletUi : public AppletUi {
 // the link takes it: a queued call to DeliverPending on context's thread. Set before the
 // port opens; the port closes before context goes.
 void DeliverChunksOnWindowThread(TComThread& com, QObject* context);
+
+// Keeps the window thread's messages flowing for ms milliseconds of the process clock.
+void ProcessMessagesFor(std::uint64_t ms);
 
 }  // namespace pallix::applets

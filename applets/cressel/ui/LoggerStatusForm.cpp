@@ -1,9 +1,6 @@
 #include "applets/cressel/ui/LoggerStatusForm.h"
 
-#include <QApplication>
 #include <QGridLayout>
-#include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <cstdio>
 #include <exception>
@@ -16,159 +13,61 @@ namespace pallix::applets {
 
 namespace {
 
-QLabel* Caption(const char* text, QWidget* parent) {
-    return new QLabel(QString::fromLatin1(text), parent);
-}
-
-// Caption and value label pairs, one row each.
-QGroupBox* Group(const char* title, QWidget* parent,
-                 std::initializer_list<std::pair<const char*, QLabel**>> rows) {
-    auto* box = new QGroupBox(QString::fromLatin1(title), parent);
-    auto* grid = new QGridLayout(box);
-    int row = 0;
-    for (const auto& [caption, label] : rows) {
-        *label = NewValueLabel(box);
-        grid->addWidget(Caption(caption, box), row, 0);
-        grid->addWidget(*label, row, 1);
-        ++row;
-    }
-    grid->setColumnStretch(1, 1);
-    return box;
-}
-
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 
 TLoggerStatus::TLoggerStatus(CresselSession& session, const LoggerHeader& header, AppletUi& ui,
                              TLostCommunicationsDisplay& lost, QWidget* parent)
-    : QDialog(parent), session_(session), header_(header), ui_(ui), lost_(lost) {
-    setWindowTitle(QStringLiteral("Logger Status"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-
-    auto* top = new QHBoxLayout;
-    SerialNumberLabel = NewValueLabel(this);
-    DescriptionLabel = NewValueLabel(this);
-    top->addWidget(Caption("Serial number:", this));
-    top->addWidget(SerialNumberLabel);
-    top->addSpacing(20);
-    top->addWidget(Caption("Description:", this));
-    top->addWidget(DescriptionLabel, 1);
-
-    auto* reading = Group("Current Reading", this, {{"Temperature:", &ReadingLabel}});
+    : TStatusFormBase(lost, parent), session_(session), header_(header), ui_(ui) {
+    auto* reading = LabelledGroup("Current Reading", this, {{"Temperature:", &ReadingLabel}});
     CelciusRadioButton = new QRadioButton(QStringLiteral("Celsius"), reading);
     FahrenheitRadioButton = new QRadioButton(QStringLiteral("Fahrenheit"), reading);
     static_cast<QGridLayout*>(reading->layout())->addWidget(CelciusRadioButton, 1, 0);
     static_cast<QGridLayout*>(reading->layout())->addWidget(FahrenheitRadioButton, 1, 1);
     connect(CelciusRadioButton, &QRadioButton::toggled, this, [this] { ShowNistInformation(); });
-
-    auto* format = new QGroupBox(QStringLiteral("Time Format"), this);
-    LocalTimeRadioButton = new QRadioButton(QStringLiteral("Local"), format);
-    UTCRadioButton = new QRadioButton(QStringLiteral("GMT (UTC)"), format);
-    {
-        auto* box = new QVBoxLayout(format);
-        box->addWidget(LocalTimeRadioButton);
-        box->addWidget(UTCRadioButton);
-    }
     connect(LocalTimeRadioButton, &QRadioButton::toggled, this, [this] { ShowHeaderTimes(); });
 
-    auto* memory = Group("Memory", this,
-                         {{"Wrap Mode:", &WrapEnabledLabel},
-                          {"Wraps:", &NumberOfWrapsLabel},
-                          {"Samples taken:", &MemoryUsedLabel},
-                          {"remaining:", &MemoryRemainingLabel},
-                          {"Used:", &PercentUsedLabel},
-                          {"Sample Interval:", &SampleIntervalLabel}});
-    auto* launch = Group(
+    auto* launch = LabelledGroup(
         "", this, {{"Launch Status:", &LaunchStatusLabel}, {"Stealth Mode:", &StealthModeLabel}});
-    auto* clocks = Group("Current Date/Time", this,
-                         {{"Host:", &HostTimeLabel},
-                          {"Logger:", &LoggerTimeLabel},
-                          {"Difference (Host - Logger, secs):", &TimeDifferenceLabel}});
-    auto* times = Group("Header Times", this,
-                        {{"Loaded:", &LoadTimeLabel},
-                         {"Launched:", &LaunchTimeLabel},
-                         {"Logging Start:", &LoggingTimeLabel},
-                         {"Time offset from GMT (HH:MM):", &TimeZoneOffsetLabel}});
 
-    GroupBox10 = new QGroupBox(QStringLiteral("Battery"), this);
+    GroupBox10 = BatteryGroup;
     GroupBox10->installEventFilter(this);
-    BatteryGauge = NewBatteryGauge(GroupBox10);
     DefectiveLabel = new QLabel(QStringLiteral("Possible Battery Fault"), GroupBox10);
     DefectiveLabel->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
     DefectiveLabel->hide();
-    {
-        auto* grid = new QGridLayout(GroupBox10);
-        grid->addWidget(Caption("Empty", GroupBox10), 0, 0);
-        grid->addWidget(BatteryGauge, 0, 1);
-        grid->addWidget(Caption("Full", GroupBox10), 0, 2);
-        grid->addWidget(DefectiveLabel, 1, 0, 1, 3, Qt::AlignHCenter);
-    }
+    static_cast<QGridLayout*>(GroupBox10->layout())
+        ->addWidget(DefectiveLabel, 1, 0, 1, 3, Qt::AlignHCenter);
 
-    auto* nist = Group("NIST Information", this,
-                       {{"Test Date:", &NISTTestDateLabel},
-                        {"Reference Temperature:", &NISTReferenceTemperatureLabel},
-                        {"Logger Temperature:", &NISTLoggerTemperatureLabel},
-                        {"Report #:", &NISTReportNumberLabel}});
+    auto* nist = LabelledGroup("NIST Information", this,
+                               {{"Test Date:", &NISTTestDateLabel},
+                                {"Reference Temperature:", &NISTReferenceTemperatureLabel},
+                                {"Logger Temperature:", &NISTLoggerTemperatureLabel},
+                                {"Report #:", &NISTReportNumberLabel}});
 
     DoneButton = new QPushButton(QStringLiteral("Done"), this);
     DoneButton->setDefault(true);
     connect(DoneButton, &QPushButton::clicked, this, [this] { DoneButtonClick(); });
-
-    Timer1.setInterval(1000);
     connect(&Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
 
     auto* layout = new QGridLayout(this);
-    layout->addLayout(top, 0, 0, 1, 3);
+    layout->addLayout(TopLine, 0, 0, 1, 3);
     layout->addWidget(reading, 1, 0);
-    layout->addWidget(format, 1, 1);
+    layout->addWidget(TimeFormatGroup, 1, 1);
     layout->addWidget(GroupBox10, 1, 2);
-    layout->addWidget(memory, 2, 0, 2, 1);
-    layout->addWidget(clocks, 2, 1, 1, 2);
+    layout->addWidget(MemoryGroup, 2, 0, 2, 1);
+    layout->addWidget(ClocksGroup, 2, 1, 1, 2);
     layout->addWidget(launch, 4, 0);
-    layout->addWidget(times, 3, 1, 1, 2);
+    layout->addWidget(HeaderTimesGroup, 3, 1, 1, 2);
     layout->addWidget(nist, 4, 1, 1, 2);
     layout->addWidget(DoneButton, 5, 2, Qt::AlignRight);
     resize(541, 372);
 }
 
-void TLoggerStatus::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    FormShow();
-}
-
-void TLoggerStatus::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
-        done(2);
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
 bool TLoggerStatus::eventFilter(QObject* watched, QEvent* event) {
     if (watched == GroupBox10 && event->type() == QEvent::MouseButtonPress)
         GroupBox10Click(static_cast<QMouseEvent*>(event)->modifiers());
-    return QDialog::eventFilter(watched, event);
-}
-
-std::string TLoggerStatus::IntervalText(unsigned seconds) {
-    std::string text;
-    const auto part = [&text](unsigned n, const char* unit) {
-        if (n == 0) return;
-        if (!text.empty()) text += ", ";
-        text += std::to_string(n) + unit + (n > 1 ? "s" : "");
-    };
-    part(seconds / 3600, " hour");
-    part(seconds % 3600 / 60, " minute");
-    part(seconds % 60, " second");
-    return text;
-}
-
-std::string TLoggerStatus::OffsetText(int minutes) {
-    const int whole = minutes < 0 ? -minutes : minutes;
-    char text[24];
-    std::snprintf(text, sizeof text, "%c%d:%02d", minutes < 0 ? '-' : '+', whole / 60, whole % 60);
-    return text;
+    return TStatusFormBase::eventFilter(watched, event);
 }
 
 void TLoggerStatus::FormShow() {
@@ -198,13 +97,7 @@ void TLoggerStatus::ShowHeaderInfo() {
 
 void TLoggerStatus::ShowHeaderTimes() {
     const HeaderFields fields = header_.Fields();
-    const bool local = LocalTimeRadioButton->isChecked();
-    LoadTimeLabel->setText(ClockText(LoggerTimeToCalTime(fields.loadTime), local, DateTimeFormat));
-    LaunchTimeLabel->setText(
-        ClockText(LoggerTimeToCalTime(fields.launchTime), local, DateTimeFormat));
-    LoggingTimeLabel->setText(
-        ClockText(LoggerTimeToCalTime(fields.startTime), local, DateTimeFormat));
-    TimeZoneOffsetLabel->setText(Text(OffsetText(fields.utcOffsetMinutes)));
+    ShowLaunchTimes(fields.loadTime, fields.launchTime, fields.startTime, fields.utcOffsetMinutes);
 }
 
 void TLoggerStatus::ShowNistInformation() {
@@ -219,10 +112,6 @@ void TLoggerStatus::ShowNistInformation() {
 
 bool TLoggerStatus::Aborted() { return session_.Link().GetError() == TQserPort::kUserAbort; }
 
-void TLoggerStatus::CountFailure() {
-    if (!Aborted()) lost_.CountFailure();
-}
-
 void TLoggerStatus::RefreshStatus() {
     try {
         const bool fahrenheit = FahrenheitRadioButton->isChecked();
@@ -232,16 +121,10 @@ void TLoggerStatus::RefreshStatus() {
             AddLogReading(QString::fromStdString(session_.FReadingText).toDouble(), fahrenheit);
         if (Aborted()) return;
 
-        const bool local = LocalTimeRadioButton->isChecked();
         const platform::CalTime now = GetUtcNow();
-        const std::int64_t shift = local ? platform::UtcOffsetAt(now) : 0;
-        HostTimeLabel->setText(ClockText(now, local, DateTimeFormat));
-        const std::int64_t host = now + shift;
+        ShowHostTime(now);
         if (!session_.ReadClock()) return CountFailure();
-        const std::int64_t logger = LoggerTimeToCalTime(session_.FLoggerClock) + shift;
-        LoggerTimeLabel->setText(
-            ClockText(LoggerTimeToCalTime(session_.FLoggerClock), local, DateTimeFormat));
-        TimeDifferenceLabel->setText(QString::number(host - logger));
+        ShowLoggerClock(now, session_.FLoggerClock);
         if (Aborted()) return;
 
         if (!session_.ReadDataPointer()) return CountFailure();
@@ -249,12 +132,7 @@ void TLoggerStatus::RefreshStatus() {
                                                       : std::int64_t{session_.FDataPointer} * 8 +
                                                             session_.FDataPointerBits -
                                                             std::int64_t{header_.FDataStart} * 8;
-        const std::int64_t free = std::int64_t{header_.FFreeMemory} * 8;
-        // A header without free memory must not stop the window.
-        PercentUsedLabel->setText(QString::number(free > 0 ? used * 100 / free : 0) +
-                                  QStringLiteral(" %"));
-        MemoryUsedLabel->setText(QString::number(used / 12));
-        MemoryRemainingLabel->setText(QString::number((free - used) / 12));
+        ShowMemoryUsage(used, std::int64_t{header_.FFreeMemory} * 8, 12);
         if (Aborted()) return;
 
         if (!session_.ReadStateFlags()) return CountFailure();
@@ -272,10 +150,7 @@ void TLoggerStatus::RefreshStatus() {
         if (wraps < 0 || !session_.ReadMemory(static_cast<std::uint32_t>(wraps), 2) ||
             session_.FMemoryPayload.size() < 2)
             return CountFailure();
-        const auto byte = [this](int i) {
-            return static_cast<unsigned>(static_cast<std::uint8_t>(session_.FMemoryPayload[i]));
-        };
-        NumberOfWrapsLabel->setText(QString::number(byte(0) << 8 | byte(1)));
+        ShowWraps(session_.FMemoryPayload);
         if (!Aborted()) lost_.HideDisplay();
     } catch (const std::exception&) {
         // An exception ends this refresh; it is not counted.

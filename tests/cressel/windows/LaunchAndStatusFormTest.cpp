@@ -3,6 +3,7 @@
 // of the launch button, the live display and the status refresh.
 #include <QTest>
 
+#include "applets/common/ui/FormText.h"
 #include "applets/cressel/LoggerHeader.h"
 #include "applets/cressel/ui/LaunchForm.h"
 #include "applets/cressel/ui/LoggerStatusForm.h"
@@ -277,14 +278,12 @@ TEST_F(StatusFormTest, IntervalAndOffsetTexts) {
         {59, "59 seconds"},
         {61, "1 minute, 1 second"},
     };
-    for (const auto& [seconds, text] : intervals)
-        EXPECT_EQ(TLoggerStatus::IntervalText(seconds), text) << seconds;
+    for (const auto& [seconds, text] : intervals) EXPECT_EQ(IntervalText(seconds), text) << seconds;
     const std::pair<int, const char*> offsets[] = {
         {-300, "-5:00"}, {330, "+5:30"}, {-30, "-0:30"},
         {-330, "-5:30"}, {60, "+1:00"},  {0, "+0:00"},
     };
-    for (const auto& [minutes, text] : offsets)
-        EXPECT_EQ(TLoggerStatus::OffsetText(minutes), text) << minutes;
+    for (const auto& [minutes, text] : offsets) EXPECT_EQ(OffsetText(minutes), text) << minutes;
 }
 
 TEST_F(StatusFormTest, ALoggerOnHoldShowsNothingUsed) {

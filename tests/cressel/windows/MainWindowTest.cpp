@@ -403,16 +403,11 @@ TEST_F(MainWindowTest, ThePortDialog) {
 TEST_F(MainWindowTest, TheMainWindow) {
     TMain main;
     EXPECT_EQ(main.windowTitle(), QStringLiteral("Launch/Readout Software for Vexo Cressel"));
-    std::vector<QString> menus;
-    for (QAction* menu : main.menuBar()->actions()) {
-        menus.push_back(menu->text());
-        for (QAction* item : menu->menu()->actions())
-            if (!item->isSeparator()) menus.push_back(QStringLiteral("  ") + item->text());
-    }
-    EXPECT_EQ(menus, (std::vector<QString>{"&File", "  &Export...", "  &Port...", "  &Options...",
-                                           "  E&xit", "&Logger", "  &Status...", "  &Launch...",
-                                           "  &Readout...", "&Help", "  &About", "  &Contents",
-                                           "  &Debug"}));
+    EXPECT_EQ(
+        MenuTexts(main),
+        (std::vector<QString>{"&File", "  &Export...", "  &Port...", "  &Options...", "  E&xit",
+                              "&Logger", "  &Status...", "  &Launch...", "  &Readout...", "&Help",
+                              "  &About", "  &Contents", "  &Debug"}));
     EXPECT_EQ(main.StatusButton->text(), QStringLiteral("Status"));
     EXPECT_EQ(main.LaunchButton->text(), QStringLiteral("Launch"));
     EXPECT_EQ(main.ReadoutButton->text(), QStringLiteral("Readout"));

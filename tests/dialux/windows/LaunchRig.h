@@ -21,6 +21,7 @@
 #include "sim/DialuxImage.h"
 #include "sim/DialuxLogger.h"
 #include "sim/DialuxMemory.h"
+#include "tests/applets/HookedUi.h"
 #include "tests/applets/TestPorts.h"
 #include "tests/sim/SimPort.h"
 #include "tests/support/TzGuard.h"
@@ -31,16 +32,7 @@ namespace pallix::applets::dialux::test {
 // 2024-01-15 12:00:00 UTC in logger seconds (winter: New York is UTC-5).
 inline constexpr std::uint32_t kWinterNoon = 758635200;
 
-// The Qt window layer, whose message boxes the desktop answers, with a hook on every turn
-// of the message loop.
-class HookedUi : public QtAppletUi {
-  public:
-    void ProcessMessages() override {
-        QtAppletUi::ProcessMessages();
-        if (onTurn) onTurn();
-    }
-    std::function<void()> onTurn;
-};
+using pallix::applets::test::HookedUi;
 
 class LaunchRig : public ::testing::Test {
   protected:
