@@ -1,5 +1,6 @@
 #include "applets/cressel/DataExport.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -8,6 +9,7 @@
 
 #include "applets/cressel/LoggerFunctions.h"
 #include "datamodel/TagStream.h"
+#include "platform/FileIO.h"
 
 namespace pallix::applets {
 
@@ -32,26 +34,29 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-// The target file, fed to the chart and the message loop as the lines go.
-class FileSink : public ExportSink {
+// The target's text, fed to the chart and the message loop as the lines go; written whole
+// at the end, so that a failed export leaves no half-written file.
+class TextSink : public ExportSink {
   public:
-    FileSink(std::FILE* file, std::string path, std::string title, ExportWindows& windows)
-        : file_(file), path_(std::move(path)), title_(std::move(title)), windows_(windows) {}
+    TextSink(std::string path, std::string title, ExportWindows& windows)
+        : path_(std::move(path)), title_(std::move(title)), windows_(windows) {}
     bool WriteLine(const std::string& line) override {
         windows_.ProcessMessages();
-        return std::fwrite(line.data(), 1, line.size(), file_) == line.size();
+        text_ += line;
+        return true;
     }
     void ResetChart(const std::string& axisTitle) override {
         windows_.ResetChart(title_, axisTitle);
     }
     void AddPoint(double days, double degrees) override { windows_.AddPoint(days, degrees); }
     std::string Path() const override { return path_; }
+    const std::string& Text() const { return text_; }
 
   private:
-    std::FILE* file_;
     std::string path_;
     std::string title_;
     ExportWindows& windows_;
+    std::string text_;
 };
 
 // The whole file; false on a read error.
@@ -213,22 +218,18 @@ ExportResult ConvertDataFileToText(const std::string& source, const std::string&
         result.error = kExportOntoSource + target;
         return result;
     }
-    std::error_code ignored;
-    std::filesystem::remove(target, ignored);
-    File file(std::fopen(target.c_str(), "wb"));
-    if (!file) {
-        result.error = kErrorOpeningFile + target;
-        return result;
-    }
     windows.ShowProgress(kConverting);
-    FileSink sink(file.get(), target, std::filesystem::path(source).filename().string(), windows);
+    TextSink sink(target, std::filesystem::path(source).filename().string(), windows);
     result = ExportDataAsText(header, data, fahrenheit, sink, separators);
-    // What the buffer still holds is written only now.
-    const bool flushed = std::fflush(file.get()) == 0 && !std::ferror(file.get());
-    const bool closed = std::fclose(file.release()) == 0;
-    if (result.ok && !(flushed && closed)) {
+    if (!result.ok) return result;
+    int error = 0;
+    if (!platform::WriteFileAtomically(target,
+                                       reinterpret_cast<const std::uint8_t*>(sink.Text().data()),
+                                       sink.Text().size(), &error)) {
         result.ok = false;
-        result.error = kErrorWritingFile + target;
+        const bool cannotCreate = error == ENOENT || error == EACCES || error == EROFS ||
+                                  error == EISDIR || error == ENOTDIR;
+        result.error = (cannotCreate ? kErrorOpeningFile : kErrorWritingFile) + target;
     }
     return result;
 }

@@ -526,6 +526,8 @@ std::string TAppletMain::ReadoutFileName(const std::string& description, std::ui
     if (FSuggestSN) name += "-" + std::to_string(serial);
     if (FSuggestDeployment) name += "-" + std::to_string(deployment);
     if (FSuggestTime) name += "-" + platform::FormatDateTime(localNow, "%H%M%S");
+    // A name of nothing or only dots names no file of its own: the serial number does.
+    if (name.find_first_not_of('.') == std::string::npos) name = std::to_string(serial);
     return name;
 }
 

@@ -99,7 +99,10 @@ void TStatusFormBase::ShowLoggerClock(platform::CalTime hostNow, std::uint32_t l
 void TStatusFormBase::ShowMemoryUsage(std::int64_t usedBits, std::int64_t freeBits,
                                       int bitsPerSample) {
     const MemoryUsage usage = UsageOf(usedBits, freeBits, bitsPerSample);
-    PercentUsedLabel->setText(QString::number(usage.percentUsed) + QStringLiteral(" %"));
+    // Without free memory there is no share to give.
+    PercentUsedLabel->setText(freeBits > 0
+                                  ? QString::number(usage.percentUsed) + QStringLiteral(" %")
+                                  : QStringLiteral("-"));
     MemoryUsedLabel->setText(QString::number(usage.samplesTaken));
     MemoryRemainingLabel->setText(QString::number(usage.samplesRemaining));
 }

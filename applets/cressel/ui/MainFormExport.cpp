@@ -15,10 +15,11 @@ class TMain::ExportProgress : public ExportWindows {
     void ShowProgress(const std::string& text) override {
         main_.ShowConfirmationWindow(text, false);
     }
+    // The file's header replaces the logger's; the launch dialog is not filled, so an
+    // export asks nothing of the line.
     void HeaderLoaded(const LoggerHeader& header, const std::string& data) override {
         main_.Header = header;
         main_.FReadoutData = data;
-        main_.ShowHeaderInLaunchDialog();
     }
     void ResetChart(const std::string& title, const std::string& axisTitle) override {
         if (main_.FChartExport) main_.DataChart->ResetChart(title, axisTitle);

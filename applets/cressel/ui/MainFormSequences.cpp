@@ -129,7 +129,9 @@ std::uint32_t TMain::WritePositionCount() const {
 }
 
 bool TMain::ReadLoggerData() {
-    const bool logging = IsLogging();
+    // Without the logger's state a logging logger would be read only to its stale end.
+    if (!ReadStateFlags()) return false;
+    const bool logging = FLaunched;
     const HeaderFields fields = Header.Fields();
     std::uint32_t count = 0;
     if (fields.wrapCount != 0) {
@@ -185,8 +187,8 @@ void TMain::Readout1Click() {
         ShowError("Error reading logger data: " + LinkErrorText());
         return;
     }
-    RememberDataFolder(path);
     if (!WriteDataFile(path)) return;
+    RememberDataFolder(path);
     ConfirmReadout();
     FReadoutPath = path;
 }

@@ -101,9 +101,10 @@ void TDialuxReadout::Readout1Click() {
         c_.ui.ShowError("Error reading logger data: " + session.LinkErrorText());
         return;
     }
-    main.RememberDataFolder(path);
-    // A file that was not saved gets neither the stop nor the confirmation.
+    // A file that was not saved gets neither the stop nor the confirmation, and its folder
+    // is not remembered.
     if (!main.WriteDataFile(path, kHeaderSize)) return;
+    main.RememberDataFolder(path);
     if (session.IsNotLaunched()) session.StopLogging();
     main.ConfirmReadout();
     main.FReadoutPath = path;

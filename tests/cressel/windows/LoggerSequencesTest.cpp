@@ -123,6 +123,10 @@ TEST_F(LoggerSequencesTest, ReadoutFileNames) {
     main->FSuggestSN = false;
     EXPECT_EQ(main->ProposedReadoutName(at), "Pond 3North-4-090507");
     EXPECT_EQ(TMain::MakeFileNameSafe(std::string("a\tb\x80:c*?\"<>|\\/d", 15)), "a_b_cd");
+    // A name of nothing or only dots: the serial number.
+    main->FSuggestSN = main->FSuggestDeployment = main->FSuggestTime = false;
+    EXPECT_EQ(main->ReadoutFileName("", 77, 4, at), "77");
+    EXPECT_EQ(main->ReadoutFileName("..", 77, 4, at), "77");
 }
 
 TEST_F(LoggerSequencesTest, AReadoutReadsTheMemoryAsFarAsTheDataEndPointer) {
@@ -200,6 +204,18 @@ TEST_F(LoggerSequencesTest, AReadoutThatFailsSaysWhyAndSavesNothing) {
     EXPECT_EQ(Messages()[0].rfind("Error reading logger data: ", 0), 0u) << Messages()[0];
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_TRUE(main->FReadoutPath.empty());
+
+    // A logger whose state cannot be read is not read out to a stale end.
+    sim::CresselFaults stateless;
+    stateless.command = 'X';
+    stateless.silent = true;
+    dropping.Faults() = stateless;
+    SaveAs(path);
+    main->ReadoutButton->click();
+    ASSERT_EQ(Messages().size(), 2u);
+    EXPECT_EQ(Messages()[1].rfind("Error reading logger data: ", 0), 0u) << Messages()[1];
+    EXPECT_FALSE(QFile::exists(path));
+    dropping.Faults() = {};
 
     // Only the header: nothing is written.
     main->FReadoutData = main->Header.FHeader;

@@ -320,7 +320,7 @@ TEST_F(StatusWindowTest, AMemoryWithoutFreeBytesShowsNothingUsed) {
     Main().Header.FFreeMemory = 0;
     status.show();
     status.RefreshStatus();
-    EXPECT_EQ(status.PercentUsedLabel->text(), QStringLiteral("0 %"));
+    EXPECT_EQ(status.PercentUsedLabel->text(), QStringLiteral("-"));
     EXPECT_EQ(status.MemoryUsedLabel->text(), QStringLiteral("12"));
     EXPECT_EQ(status.MemoryRemainingLabel->text(), QStringLiteral("0"));
     status.hide();
