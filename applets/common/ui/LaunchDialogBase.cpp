@@ -323,12 +323,25 @@ void TLaunchDialogBase::SetPickerDateTime(const std::tm& value) {
     DateTimePicker2->setTime(QTime(value.tm_hour, value.tm_min, value.tm_sec));
 }
 
+// A picker time of the host's zone as UTC, at the zone's offset on that date, so that a
+// start across a daylight-saving change keeps its wall-clock time.
+std::int64_t TLaunchDialogBase::LocalToUtc(const std::tm& local) {
+    std::tm tm = local;
+    tm.tm_isdst = -1;
+    const platform::CalTime utc = platform::FromLocal(tm);
+    if (utc != -1) return utc;
+    return TmToSeconds(local) - GetUtcOffsetMinutes(GetUtcNow()) * 60LL;
+}
+
 void TLaunchDialogBase::TimeFormatRadioGroupClick() {
     const bool local = LocalRadioButton->isChecked();
     if (local == LocalTimeShown) return;
-    const std::int64_t offset = GetUtcOffsetMinutes(GetUtcNow()) * 60LL;
-    const std::int64_t shown = TmToSeconds(PickerDateTime());
-    SetPickerDateTime(SecondsToTm(local ? shown + offset : shown - offset));
+    if (local) {
+        std::tm shown{};
+        if (platform::ToLocal(TmToSeconds(PickerDateTime()), shown)) SetPickerDateTime(shown);
+    } else {
+        SetPickerDateTime(SecondsToTm(LocalToUtc(PickerDateTime())));
+    }
     LocalTimeShown = local;
 }
 
@@ -358,8 +371,8 @@ void TLaunchDialogBase::LaunchButtonClick() {
     }
     if (!EntriesAccepted()) return;
     if (DelayedRadioButton->isChecked()) {
-        std::int64_t start = TmToSeconds(PickerDateTime());
-        if (LocalTimeShown) start -= GetUtcOffsetMinutes(GetUtcNow()) * 60LL;
+        const std::int64_t start =
+            LocalTimeShown ? LocalToUtc(PickerDateTime()) : TmToSeconds(PickerDateTime());
         if (start <= GetUtcNow() && !ui_.AskWarning(kStartPassed)) return;
     }
     if (!LoggerAnswers()) return;

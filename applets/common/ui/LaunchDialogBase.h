@@ -56,6 +56,8 @@ class TLaunchDialogBase : public QDialog {
     void FormShow();
     void UpdateDuration();
     void Timer1Timer();
+    // A picker time of the host's zone as UTC seconds, at the zone's offset on its own date.
+    static std::int64_t LocalToUtc(const std::tm& local);
     void TimeFormatRadioGroupClick();
     void LaunchButtonClick();
     void CancelButtonClick();

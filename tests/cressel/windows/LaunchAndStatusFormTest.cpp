@@ -143,7 +143,7 @@ TEST_F(LaunchFormTest, StartModesSetTheButtonAndThePickers) {
     EXPECT_FALSE(dialog.DateTimePicker2->isEnabled());
 }
 
-TEST_F(LaunchFormTest, SwitchingToUtcShiftsThePickersByTheHostsOffset) {
+TEST_F(LaunchFormTest, SwitchingToUtcShiftsThePickersByTheHostsOffsetOnTheirDate) {
     dialog.DelayedRadioButton->click();
     dialog.DateTimePicker1->setDate(QDate(2024, 1, 15));
     dialog.DateTimePicker2->setTime(QTime(21, 30, 0));
@@ -154,6 +154,15 @@ TEST_F(LaunchFormTest, SwitchingToUtcShiftsThePickersByTheHostsOffset) {
     dialog.LocalRadioButton->click();
     EXPECT_TRUE(dialog.LocalTimeShown);
     EXPECT_EQ(dialog.DateTimePicker1->date(), QDate(2024, 1, 15));
+    EXPECT_EQ(dialog.DateTimePicker2->time(), QTime(21, 30, 0));
+
+    // A start in summer, chosen in winter, is converted at its own date's offset.
+    dialog.DateTimePicker1->setDate(QDate(2024, 7, 4));
+    dialog.UtcRadioButton->click();
+    EXPECT_EQ(dialog.DateTimePicker1->date(), QDate(2024, 7, 5));
+    EXPECT_EQ(dialog.DateTimePicker2->time(), QTime(1, 30, 0));
+    dialog.LocalRadioButton->click();
+    EXPECT_EQ(dialog.DateTimePicker1->date(), QDate(2024, 7, 4));
     EXPECT_EQ(dialog.DateTimePicker2->time(), QTime(21, 30, 0));
 }
 
