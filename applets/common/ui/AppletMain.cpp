@@ -536,7 +536,7 @@ void TAppletMain::WaitForResultWindow() {
     result.show();
     while (result.isVisible() && !closing_) {
         Ui->ProcessMessages();
-        if (result.isVisible()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (result.isVisible()) WaitForUser();
     }
 }
 
@@ -644,8 +644,7 @@ void TAppletMain::WaitForConfirmationWindow() {
     TConfirmationDialog& confirmation = *ConfirmationDialog;
     while (confirmation.isVisible() && !closing_) {
         Ui->ProcessMessages();
-        if (confirmation.isVisible())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (confirmation.isVisible()) WaitForUser();
     }
     confirmation.hide();
 }

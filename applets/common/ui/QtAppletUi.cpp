@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QThread>
 
 #include "platform/Clock.h"
 #include "platform/qt/UiServices.h"
@@ -58,6 +59,11 @@ void ProcessMessagesFor(std::uint64_t ms) {
         QCoreApplication::processEvents();
         clock.SleepMs(kWaitStepMs);
     }
+}
+
+void WaitForUser() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, static_cast<int>(kWaitStepMs));
+    QThread::msleep(kWaitStepMs);
 }
 
 }  // namespace pallix::applets

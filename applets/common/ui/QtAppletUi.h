@@ -39,5 +39,8 @@ void DeliverChunksOnWindowThread(TComThread& com, QObject* context);
 
 // Keeps the window thread's messages flowing for ms milliseconds of the process clock.
 void ProcessMessagesFor(std::uint64_t ms);
+// One turn of a wait for the user: the events that came, then a short sleep, so that a
+// wait whose window never gets another event still looks again.
+void WaitForUser();
 
 }  // namespace pallix::applets

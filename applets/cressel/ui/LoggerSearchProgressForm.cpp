@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "applets/common/ui/QtAppletUi.h"
 #include "platform/qt/Windows1252.h"
 
 namespace pallix::applets {
@@ -89,7 +90,7 @@ bool TLoggerSearchProgress::Execute(const std::string& operation) {
     }
     while (!Done) {
         ui_.ProcessMessages();
-        if (!Done) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (!Done) WaitForUser();
     }
     hide();
     return !CancelRequested;

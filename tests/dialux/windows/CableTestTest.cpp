@@ -48,6 +48,9 @@ class CableTestTest : public DialuxWindowTest {
         test.PortComboBox->Fill({"COM1", "COM3"}, "COM3");
         test.TestButtonClick();
         EXPECT_TRUE(test.Running());
+        EXPECT_TRUE(test.Timer1.isActive());
+        // The test drives the cycles itself; the real timer would add its own on a slow machine.
+        test.Timer1.stop();
         EXPECT_EQ(test.Label6->text(), QStringLiteral("No Connection"));
         test.Timer1Timer();
         return test.Label6->text();
