@@ -165,9 +165,9 @@ std::uint16_t Mask(std::initializer_list<int> addresses) {
 }
 
 // The descriptor a sensor of the bus gives of itself.
-LXLite Describe(const TaggedSensor& spec) {
+LXLite Describe(const TaggedSensor& sensor) {
     TaggedImage image;
-    image.MemoryKB(8).Sensors({spec});
+    image.MemoryKB(8).Sensors({sensor});
     const std::vector<std::uint8_t> bytes = image.Build();
     TaggedFile file;
     EXPECT_EQ(file.SetImage(static_cast<std::uint32_t>(bytes.size()), bytes.data()), 0);

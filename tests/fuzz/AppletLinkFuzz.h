@@ -93,4 +93,15 @@ class FrameSession : public Session {
     int lastStatus_;
 };
 
+// A memory read of the count that the frame's payload would answer (or one it would not):
+// a read that succeeds holds exactly that count.
+template <class Session>
+void ReadFramedCount(Session& session, const std::string& frame) {
+    const int count = frame.size() > Session::kReplyOverhead
+                          ? static_cast<int>(frame.size() - Session::kReplyOverhead)
+                          : 1;
+    if (session.ReadMemory(0, count))
+        Check(session.MemoryPayload().size() == static_cast<std::size_t>(count));
+}
+
 }  // namespace pallix::fuzz

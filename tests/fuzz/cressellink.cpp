@@ -45,12 +45,7 @@ void RunCommands(const std::string& frame, const fuzz::LinkInput& input) {
     session.ReadTemperature(false);
     session.ReadTemperature(true);
     session.StopLogging();
-    // The count that the frame's payload would answer, and one that it would not.
-    const int count = frame.size() > CresselSession::kReplyOverhead
-                          ? static_cast<int>(frame.size() - CresselSession::kReplyOverhead)
-                          : 1;
-    if (session.ReadMemory(0, count))
-        Check(session.MemoryPayload().size() == static_cast<std::size_t>(count));
+    ReadFramedCount(session, frame);
     session.ReadMemory(0x100, 40);
     session.StartLogging();
     session.ReadBattery();

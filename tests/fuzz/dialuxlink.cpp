@@ -43,12 +43,7 @@ void RunCommands(const std::string& frame, const fuzz::LinkInput& input) {
     session.ReadTemperature(true);
     session.ReadHumidity();
     session.StopLogging();
-    // The count that the frame's payload would answer, and one that it would not.
-    const int count = frame.size() > DialuxSession::kReplyOverhead
-                          ? static_cast<int>(frame.size() - DialuxSession::kReplyOverhead)
-                          : 1;
-    if (session.ReadMemory(0, count))
-        Check(session.MemoryPayload().size() == static_cast<std::size_t>(count));
+    ReadFramedCount(session, frame);
     session.ReadMemory(0x100, 40);
     session.StartLogging();
     session.ReadBattery();
