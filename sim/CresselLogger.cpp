@@ -155,7 +155,7 @@ bool CresselLogger::Take(const std::vector<std::uint8_t>& body, std::vector<std:
     if (f.noReading && letter == 'C' && !outcome.data.empty()) outcome.data[0] = 0;
     if (!answers || f.silent) return false;
     if (letter == 'E' && !outcome.refusal) ++readsAnswered_;
-    out_.Send(out_.Now() + f.lateMs, Frame(body, letter, outcome, f), answer);
+    out_.Send(out_.LateBy(f.lateMs), Frame(body, letter, outcome, f), answer);
     return broadcast;
 }
 

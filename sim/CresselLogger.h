@@ -56,7 +56,8 @@ struct CresselFaults {
     // After answering this many memory reads ("E") the logger answers nothing more, as
     // when it drops off the line in the middle of a readout.
     std::optional<int> dropAfterReads{};
-    // The answer leaves this late by the line's clock.
+    // The answer leaves this late by the line's clock, counted from when the logger turns
+    // to the command: one heard while an earlier answer is still on its way waits for it.
     std::uint32_t lateMs = 0;
 };
 
@@ -153,7 +154,8 @@ class CresselLogger : public SimLogger {
     CresselMemory memory_;
     CresselFaults faults_;
     FrameReader reader_;
-    TimedAnswers out_;
+    // Start, eight data and two stop bits a byte.
+    TimedAnswers out_{11'000'000 / kBaud};
     std::array<std::uint8_t, 4> model_ = {0x00, 0x01, 0x00, 0x00};
     std::uint8_t battery_ = 0x84;
     std::optional<CresselNist> nist_;

@@ -140,7 +140,7 @@ void DialuxLogger::Take(const std::vector<std::uint8_t>& body, std::vector<std::
     const DialuxFaults& f = FaultApplies(letter) ? faults_ : kNone;
     if (f.minorRefusal) {
         if (!f.silent)
-            out_.Send(out_.Now() + f.lateMs, Frame(kRefusedFlag, {*f.minorRefusal}, f), answer);
+            out_.Send(out_.LateBy(f.lateMs), Frame(kRefusedFlag, {*f.minorRefusal}, f), answer);
         return;
     }
     Outcome outcome;
@@ -161,7 +161,7 @@ void DialuxLogger::Take(const std::vector<std::uint8_t>& body, std::vector<std::
         inside.insert(inside.end(), outcome.data.begin(), outcome.data.end());
         inside.resize(inside.size() + f.longBy, 0);
     }
-    out_.Send(out_.Now() + f.lateMs, Frame(flags, std::move(inside), f), answer);
+    out_.Send(out_.LateBy(f.lateMs), Frame(flags, std::move(inside), f), answer);
 }
 
 std::vector<std::uint8_t> DialuxLogger::Frame(std::uint8_t flags, std::vector<std::uint8_t> inside,

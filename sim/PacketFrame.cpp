@@ -92,6 +92,7 @@ void TimedAnswers::Idle(std::uint64_t ms, std::vector<std::uint8_t>& answer) {
 void TimedAnswers::Send(std::uint64_t dueMs, std::vector<std::uint8_t> bytes,
                         std::vector<std::uint8_t>& answer) {
     if (bytes.empty()) return;
+    busyUntil_ = std::max(busyUntil_, dueMs) + (bytes.size() * byteUs_ + 999) / 1000;
     // Nothing overtakes bytes already waiting that are due no later.
     const auto at = std::upper_bound(pending_.begin(), pending_.end(), dueMs,
                                      [](std::uint64_t t, const Pending& p) { return t < p.dueMs; });

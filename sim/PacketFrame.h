@@ -4,6 +4,7 @@
 // line's clock, and an interface cable whose speed the host selects by pulsing DTR and RTS.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -56,6 +57,8 @@ class FrameReader {
 // Answers that leave when the line's clock (Idle) says they are due, in order of time.
 class TimedAnswers {
   public:
+    // The time one answer byte holds the line, so that the device knows when it is free.
+    explicit TimedAnswers(std::uint32_t byteMicroseconds = 0) : byteUs_(byteMicroseconds) {}
     // The line's clock is now at ms: what is due goes into answer.
     void Idle(std::uint64_t ms, std::vector<std::uint8_t>& answer);
     // Bytes that leave at dueMs: at once when due now and nothing due earlier waits.
@@ -63,6 +66,11 @@ class TimedAnswers {
               std::vector<std::uint8_t>& answer);
     // The clock as Idle last told it; whether it has told it at all.
     std::uint64_t Now() const { return now_; }
+    // When an answer that takes ms to make leaves: a device that is slow to answer carries
+    // out one command at a time, so it begins once its earlier answers have left.
+    std::uint64_t LateBy(std::uint64_t ms) const {
+        return ms == 0 ? now_ : std::max(now_, busyUntil_) + ms;
+    }
     bool KnowsTime() const { return knowsTime_; }
 
   private:
@@ -71,7 +79,9 @@ class TimedAnswers {
         std::vector<std::uint8_t> bytes;
     };
 
+    std::uint32_t byteUs_;
     std::uint64_t now_ = 0;
+    std::uint64_t busyUntil_ = 0;
     bool knowsTime_ = false;
     std::vector<Pending> pending_;
 };

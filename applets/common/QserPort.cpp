@@ -76,6 +76,7 @@ void TQserPort::Send(const std::string& frame) {
     FCom.Purge();
     try {
         FCom.Write(frame);
+        if (FCom.Initialized()) ++owed_;
     } catch (const ComError& e) {
         // A line that will not take the frame is given up; the next send opens it again.
         FCom.ClosePortWithError(e.what());
@@ -89,7 +90,6 @@ void TQserPort::PacketReceived(const std::string& buffer) {
     const auto append = [this](std::uint8_t b) {
         if (FRxBuffer.size() <= kMaxReply) FRxBuffer.push_back(static_cast<char>(b));
     };
-    bytesTaken_ += buffer.size();
     if (FLineBytes.size() <= kMaxReply)
         FLineBytes.append(buffer, 0, kMaxReply + 1 - FLineBytes.size());
     for (const char c : buffer) {
@@ -104,8 +104,13 @@ void TQserPort::PacketReceived(const std::string& buffer) {
         } else if (b == kEscape) {
             FEscape = true;
         } else if (b == kEnd && FStartSeen) {
+            const bool ended = !FEndSeen;
             FEndSeen = true;
             append(kEnd);
+            if (ended) {
+                ++framesEnded_;
+                if (owed_ > 0 && AnswersOwedRequest(FRxBuffer)) --owed_;
+            }
         } else if (!FEndSeen) {
             append(b);
         }
@@ -209,7 +214,9 @@ std::string TQserPort::GetErrorText() const {
 }
 
 int TQserPort::Wait(std::uint32_t ms, Until until) {
-    if (until != Until::Time) FError = kTimeout;
+    const bool reports = until == Until::Start || until == Until::End;
+    if (reports) FError = kTimeout;
+    const std::uint64_t frames = framesEnded_;
     if (FUseMMTimer) {
         FTimer.SetInterval(static_cast<int>(std::min<std::uint32_t>(ms, 0x7FFFFFFF)));
         FTimer.SetEnabled(true);
@@ -226,7 +233,8 @@ int TQserPort::Wait(std::uint32_t ms, Until until) {
             break;
         }
         if ((until == Until::Start && (FStartSeen || FEndSeen)) ||
-            (until == Until::End && FEndSeen)) {
+            (until == Until::End && FEndSeen) ||
+            (until == Until::Frame && framesEnded_ != frames)) {
             result = kNoError;
             break;
         }
@@ -241,7 +249,7 @@ int TQserPort::Wait(std::uint32_t ms, Until until) {
         FCom.WaitForData(std::min(deadline + 1 - now, kSliceMs));
     }
     if (FUseMMTimer) FTimer.SetEnabled(false);
-    if (until != Until::Time) FError = result;
+    if (reports) FError = result;
     return result;
 }
 
@@ -251,22 +259,38 @@ int TQserPort::WaitForEnd(std::uint32_t ms) { return Wait(ms, Until::End); }
 
 void TQserPort::Delay(std::uint32_t ms) { Wait(ms, Until::Time); }
 
-TransactionResult TQserPort::Transact(const std::string& frame, std::uint32_t t1, int tries,
-                                      std::uint32_t t2, const ReplyJudge& judge,
-                                      std::uint32_t closingMs, std::string& lastReply,
-                                      std::string& lastBadReply) {
+bool TQserPort::AnswersOwedRequest(const std::string& frame) const {
+    if (!owedJudge_) return false;
+    std::uint32_t nakCode = 0;
+    return owedJudge_(frame, dialect_.checkReply(frame, nakCode)) != ReplyVerdict::Foreign;
+}
+
+void TQserPort::SettleOwedReplies() {
+    while (owed_ > 0 && !FAbort) {
+        if (Wait(owedWaitMs_, Until::Frame) != kNoError) break;
+    }
+    // What has not come by now would have come later than the link takes an answer.
+    owed_ = 0;
+}
+
+bool TQserPort::Transact(const std::string& frame, std::uint32_t t1, int tries, std::uint32_t t2,
+                         const ReplyJudge& judge, std::uint32_t closingMs, std::string& lastReply,
+                         std::string& lastBadReply) {
     lastReply.clear();
     ClearAbort();
-    TransactionResult result;
+    SettleOwedReplies();
+    owedJudge_ = judge;
+    owedWaitMs_ = t1 + t2;
     ReplyVerdict verdict = ReplyVerdict::Retry;
     std::string held;
-    for (int i = 0; i < tries && verdict == ReplyVerdict::Retry; ++i) {
+    const auto again = [](ReplyVerdict v) {
+        return v == ReplyVerdict::Retry || v == ReplyVerdict::Foreign;
+    };
+    for (int i = 0; i < tries && again(verdict); ++i) {
         Send(frame);
-        ++result.sends;
         int wait = WaitForStart(t1);
         if (wait == kNoError) wait = WaitForEnd(t2);
-        result.lastHeard = wait == kNoError;
-        if (!result.lastHeard) {
+        if (wait != kNoError) {
             // Nothing comes of trying again after an abort or on a port that failed.
             if (wait == dialect_.userAbort || wait == dialect_.portError)
                 verdict = ReplyVerdict::Stop;
@@ -275,42 +299,16 @@ TransactionResult TQserPort::Transact(const std::string& frame, std::uint32_t t1
         held = GetReply();
         verdict = judge(held, FError);
     }
-    if (verdict == ReplyVerdict::Accept) {
+    const bool accepted = verdict == ReplyVerdict::Accept;
+    if (accepted) {
         lastReply = held;
-        result.accepted = true;
     } else {
         lastBadReply = FRxBuffer;
         // The check passed, so the status would say there was no error.
-        if (verdict == ReplyVerdict::Retry && FError == kNoError) ReportMismatch();
+        if (again(verdict) && FError == kNoError) ReportMismatch();
     }
     Delay(closingMs);
-    return result;
-}
-
-bool TQserPort::DrainLine(std::uint32_t quietMs, std::uint32_t limitMs) {
-    platform::Clock& clock = platform::CurrentClock();
-    const std::uint64_t start = clock.NowMs();
-    std::uint64_t quietSince = start;
-    std::uint64_t taken = bytesTaken_;
-    bool quiet = true;
-    // Nothing arrives on a closed port.
-    while (FCom.Initialized() && !FAbort) {
-        FCom.DeliverPending();
-        if (ui_) ui_->ProcessMessages();
-        const std::uint64_t now = clock.NowMs();
-        if (bytesTaken_ != taken) {
-            taken = bytesTaken_;
-            quietSince = now;
-        }
-        if (now - quietSince >= quietMs) break;
-        if (now - start >= limitMs) {
-            quiet = false;
-            break;
-        }
-        FCom.WaitForData(std::min<std::uint64_t>(quietSince + quietMs - now, kSliceMs));
-    }
-    ResetReply();
-    return quiet;
+    return accepted;
 }
 
 }  // namespace pallix::applets

@@ -38,20 +38,14 @@ const QserDialect& DialectOf() {
     return dialect;
 }
 
-// What a reply means to the transaction that waits for it.
-enum class ReplyVerdict { Accept, Retry, Stop };
-
-// What one transaction's tries came to.
-struct TransactionResult {
-    bool accepted = false;
-    int sends = 0;
-    // The last try's reply came whole within its waits.
-    bool lastHeard = true;
-};
+// What a reply means to the transaction that waits for it: taken; try again; try again,
+// since it answers another request (it pays for none of this one's copies); stop trying.
+enum class ReplyVerdict { Accept, Retry, Foreign, Stop };
 
 class TQserPort {
   public:
-    // Judges a complete reply, given the link's status of it.
+    // Judges a complete reply, given the link's status of it. It is kept after the
+    // transaction, to know the answers owed to its copies, so it owns what it reads.
     using ReplyJudge = std::function<ReplyVerdict(const std::string& reply, int status)>;
 
     // Status codes.
@@ -109,13 +103,19 @@ class TQserPort {
     // and end (t2) and asking judge what a complete reply means; an abort or a failed port
     // ends the tries. The accepted reply goes to lastReply (emptied otherwise), the frame
     // held after a failure to lastBadReply; a failure after replies whose check was good is a
-    // mismatch. Ends with a pause of closingMs.
-    TransactionResult Transact(const std::string& frame, std::uint32_t t1, int tries,
-                               std::uint32_t t2, const ReplyJudge& judge, std::uint32_t closingMs,
-                               std::string& lastReply, std::string& lastBadReply);
-    // Throws away what the line brings until it has been quiet for quietMs, at most for
-    // limitMs; false when bytes still came at the limit. Ends at once on an abort.
-    bool DrainLine(std::uint32_t quietMs, std::uint32_t limitMs);
+    // mismatch. Ends with a pause of closingMs. A reply says nothing of which copy of a
+    // request it answers, so before the frame goes out the answers still owed to the copies
+    // of the last request come in first (SettleOwedReplies). True when a reply was accepted.
+    bool Transact(const std::string& frame, std::uint32_t t1, int tries, std::uint32_t t2,
+                  const ReplyJudge& judge, std::uint32_t closingMs, std::string& lastReply,
+                  std::string& lastBadReply);
+    // Waits for the answers owed to copies of the last request that went unanswered, while
+    // frames keep coming: for each, as long as the link would have waited for an answer (its
+    // start and end waits) after the frame before. Stops once the line has been silent that
+    // long, and at once on an abort.
+    void SettleOwedReplies();
+    // Copies sent since the last settling that no complete frame has answered.
+    int OwedReplies() const { return owed_; }
 
     // The receive decoder: the serial component's OnPacketReceived.
     void PacketReceived(const std::string& buffer);
@@ -157,10 +157,13 @@ class TQserPort {
   private:
     TQserPort(TAdvancedCom& com, TMMTimer& timer, SignalBaudRate signalBaudRate,
               const QserDialect& dialect);
-    enum class Until { Start, End, Time };
+    // Time: the whole doubled time; Frame: until a frame ends that had not begun to end.
+    enum class Until { Start, End, Time, Frame };
     int Wait(std::uint32_t ms, Until until);
     // Opens a closed port again and signals the baud rate; false when it stays closed.
     bool EnsurePortOpen();
+    // Whether a complete frame answers the request whose copies are owed answers.
+    bool AnswersOwedRequest(const std::string& frame) const;
 
     std::string FRxBuffer;
     std::string FLineBytes;
@@ -179,8 +182,13 @@ class TQserPort {
     SignalBaudRate signalBaudRate_;
     QserDialect dialect_;
     AppletUi* ui_ = nullptr;
-    // Bytes the decoder has taken, so that a drain knows when the line went quiet.
-    std::uint64_t bytesTaken_ = 0;
+    // Frames ended since the link was made; copies of the last request sent and not yet
+    // answered by a frame its judge does not call foreign; how long each of those answers
+    // is waited for (halved, as a wait doubles it).
+    std::uint64_t framesEnded_ = 0;
+    int owed_ = 0;
+    ReplyJudge owedJudge_;
+    std::uint32_t owedWaitMs_ = 0;
     // The port's text for status 7, kept from when it failed.
     std::string portErrorText_;
 };

@@ -103,11 +103,16 @@ void CresselSession::NextSequence() {
 
 CresselSession::Verdict CresselSession::JudgeReply(const std::string& command,
                                                    const std::string& reply, int status) const {
+    return Judge(command, FSequence, reply, status);
+}
+
+CresselSession::Verdict CresselSession::Judge(const std::string& command, std::uint8_t sequence,
+                                              const std::string& reply, int status) {
     if (status == TQserPort::kUserAbort || status == TQserPort::kNak) return Verdict::Stop;
     const auto echo = static_cast<std::uint8_t>(~static_cast<std::uint8_t>(command[0]));
-    if (reply.size() > 7 && ((static_cast<std::uint8_t>(reply[5]) & 0xF0) != FSequence ||
+    if (reply.size() > 7 && ((static_cast<std::uint8_t>(reply[5]) & 0xF0) != sequence ||
                              static_cast<std::uint8_t>(reply[6]) != echo))
-        return Verdict::Retry;
+        return Verdict::Foreign;
     if (status != TQserPort::kNoError) return Verdict::Retry;
     // A good frame too short for what the command reads answers nothing.
     return ReplyFits(command, reply) ? Verdict::Accept : Verdict::Retry;
@@ -120,10 +125,10 @@ bool CresselSession::Transact(const std::string& command, std::uint32_t t1, int 
     NextSequence();
     const std::string frame = BuildPacket(command, FSequence);
     FLastFrame = frame;
-    const auto judge = [&](const std::string& reply, int status) {
-        return JudgeReply(command, reply, status);
+    const auto judge = [command, sequence = FSequence](const std::string& reply, int status) {
+        return Judge(command, sequence, reply, status);
     };
-    return link.Transact(frame, t1, tries, t2, judge, 20, FLastReply, FLastBadReply).accepted;
+    return link.Transact(frame, t1, tries, t2, judge, 20, FLastReply, FLastBadReply);
 }
 
 bool CresselSession::Identify(std::uint32_t serial) {

@@ -114,6 +114,8 @@ class CresselSession : public AppletSession<TQserPort, HeaderCommands> {
     using Verdict = ReplyVerdict;
     // What one try's reply means; status is the link's check of it.
     Verdict JudgeReply(const std::string& command, const std::string& reply, int status) const;
+    static Verdict Judge(const std::string& command, std::uint8_t sequence,
+                         const std::string& reply, int status);
     void NextSequence();
     std::unique_ptr<TQserPort> MakeLink() override;
 };

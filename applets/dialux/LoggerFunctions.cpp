@@ -119,7 +119,7 @@ DialuxSession::Verdict DialuxSession::JudgeReply(const std::string& command,
                                                  const std::string& reply, int status) {
     if (status == TQserPort::kUserAbort || status == TQserPort::kMajorNak) return Verdict::Stop;
     const auto echo = static_cast<std::uint8_t>(~static_cast<std::uint8_t>(command[0]));
-    if (reply.size() > 4 && static_cast<std::uint8_t>(reply[3]) != echo) return Verdict::Retry;
+    if (reply.size() > 4 && static_cast<std::uint8_t>(reply[3]) != echo) return Verdict::Foreign;
     if (status != TQserPort::kNoError) return Verdict::Retry;
     // A good frame too short for what the command reads answers nothing.
     return ReplyFits(command, reply) ? Verdict::Accept : Verdict::Retry;
@@ -133,15 +133,10 @@ bool DialuxSession::Transact(const std::string& command, std::uint32_t t1, int t
     if (command.empty() || command.size() > TQserPort::kLongestCommand) return Refuse();
     const std::string frame = TQserPort::BuildPacket(command);
     FLastFrame = frame;
-    link.ClearAbort();
-    if (FDrainFirst) link.DrainLine(kDrainStartWaits * t1, kDrainLimitMs);
-    const auto judge = [&](const std::string& reply, int status) {
+    const auto judge = [command](const std::string& reply, int status) {
         return JudgeReply(command, reply, status);
     };
-    const TransactionResult result =
-        link.Transact(frame, t1, tries, t2, judge, 30, FLastReply, FLastBadReply);
-    FDrainFirst = result.sends > 1 || !result.lastHeard;
-    return result.accepted;
+    return link.Transact(frame, t1, tries, t2, judge, 30, FLastReply, FLastBadReply);
 }
 
 bool DialuxSession::RunCommand(const std::string& command) {

@@ -56,11 +56,6 @@ class DialuxSession : public AppletSession<TQserPort, LoggerCommands> {
     // The most bytes one write carries: its command, with letter, address and count, is
     // counted in one byte.
     static constexpr std::size_t kLongestWrite = TQserPort::kLongestCommand - 5;
-    // After a transaction that sent more than once or heard nothing in time, the line must
-    // stay quiet for this many start waits before the next request, so that a late reply
-    // is not taken for the next one's.
-    static constexpr std::uint32_t kDrainStartWaits = 2;
-    static constexpr std::uint32_t kDrainLimitMs = 2000;
 
     DialuxSession();
 
@@ -126,9 +121,6 @@ class DialuxSession : public AppletSession<TQserPort, LoggerCommands> {
     static Verdict JudgeReply(const std::string& command, const std::string& reply, int status);
     std::unique_ptr<TQserPort> MakeLink() override;
     bool RunCommand(const std::string& command);
-
-    // The last transaction may have left a reply on its way.
-    bool FDrainFirst = false;
 };
 
 }  // namespace pallix::applets::dialux

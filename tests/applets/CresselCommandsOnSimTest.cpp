@@ -346,6 +346,33 @@ TEST_F(CommandsOnSimTest, ALoggerThatDropsOffInAReadoutTimesOut) {
     EXPECT_EQ(Heard(logger, 'E'), 3u + 50u);
 }
 
+// A logger that answers after the start wait has each read sent again and answers every
+// copy in turn; the sequence number tells a read's answers from an earlier one's, so every
+// read brings the bytes it asked for, or fails.
+TEST_F(CommandsOnSimTest, LateAnswersNeverBecomeAnotherReadsBytes) {
+    CresselLogger& logger = Add(Image(kSerial));
+    session.FSerialNumber = kSerial;
+    const auto& bytes = logger.Memory().Bytes();
+    for (const bool readsOnly : {true, false}) {
+        for (const std::uint32_t late : {450u, 500u, 700u, 1500u}) {
+            SCOPED_TRACE(testing::Message()
+                         << late << " ms late, " << (readsOnly ? "reads" : "every answer"));
+            CresselFaults faults{.lateMs = late};
+            if (readsOnly) faults.command = 'E';
+            logger.Faults() = faults;
+            for (std::uint32_t address = 0; address < 2048; address += 256) {
+                if (!session.ReadMemory(address, 256)) {
+                    EXPECT_NE(session.LinkErrorText(), "No error");
+                    break;
+                }
+                EXPECT_TRUE(session.FMemoryPayload ==
+                            std::string(bytes.begin() + address, bytes.begin() + address + 256))
+                    << "the read at " << address;
+            }
+        }
+    }
+}
+
 TEST_F(CommandsOnSimTest, TheSearchFindsTheOneLoggerOnTheLine) {
     Add(Image(kSerial, "Weir, upstream"));
     std::vector<std::string> list;

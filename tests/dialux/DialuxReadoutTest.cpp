@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,42 @@ TEST_F(DialuxReadoutTest, AReadoutFailsWhenTheLoggerDropsOffTheLine) {
     EXPECT_EQ(progress.calls.back(), "close 2000");
     EXPECT_NE(progress.positions.back(), 1003u);
 }
+
+// A logger that answers after the start wait has the request sent again; it carries out
+// one command at a time, so the answers owed to the copies come one after another, and none
+// may be taken for a later request: the readout brings the memory as it is.
+struct LateCase {
+    std::uint32_t lateMs;
+    // Only the memory reads are late; every answer otherwise.
+    bool readsOnly;
+    // Only the first of them.
+    bool once;
+};
+
+void PrintTo(const LateCase& c, std::ostream* out) {
+    *out << c.lateMs << " ms late, " << (c.readsOnly ? "reads" : "every answer")
+         << (c.once ? ", once" : "");
+}
+
+class DialuxLateReadoutTest : public DialuxReadoutTest,
+                              public testing::WithParamInterface<LateCase> {};
+
+TEST_P(DialuxLateReadoutTest, LateAnswersNeverBecomeAnotherRequestsData) {
+    const LateCase c = GetParam();
+    sim::DialuxFaults faults{.lateMs = c.lateMs};
+    if (c.readsOnly) faults.command = 'E';
+    if (c.once) faults.count = 1;
+    logger = test::MakeLogger(DialuxImage().Records(Records(300)), faults);
+    ASSERT_TRUE(Readout()) << session.LinkErrorText();
+    EXPECT_TRUE(data == Memory().substr(0, 1003));
+}
+
+INSTANTIATE_TEST_SUITE_P(EachDelay, DialuxLateReadoutTest,
+                         testing::Values(LateCase{450, true, false}, LateCase{500, true, false},
+                                         LateCase{700, true, false}, LateCase{1500, true, false},
+                                         LateCase{450, false, false}, LateCase{500, false, false},
+                                         LateCase{700, false, false}, LateCase{1500, false, false},
+                                         LateCase{500, true, true}, LateCase{1500, false, true}));
 
 TEST(DialuxDataFileTest, AnImageIsSavedWholeOrNotAtAll) {
     pallix::test::TempDir dir;
