@@ -8,6 +8,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "platform/qt/SettingsStore.h"
 #include "platform/qt/UiServices.h"
 #include "services/HyperLink.h"
 #include "services/preferences/ApplicationPreferences.h"
@@ -82,7 +83,8 @@ CDontAskAgainDlg::CDontAskAgainDlg(const std::string& key, const QString& descri
       linkTarget_(std::move(linkTarget)),
       description_(description),
       message_(message),
-      extra_(std::move(extra)) {
+      extra_(std::move(extra)),
+      picture_(icon) {
     if (Fire(kEventConstruct)) {
         if (const CConfirmationPreferences* record = Confirmations()) {
             const std::string section = section_.toStdString();
@@ -150,7 +152,29 @@ CDontAskAgainDlg::CDontAskAgainDlg(const std::string& key, const QString& descri
     connect(check_, &QCheckBox::clicked, this, &CDontAskAgainDlg::OnCheck);
 }
 
+CDontAskAgainDlg::CDontAskAgainDlg(InOwnSection, const std::string& key, const QString& description,
+                                   const QString& message, int mode, bool notice, QWidget* parent)
+    // Its notice sounds as a question, its question as an exclamation.
+    : CDontAskAgainDlg(key, description, message, mode, notice ? 1 : 0,
+                       notice ? kIconQuestion : kIconExclamation, {}, {}, {}, {}, {}, nullptr, 0, 0,
+                       parent) {
+    ownSection_ = true;
+    picture_ = notice ? kIconInformation : kIconQuestion;
+    iconControl_->setObjectName(QString::number(notice ? kIdNoticePicture : kIdQuestionPicture));
+    const std::string section = section_.toStdString();
+    const platform::SettingsStore& store = platform::SettingsStore::Profile();
+    dontAsk_ = store.GetProfileInt(section, "Ask", 0) != 0;
+    result_ = store.GetProfileInt(section, "Response", kYes);
+}
+
 CDontAskAgainDlg::~CDontAskAgainDlg() {
+    if (ownSection_) {
+        const std::string section = section_.toStdString();
+        platform::SettingsStore& store = platform::SettingsStore::Profile();
+        store.WriteProfileInt(section, "Ask", dontAsk_ ? 1 : 0);
+        store.WriteProfileInt(section, "Response", result_);
+        return;
+    }
     if (!Fire(kEventDestruct)) return;
     CConfirmationPreferences* record = Confirmations();
     if (!record) return;
@@ -184,7 +208,7 @@ void CDontAskAgainDlg::Prepare() {
     ok_->setVisible(notice_ != 0);
     (notice_ ? ok_ : yes_)->setDefault(true);
 
-    const QPixmap picture = ConfirmationIcon(icon_, this);
+    const QPixmap picture = ConfirmationIcon(picture_, this);
     iconControl_->setPixmap(picture);
     iconControl_->setVisible(!picture.isNull());
     if (const char* sound = SoundOf(icon_))
@@ -203,6 +227,8 @@ void CDontAskAgainDlg::Prepare() {
 
 int CDontAskAgainDlg::DoModal() {
     if (!Fire(kEventCreate)) return -1;
+    // The simpler build's remembered answer is the one the user gave.
+    if (ownSection_ && dontAsk_) return result_;
     // The answer a remembered confirmation gives.
     switch (kind_) {
         case kKindNo:

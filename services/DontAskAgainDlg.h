@@ -48,6 +48,8 @@ class CDontAskAgainDlg : public QDialog {
         kIdExtra = 10150,
         kIdLink = 2031,
         kIdIcon = 2029,
+        kIdNoticePicture = 13012,
+        kIdQuestionPicture = 13013,
     };
     // A zero return vetoes the step.
     using Callback = int (*)(int event, std::uint32_t userData, int identifier);
@@ -57,7 +59,15 @@ class CDontAskAgainDlg : public QDialog {
                      QString checkText = {}, QString linkText = {}, QString linkTarget = {},
                      Callback callback = nullptr, std::uint32_t userData = 0, int identifier = 0,
                      QWidget* parent = nullptr);
-    // Writes the ask flag and the remembered answer back to the confirmation record.
+    // The batch exporter's simpler build: a notice (OK) or a question (Yes, No) under the
+    // key, mode as kind, whose answer lives in the key's own section of the profile: "Ask"
+    // (1 once the box was ticked: not shown again) and "Response" (the answer, which a
+    // later call returns at once), read here and written back by the destructor.
+    struct InOwnSection {};
+    CDontAskAgainDlg(InOwnSection, const std::string& key, const QString& description,
+                     const QString& message, int mode, bool notice, QWidget* parent = nullptr);
+    // Writes the ask flag and the remembered answer back to the confirmation record, or
+    // to the key's own section.
     ~CDontAskAgainDlg() override;
 
     // Shows the dialog unless its answer is remembered; returns kNo, kYes or kCancel.
@@ -101,6 +111,8 @@ class CDontAskAgainDlg : public QDialog {
     bool dontAsk_ = false;
     QString extra_;
     bool answered_ = false;
+    bool ownSection_ = false;
+    int picture_;
 
     QLabel* iconControl_;
     CHyperLink* linkControl_;

@@ -10,17 +10,38 @@
 
 namespace pallix {
 
-void CControlPanelPreferences::Edit() {
-    CDontAskAgainDlg ask("ControlPanel", QString::fromUtf8(kStrControlPanelWarning),
-                         QString::fromUtf8(kStrDoYouWishToContinue), CDontAskAgainDlg::kKindYes, 0,
+namespace {
+
+bool g_batchExporterWarning = false;
+constexpr char kKey[] = "ControlPanel";
+
+// Whether the user goes on after the warning.
+bool AskToContinue() {
+    const QString warning = QString::fromUtf8(kStrControlPanelWarning);
+    const QString question = QString::fromUtf8(kStrDoYouWishToContinue);
+    if (g_batchExporterWarning) {
+        CDontAskAgainDlg ask(CDontAskAgainDlg::InOwnSection{}, kKey, warning, question,
+                             CDontAskAgainDlg::kKindYes, false);
+        return ask.DoModal() == CDontAskAgainDlg::kYes;
+    }
+    CDontAskAgainDlg ask(kKey, warning, question, CDontAskAgainDlg::kKindYes, 0,
                          CDontAskAgainDlg::kIconExclamation, {}, {}, {}, {}, {}, nullptr, 0, 0,
                          QApplication::activeWindow());
-    if (ask.DoModal() != CDontAskAgainDlg::kYes) return;
+    return ask.DoModal() == CDontAskAgainDlg::kYes;
+}
+
+}  // namespace
+
+void CControlPanelPreferences::UseBatchExporterWarning(bool use) { g_batchExporterWarning = use; }
+
+void CControlPanelPreferences::Edit() {
+    if (!AskToContinue()) return;
     // The system's regional settings cannot be opened from here; say where they are.
-    platform::CurrentUi().MessageBox(QApplication::activeWindow(),
-                                     QString::fromUtf8(kStrNoControlPanel),
-                                     QString::fromUtf8(kAppCaption), platform::MessageButtons::Ok,
-                                     platform::MessageIcon::Information);
+    platform::CurrentUi().MessageBox(
+        QApplication::activeWindow(), QString::fromUtf8(kStrNoControlPanel),
+        g_batchExporterWarning ? QApplication::applicationDisplayName()
+                               : QString::fromUtf8(kAppCaption),
+        platform::MessageButtons::Ok, platform::MessageIcon::Information);
 }
 
 void CControlPanelPreferences::Load(std::string) {

@@ -1,5 +1,7 @@
 #include "services/preferences/DateTimePreferences.h"
 
+#include <QGuiApplication>
+
 #include "platform/qt/UiServices.h"
 #include "services/preferences/DateTimePicture.h"
 #include "services/preferences/DateTimePreferencesDlg.h"
@@ -27,6 +29,12 @@ constexpr IntValue kValues[] = {
     {"HourLZ", &CDateTimePreferences::m_HourLZ, 1},
 };
 
+// The batch exporter's build keeps these two as well.
+constexpr IntValue kChoiceValues[] = {
+    {"UseControlPanel", &CDateTimePreferences::m_UseControlPanel, 1},
+    {"UseLongDates", &CDateTimePreferences::m_UseLongDates, 0},
+};
+
 int Exchange(int& member, int value) {
     const int previous = member;
     member = value;
@@ -37,14 +45,29 @@ int Exchange(int& member, int value) {
 
 void CDateTimePreferences::Edit() {
     CDateTimePreferencesDlg dialog(this, nullptr);
-    if (platform::CurrentUi().ExecDialog(dialog) == platform::kIdOk) SaveAndNotify(kChangeDateTime);
+    const bool confirmed = platform::CurrentUi().ExecDialog(dialog) == platform::kIdOk;
+    if (!controlPanelChoice_) {
+        if (confirmed) SaveAndNotify(kChangeDateTime);
+        return;
+    }
+    // The dialog wrote into the record itself: Cancel takes back what it holds.
+    if (!confirmed)
+        Load(GetEditSection());
+    else if (!Save(GetEditSection()))
+        ShowSaveFailed(QGuiApplication::applicationDisplayName());
 }
 
 void CDateTimePreferences::SetDefaults() {
     for (const auto& v : kValues) this->*v.member = v.defaultValue;
+    for (const auto& v : kChoiceValues) this->*v.member = v.defaultValue;
 }
 
 void CDateTimePreferences::ResetAll() {
+    if (controlPanelChoice_) {
+        SetDefaults();
+        if (!Save(GetEditSection())) ShowSaveFailed(QGuiApplication::applicationDisplayName());
+        return;
+    }
     m_Intl.ResetAll();
     SetDefaults();
 }
@@ -52,12 +75,16 @@ void CDateTimePreferences::ResetAll() {
 void CDateTimePreferences::Load(std::string section) {
     const std::string s = Section(section, kDefaultSection);
     for (const auto& v : kValues) this->*v.member = ReadInt(s, v.name, v.defaultValue);
+    if (controlPanelChoice_)
+        for (const auto& v : kChoiceValues) this->*v.member = ReadInt(s, v.name, v.defaultValue);
 }
 
 bool CDateTimePreferences::Save(std::string section) {
     const std::string s = Section(section, kDefaultSection);
     bool ok = true;
     for (const auto& v : kValues) ok = WriteInt(s, v.name, this->*v.member) && ok;
+    if (controlPanelChoice_)
+        for (const auto& v : kChoiceValues) ok = WriteInt(s, v.name, this->*v.member) && ok;
     return ok;
 }
 
@@ -80,10 +107,21 @@ CPreferences& CDateTimePreferences::Assign(const CPreferences& other) {
 CDateTimePreferences& CDateTimePreferences::Copy(const CDateTimePreferences& other) {
     m_Intl.Copy(other.m_Intl);
     for (const auto& v : kValues) this->*v.member = other.*v.member;
+    for (const auto& v : kChoiceValues) this->*v.member = other.*v.member;
+    controlPanelChoice_ = other.controlPanelChoice_;
     return *this;
 }
 
 std::string CDateTimePreferences::GetDateFormat(bool twoDigitYear, int mask) const {
+    return GetDateFormat(false, twoDigitYear, mask);
+}
+
+std::string CDateTimePreferences::GetDateFormat(bool shortOnly, bool twoDigitYear, int mask) const {
+    if (UsesControlPanel()) {
+        const CControlPanelPreferences& system = m_Intl.GetControlPanelPreferences();
+        return m_UseLongDates && !shortOnly ? system.GetLongDateFormat()
+                                            : system.GetShortDateFormat();
+    }
     const std::string month = m_MonthLZ ? "%m" : "%#m";
     const std::string day = m_DayLZ ? "%d" : "%#d";
     const std::string year = (m_YearFormat == 1 && !twoDigitYear) ? "%Y" : "%y";
@@ -114,6 +152,8 @@ std::string CDateTimePreferences::GetDateFormat(bool twoDigitYear, int mask) con
 
 std::string CDateTimePreferences::GetTimeFormat(bool force24Hour, int mask, bool fraction,
                                                 char fractionChar) const {
+    if (UsesControlPanel() && !force24Hour)
+        return m_Intl.GetControlPanelPreferences().GetTimeFormat();
     const bool twelveHour = m_TimeFormat == 1 && !force24Hour;
     const std::string hour = std::string(m_HourLZ ? "%" : "%#") + (twelveHour ? "I" : "H");
     const std::string timeFields[3] = {hour, "%M", "%S"};

@@ -25,10 +25,21 @@ class CDateTimePreferences : public CPreferences {
     CPreferences& Assign(const CPreferences& other) override;
     CDateTimePreferences& Copy(const CDateTimePreferences& other);
 
-    // Date fields by mask: 1 month, 2 day, 4 year, in the "DateOrder" order.
+    // The batch exporter's build: its date and time forms may be the system's regional
+    // ones ("UseControlPanel", the long date with "UseLongDates"); its editor offers that
+    // choice, OK writes without a change notice, Cancel reads the record back, and ResetAll
+    // writes the defaults.
+    void OfferControlPanelChoice(bool offered) { controlPanelChoice_ = offered; }
+    bool HasControlPanelChoice() const { return controlPanelChoice_; }
+    // Whether the forms come from the system's regional settings.
+    bool UsesControlPanel() const { return controlPanelChoice_ && m_UseControlPanel != 0; }
+
+    // Date fields by mask: 1 month, 2 day, 4 year, in the "DateOrder" order; or the system's
+    // short date (its long one with "UseLongDates" unless shortOnly).
     std::string GetDateFormat(bool twoDigitYear, int mask) const;
+    std::string GetDateFormat(bool shortOnly, bool twoDigitYear, int mask) const;
     // Time fields by mask: 1 hour, 2 minutes, 4 seconds; the fraction is the decimal separator
-    // followed by fractionChar.
+    // followed by fractionChar. The system's time form unless force24Hour.
     std::string GetTimeFormat(bool force24Hour, int mask, bool fraction, char fractionChar) const;
     std::string GetDateTimeFormat(bool twoDigitYear, bool force24Hour, int dateMask, int timeMask,
                                   bool fraction, char fractionChar) const;
@@ -53,7 +64,12 @@ class CDateTimePreferences : public CPreferences {
     int m_MonthLZ;
     int m_DayLZ;
     int m_HourLZ;
+    int m_UseControlPanel;
+    int m_UseLongDates;
     CIntlPreferences m_Intl;
+
+  private:
+    bool controlPanelChoice_ = false;
 };
 
 }  // namespace pallix

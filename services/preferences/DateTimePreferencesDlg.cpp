@@ -2,16 +2,19 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "platform/DateTimeFormat.h"
 #include "platform/LocalTime.h"
+#include "services/preferences/PreferencesTexts.h"
 
 namespace pallix {
 
@@ -47,9 +50,9 @@ CDateTimePreferencesDlg::CDateTimePreferencesDlg(CDateTimePreferences* record, Q
     auto* grid = new QGridLayout;
     layout->addLayout(grid);
 
-    auto radioGroup = [this](const QString& title,
+    auto radioGroup = [this](int groupId, const QString& title,
                              std::initializer_list<std::pair<int, const char*>> items) {
-        auto* group = new QGroupBox(title, this);
+        auto* group = Named(new QGroupBox(title, this), groupId);
         auto* box = new QVBoxLayout(group);
         for (const auto& [id, text] : items) {
             auto* button = Named(new QRadioButton(QString::fromUtf8(text), group), id);
@@ -60,16 +63,19 @@ CDateTimePreferencesDlg::CDateTimePreferencesDlg(CDateTimePreferences* record, Q
         box->addStretch(1);
         return group;
     };
-    grid->addWidget(radioGroup(QStringLiteral("Date Order"), {{11067, "Month, Day, Year"},
-                                                              {11069, "Day, Month, Year"},
-                                                              {11071, "Year, Month, Day"}}),
+    grid->addWidget(radioGroup(kIdDateOrderGroup, QStringLiteral("Date Order"),
+                               {{11067, "Month, Day, Year"},
+                                {11069, "Day, Month, Year"},
+                                {11071, "Year, Month, Day"}}),
                     0, 0);
-    grid->addWidget(radioGroup(QStringLiteral("Time"), {{11077, "24-Hour"}, {11078, "12-Hour"}}), 0,
-                    1);
-    grid->addWidget(radioGroup(QStringLiteral("Year"), {{11075, "2-Digit"}, {11076, "4-Digit"}}), 0,
-                    2);
+    grid->addWidget(
+        radioGroup(kIdTimeGroup, QStringLiteral("Time"), {{11077, "24-Hour"}, {11078, "12-Hour"}}),
+        0, 1);
+    grid->addWidget(
+        radioGroup(kIdYearGroup, QStringLiteral("Year"), {{11075, "2-Digit"}, {11076, "4-Digit"}}),
+        0, 2);
 
-    auto* zeros = new QGroupBox(QStringLiteral("Leading Zeros"), this);
+    auto* zeros = Named(new QGroupBox(QStringLiteral("Leading Zeros"), this), kIdLeadingZerosGroup);
     auto* zerosLayout = new QVBoxLayout(zeros);
     for (const auto& [id, text] : {std::pair{11079, "&Month"}, {11080, "&Day"}, {11081, "Ho&ur"}}) {
         auto* box = Named(new QCheckBox(QString::fromUtf8(text), zeros), id);
@@ -79,21 +85,44 @@ CDateTimePreferencesDlg::CDateTimePreferencesDlg(CDateTimePreferences* record, Q
     zerosLayout->addStretch(1);
     grid->addWidget(zeros, 1, 0);
 
-    auto* separators = new QGroupBox(QStringLiteral("Separators"), this);
+    auto* separators = Named(new QGroupBox(QStringLiteral("Separators"), this), kIdSeparatorsGroup);
     auto* form = new QFormLayout(separators);
     auto* dateCombo = Named(new QComboBox(separators), 11072);
     dateCombo->addItems(
         {QStringLiteral("Slash (/)"), QStringLiteral("Dash (-)"), QStringLiteral("Period (.)")});
     auto* timeCombo = Named(new QComboBox(separators), 11074);
     timeCombo->addItems({QStringLiteral("Colon (:)"), QStringLiteral("Period (.)")});
-    form->addRow(QStringLiteral("D&ate:"), dateCombo);
-    form->addRow(QStringLiteral("T&ime:"), timeCombo);
+    auto* dateLabel =
+        Named(new QLabel(QStringLiteral("D&ate:"), separators), kIdDateSeparatorLabel);
+    auto* timeLabel =
+        Named(new QLabel(QStringLiteral("T&ime:"), separators), kIdTimeSeparatorLabel);
+    dateLabel->setBuddy(dateCombo);
+    timeLabel->setBuddy(timeCombo);
+    form->addRow(dateLabel, dateCombo);
+    form->addRow(timeLabel, timeCombo);
     for (QComboBox* combo : {dateCombo, timeCombo})
         connect(combo, QOverload<int>::of(&QComboBox::activated), this,
                 &CDateTimePreferencesDlg::OnControlChanged);
     grid->addWidget(separators, 1, 1, 1, 2);
 
-    auto* samples = Named(new QGroupBox(QStringLiteral("Samples"), this), 11090);
+    if (record->HasControlPanelChoice()) {
+        auto* system = Named(new QGroupBox(this), kIdControlPanelGroup);
+        auto* systemLayout = new QHBoxLayout(system);
+        auto* use = Named(new QCheckBox(QStringLiteral("Use &Control Panel Settings"), system),
+                          kIdUseControlPanel);
+        auto* longDates = Named(new QCheckBox(QStringLiteral("&Long Dates"), system), kIdLongDates);
+        auto* change = Named(new QPushButton(QStringLiteral("C&hange"), system), kIdChange);
+        systemLayout->addWidget(use);
+        systemLayout->addWidget(longDates);
+        systemLayout->addStretch(1);
+        systemLayout->addWidget(change);
+        layout->addWidget(system);
+        connect(use, &QCheckBox::clicked, this, &CDateTimePreferencesDlg::OnUseControlPanel);
+        connect(longDates, &QCheckBox::clicked, this, &CDateTimePreferencesDlg::OnControlChanged);
+        connect(change, &QPushButton::clicked, this, &CDateTimePreferencesDlg::OnChange);
+    }
+
+    auto* samples = Named(new QGroupBox(QString::fromUtf8(kStrSamples), this), kIdSamplesGroup);
     auto* sampleLayout = new QHBoxLayout(samples);
     sampleLayout->addWidget(Named(new QLabel(samples), 11083), 1);
     sampleLayout->addWidget(Named(new QLabel(samples), 11084), 1);
@@ -101,6 +130,7 @@ CDateTimePreferencesDlg::CDateTimePreferencesDlg(CDateTimePreferences* record, Q
     AddButtonRow(layout, true);
 
     UpdateData(false);
+    if (record->HasControlPanelChoice()) ApplyControlPanelState();
     ShowSamples();
     timer_ = new QTimer(this);
     timer_->setObjectName(QString::number(kTimerId));
@@ -116,6 +146,10 @@ void CDateTimePreferencesDlg::DoDataExchange(CDataExchange& dx) {
     DDX_Check(dx, Control<QCheckBox>(11079), target_->m_MonthLZ);
     DDX_Check(dx, Control<QCheckBox>(11080), target_->m_DayLZ);
     DDX_Check(dx, Control<QCheckBox>(11081), target_->m_HourLZ);
+    if (record_->HasControlPanelChoice()) {
+        DDX_Check(dx, Control<QCheckBox>(kIdUseControlPanel), target_->m_UseControlPanel);
+        DDX_Check(dx, Control<QCheckBox>(kIdLongDates), target_->m_UseLongDates);
+    }
     DDX_Mapped(dx, Control<QComboBox>(11072), dateSeparators_, target_->m_DateSeparator);
     DDX_Mapped(dx, Control<QComboBox>(11074), timeSeparators_, target_->m_TimeSeparator);
 }
@@ -124,6 +158,35 @@ void CDateTimePreferencesDlg::OnControlChanged() {
     target_ = &working_;
     UpdateData(true);
     target_ = record_;
+    ShowSamples();
+}
+
+void CDateTimePreferencesDlg::OnUseControlPanel() {
+    ApplyControlPanelState();
+    OnControlChanged();
+}
+
+void CDateTimePreferencesDlg::ApplyControlPanelState() {
+    const bool system = Control<QCheckBox>(kIdUseControlPanel)->isChecked();
+    Control<QGroupBox>(kIdSamplesGroup)
+        ->setTitle(QString::fromUtf8(system ? kStrSamplesControlPanel : kStrSamples));
+    Control<QWidget>(kIdLongDates)->setEnabled(system);
+    Control<QWidget>(kIdChange)->setEnabled(system);
+    // The manual controls follow their groups.
+    for (int id :
+         {kIdDateOrderGroup, kIdTimeGroup, kIdYearGroup, kIdLeadingZerosGroup, kIdSeparatorsGroup})
+        Control<QWidget>(id)->setEnabled(!system);
+}
+
+void CDateTimePreferencesDlg::OnChange() {
+    working_.GetIntlPreferences().GetControlPanelPreferences().Edit();
+    ShowSamples();
+}
+
+void CDateTimePreferencesDlg::changeEvent(QEvent* event) {
+    CPreferencesDialog::changeEvent(event);
+    if (event->type() != QEvent::LocaleChange || !record_->HasControlPanelChoice()) return;
+    working_.GetIntlPreferences().GetControlPanelPreferences().Load("");
     ShowSamples();
 }
 

@@ -33,6 +33,11 @@ void CExportDateTimePreferences::PlaceDateTimeXtra(const std::string& section) {
     m_DateTimeXtra.GetIntlPreferences().SetEditSection(xtra);
 }
 
+void CExportDateTimePreferences::SetDisplaySection(std::string section) {
+    displaySection_ = std::move(section);
+    m_DateTimeXtra.OfferControlPanelChoice(!displaySection_.empty());
+}
+
 void CExportDateTimePreferences::Edit() {
     CExportDateTimePreferencesDlg dialog(this, nullptr);
     if (platform::CurrentUi().ExecDialog(dialog) == platform::kIdOk)
@@ -74,6 +79,8 @@ void CExportDateTimePreferences::LoadAll(std::string section) {
     const std::string s = Section(section, kDefaultSection);
     PlaceDateTimeXtra(s);
     m_DateTimeXtra.LoadAll(XtraSection(s));
+    // Exported dates and times are always written in the manual form.
+    m_DateTimeXtra.m_UseControlPanel = 0;
     Load(section);
 }
 
@@ -133,7 +140,7 @@ int CExportDateTimePreferences::SetTimeSeparator(const int& value) {
 }
 
 std::string CExportDateTimePreferences::GetDateFormat(int mask) const {
-    return m_DateTimeXtra.GetDateFormat(false, mask);
+    return m_DateTimeXtra.GetDateFormat(true, false, mask);
 }
 
 std::string CExportDateTimePreferences::GetTimeFormat(int mask, bool fraction,

@@ -37,8 +37,9 @@ class CExportDateTimePreferences : public CPreferences {
     void SyncDateTimeXtra();
 
     // The batch exporter's older settings keep no display record of the export's own: the
-    // leading zeros and the year format come from the display section named here.
-    void SetDisplaySection(std::string section) { displaySection_ = std::move(section); }
+    // leading zeros and the year format come from the display section named here, read
+    // by its build of the display record, whose system forms exports never take.
+    void SetDisplaySection(std::string section);
 
     CDateTimePreferences& GetDateTimePreferences() { return m_DateTimeXtra; }
     const CDateTimePreferences& GetDateTimePreferences() const { return m_DateTimeXtra; }

@@ -34,10 +34,13 @@ void CPreferences::SaveAndNotify(int changeCode) {
         PreferencesEvents::Instance().PostChange(changeCode, this);
         return;
     }
+    ShowSaveFailed(QString::fromUtf8(kAppCaption));
+}
+
+void CPreferences::ShowSaveFailed(const QString& caption) {
     platform::CurrentUi().MessageBox(QApplication::activeWindow(),
-                                     QString::fromUtf8(kStrSaveFailed),
-                                     QString::fromUtf8(kAppCaption), platform::MessageButtons::Ok,
-                                     platform::MessageIcon::Warning);
+                                     QString::fromUtf8(kStrSaveFailed), caption,
+                                     platform::MessageButtons::Ok, platform::MessageIcon::Warning);
 }
 
 }  // namespace pallix

@@ -4,6 +4,8 @@
 
 #include <string>
 
+class QString;
+
 namespace pallix {
 
 class CPreferences {
@@ -32,6 +34,9 @@ class CPreferences {
     // keeps this record in a section of its own.
     void SetEditSection(std::string section) { editSection_ = std::move(section); }
     const std::string& GetEditSection() const { return editSection_; }
+
+    // Tells the user that the values could not be written to the store.
+    static void ShowSaveFailed(const QString& caption);
 
   protected:
     // The section rule: the given name when not empty, else the default section.

@@ -31,12 +31,12 @@ inline constexpr char kStrResetQuestion[] =
     "Are you sure you want to re-set all application preferences to their default values?";
 // Shown when an editor's OK could not write its settings.
 inline constexpr char kStrSaveFailed[] =
-    "There was an error saving the preferences!\n\nThe changes are kept until Pallix Pro "
+    "There was an error saving the preferences!\n\nThe changes are kept until the program "
     "ends, but they could not be written to the settings store.";
-// Shown in place of the system's regional settings, which Pallix cannot open here.
+// Shown in place of the system's regional settings, which cannot be opened here.
 inline constexpr char kStrNoControlPanel[] =
-    "Pallix Pro cannot open the system's regional settings.\n\nChange the date, time and "
-    "number formats in the desktop's own region settings; Pallix Pro reads them when it "
-    "starts.";
+    "The system's regional settings cannot be opened from here.\n\nChange the date, time "
+    "and number formats in the desktop's own region settings; they are read when the "
+    "program starts.";
 
 }  // namespace pallix

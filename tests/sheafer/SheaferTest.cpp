@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
@@ -127,6 +128,64 @@ TEST(SheaferOutputPath, TakesTheInputsFolderAndBaseName) {
     for (const auto& c : cases)
         EXPECT_EQ(Dlg::OutputPath(QString::fromLatin1(c.input)), QString::fromLatin1(c.output))
             << c.input;
+}
+
+TEST(SheaferFamilies, TheTypesItsDataFilesKnow) {
+    std::vector<int> known;
+    for (int type = 0; type <= 255; ++type)
+        if (Dlg::KnowsFamily(static_cast<std::uint16_t>(type))) known.push_back(type);
+    EXPECT_EQ(known, (std::vector<int>{1, 2, 3, 5, 6, 7, 8}));
+}
+
+TEST_F(SheaferTest, BrowseOffersDataFilesThenAllFiles) {
+    Dlg dialog(settings);
+    desktop.dialogScripts.push_back([](QDialog& d) {
+        auto& files = dynamic_cast<QFileDialog&>(d);
+        EXPECT_EQ(files.nameFilters(), QStringList({QStringLiteral("Logger Datafiles (*.dtf)"),
+                                                    QStringLiteral("All Files (*)")}));
+        EXPECT_EQ(files.fileMode(), QFileDialog::ExistingFiles);
+        return int(QDialog::Rejected);
+    });
+    dialog.OnBrowse();
+    EXPECT_EQ(desktop.dialogsRun, 1);
+    EXPECT_TRUE(dialog.GetInputFiles().isEmpty());
+}
+
+// The series information, when the export settings include it, heads the data file with
+// the choice on and goes to a "_info.txt" file beside it with the choice off; without it
+// the choice changes nothing.
+TEST_F(SheaferTest, SeriesInfoGoesIntoTheDataFileOrBesideIt) {
+    const QString input = Write("run 1.dtf", Classic(3));
+    const auto run = [&](Dlg::ExportModel model, int include, int same) {
+        settings.m_Export.m_IncludeSeriesInfoInExport = include;
+        Dlg dialog(settings);
+        dialog.m_ExportModel = model;
+        dialog.m_SameFile = same;
+        dialog.WriteControls();
+        dialog.SetInputFiles({input});
+        dialog.OnExport();
+        std::pair<Bytes, Bytes> written;  // the data file, the side file
+        EXPECT_TRUE(platform::ReadWholeFile(folder.File("run 1.txt"), written.first));
+        platform::ReadWholeFile(folder.File("run 1_info.txt"), written.second);
+        QFile::remove(Path("run 1.txt"));
+        QFile::remove(Path("run 1_info.txt"));
+        return written;
+    };
+    for (Dlg::ExportModel model : {Dlg::kExcel, Dlg::kLotus, Dlg::kCustom}) {
+        SCOPED_TRACE(model);
+        const auto without = run(model, 0, 0);
+        EXPECT_TRUE(without.second.empty());
+        EXPECT_EQ(run(model, 0, 1), without);
+
+        const auto beside = run(model, 1, 0);
+        EXPECT_EQ(beside.first, without.first);
+        ASSERT_FALSE(beside.second.empty());
+        const auto same = run(model, 1, 1);
+        EXPECT_TRUE(same.second.empty());
+        Bytes expected = beside.second;
+        expected.insert(expected.end(), without.first.begin(), without.first.end());
+        EXPECT_EQ(same.first, expected);
+    }
 }
 
 TEST_F(SheaferTest, EveryFileItKnowsIsExportedInEachFormatAndReadsBack) {
@@ -261,13 +320,16 @@ TEST_F(SheaferTest, ExportedDatesFollowTheDisplayDateAndTimeSection) {
         << date.toStdString();
 }
 
-// The editor works on the record itself: Cancel takes the stored values back, and OK with
-// a store that cannot be written says so.
+// The editor works on the record itself: Cancel takes its own values back but keeps what
+// the editors opened from it saved, and OK with a store that cannot be written says so.
 TEST_F(SheaferTest, ExportPropertiesCancelReloadsAndAFailedSaveIsTold) {
     Dlg dialog(settings);
     const int stored = settings.m_Export.m_DataSeparator;
     desktop.dialogScripts.push_back([this](QDialog&) {
         settings.m_Export.m_DataSeparator = CExportPreferences::kDataSpace;
+        // As the export date/time editor's OK leaves it.
+        settings.m_Export.m_ExportDateTime.SetDateOrder(CExportDateTimePreferences::kDayMonthYear);
+        EXPECT_TRUE(settings.m_Export.m_ExportDateTime.Save(""));
         return int(QDialog::Rejected);
     });
     CPreferencesDialog::OfferHelp(false);
@@ -279,6 +341,9 @@ TEST_F(SheaferTest, ExportPropertiesCancelReloadsAndAFailedSaveIsTold) {
     CPreferencesDialog::OfferHelp(true);
     dialog.OnExportProperties();
     EXPECT_EQ(settings.m_Export.m_DataSeparator, stored);
+    EXPECT_EQ(settings.m_Export.m_ExportDateTime.m_DateOrder,
+              CExportDateTimePreferences::kDayMonthYear);
+    EXPECT_EQ(settings.m_Export.GetDateFormatForStyle(), "%d/%m/%y");
     EXPECT_TRUE(desktop.messages.empty());
 
     // A folder where the store's file should be.

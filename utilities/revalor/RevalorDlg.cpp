@@ -117,7 +117,8 @@ QIcon FileIcon() { return QApplication::style()->standardIcon(QStyle::SP_FileIco
 }  // namespace
 
 bool IsEventFile(const std::vector<std::uint8_t>& bytes) {
-    return bytes.size() >= kMinEventFileSize && GetU16BE(&bytes[kTypeCodeOffset]) == kEventTypeCode;
+    return bytes.size() >= kMinEventFileSize &&
+           GetU16BE(&bytes[kTypeCodeOffset]) == TimeStampFile::kEventType;
 }
 
 QString DefaultNewPath(const QString& source) {

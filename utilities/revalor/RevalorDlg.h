@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "datamodel/TimeStampFile.h"
+
 class QCheckBox;
 class QDragEnterEvent;
 class QDropEvent;
@@ -19,11 +21,11 @@ namespace pallix {
 
 class CListBoxCtrl;
 
-// What Revalor reads of an event data file.
-inline constexpr std::uint16_t kEventTypeCode = 7;
+// What Revalor reads of an event data file: the header's 16-bit type code and the stored
+// single-precision value.
 inline constexpr std::size_t kTypeCodeOffset = 6;
-inline constexpr std::size_t kValueOffset = 149;
-inline constexpr std::size_t kMinEventFileSize = 153;
+inline constexpr std::size_t kValueOffset = TimeStampFile::kEventValueOffset;
+inline constexpr std::size_t kMinEventFileSize = kValueOffset + sizeof(float);
 
 // Whether the bytes are an event data file with room for the stored value.
 bool IsEventFile(const std::vector<std::uint8_t>& bytes);

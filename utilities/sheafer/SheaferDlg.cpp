@@ -11,11 +11,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
-#include <algorithm>
 #include <exception>
 #include <memory>
 
 #include "datamodel/LoggerDatafile.h"
+#include "datamodel/LoggerFamilies.h"
 #include "datamodel/LoggerFile.h"
 #include "datamodel/MeasArray.h"
 #include "export/SeriesGroup.h"
@@ -28,24 +28,22 @@
 #include "services/FileOpenSaveDlg.h"
 #include "services/preferences/ApplicationPreferences.h"
 #include "services/preferences/ExportPreferencesDlg.h"
-#include "services/preferences/PreferencesTexts.h"
 
 namespace pallix {
 
 namespace {
 
-// The families Sheafer's data files know; tagged files and transfer-device images are
-// passed over like files that do not open.
-constexpr std::uint16_t kKnownTypes[] = {1, 2, 3, 5, 6, 7, 8};
-
-bool IsKnownFamily(const LoggerFile& image) {
-    return std::find(std::begin(kKnownTypes), std::end(kKnownTypes), image.GetLoggerType()) !=
-           std::end(kKnownTypes);
-}
-
 platform::SettingsStore& Store() { return platform::SettingsStore::Profile(); }
 
 }  // namespace
+
+bool CSheaferDlg::KnowsFamily(std::uint16_t type) {
+    // Sheafer's data files are those told apart by the type code of their header; tagged
+    // files (told by their magic) and transfer-device images (never a data file of their
+    // own) are passed over like files that do not open.
+    const LoggerFamily* family = FindLoggerFamily(type);
+    return family && family->fileByTypeByte && family->modelName;
+}
 
 void CSheaferDlg::LoadSettings(CApplicationPreferences& settings) {
     settings.m_Export.m_ExportDateTime.SetDisplaySection(CDateTimePreferences::kDefaultSection);
@@ -147,19 +145,19 @@ void CSheaferDlg::OnExportModelClicked() { properties_->setEnabled(custom_->isCh
 
 void CSheaferDlg::OnExportProperties() {
     CExportPreferences& record = settings_.m_Export;
-    // The editor works on the record itself; Cancel takes back what it changed.
+    // The editor works on the record itself; Cancel takes its own values back, while what
+    // the editors it opened saved stays.
     CExportPreferences before;
     before.Copy(record);
     CExportPreferencesDlg editor(&record, this);
     if (platform::CurrentUi().ExecDialog(editor) != platform::kIdOk) {
+        before.m_ExportDateTime.Copy(record.m_ExportDateTime);
+        before.m_ExportInfo.Copy(record.m_ExportInfo);
         record.Copy(before);
         return;
     }
     // A setting that did not reach the store is told, not taken for saved.
-    if (!record.Save(""))
-        platform::CurrentUi().MessageBox(
-            this, QString::fromUtf8(kStrSaveFailed), QString::fromLatin1(kCaption),
-            platform::MessageButtons::Ok, platform::MessageIcon::Warning);
+    if (!record.Save("")) CPreferences::ShowSaveFailed(QString::fromLatin1(kCaption));
 }
 
 void CSheaferDlg::SetInputFiles(const QStringList& paths) {
@@ -174,7 +172,7 @@ void CSheaferDlg::OnBrowse() {
     const QString folder =
         QString::fromStdString(Store().GetProfileString(kPersistSection, "dtfPersistPath", ""));
     CFileOpenSaveDlg dialog(true, QStringLiteral("dtf"), QString(),
-                            QStringLiteral("Logger Datafiles (*.dtf)|*.dtf|"), nullptr);
+                            QString::fromLatin1(kBrowseFilter), nullptr);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     if (!folder.isEmpty()) dialog.setDirectory(folder);
     if (platform::CurrentUi().ExecDialog(dialog) != platform::kIdOk) return;
@@ -207,7 +205,7 @@ void CSheaferDlg::OnExport() {
             continue;
         }
         LoggerFile* image = datafile.GetLoggerFile();
-        if (!datafile.IsParsed() || !image || !IsKnownFamily(*image)) continue;
+        if (!datafile.IsParsed() || !image || !KnowsFamily(image->GetLoggerType())) continue;
         std::unique_ptr<LGView> view;
         if (std::unique_ptr<MeasArray> array = BuildMeasArray(*image)) {
             for (std::uint16_t i = 0; i < array->GetCount(); ++i) (*array)[i].shown = 1;

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 
 class QCheckBox;
 class QLabel;
@@ -36,6 +37,11 @@ class CSheaferDlg : public QDialog {
     static constexpr const char* kCaption = "Sheafer 4.54";
     static constexpr const char* kSection = "Preferences\\CSheaferDlg";
     static constexpr const char* kPersistSection = "Settings\\PersistPath";
+    static constexpr const char* kBrowseFilter =
+        "Logger Datafiles (*.dtf)|*.dtf|All Files (*.*)|*.*||";
+
+    // Whether Sheafer exports data files of the header type code.
+    static bool KnowsFamily(std::uint16_t type);
 
     // Sheafer's settings from its own key: its exports take the leading zeros and the year
     // format of their dates from the display date and time section.
