@@ -50,10 +50,6 @@ LinkState& State() {
 
 std::uint8_t Complement(std::uint8_t command) { return static_cast<std::uint8_t>(~command); }
 
-bool NeedsEscape(std::uint8_t byte) {
-    return byte == QPacket::kEscape || byte == QPacket::kFrameStart || byte == QPacket::kFrameEnd;
-}
-
 int Write(IOPort& port, std::span<const std::uint8_t> bytes) {
     std::uint32_t count = static_cast<std::uint32_t>(bytes.size());
     return port.Write(count, bytes.data());
@@ -70,6 +66,18 @@ int TakeData(std::span<const std::uint8_t> body, std::size_t first, std::size_t&
 }
 
 }  // namespace
+
+std::optional<std::uint8_t> PacketUnescaper::Take(std::uint8_t byte) {
+    if (pending_) {
+        pending_ = false;
+        return static_cast<std::uint8_t>(byte ^ QPacket::kEscapeXor);
+    }
+    if (byte == QPacket::kEscape) {
+        pending_ = true;
+        return std::nullopt;
+    }
+    return byte;
+}
 
 QPacket::~QPacket() = default;
 
@@ -89,14 +97,7 @@ std::vector<std::uint8_t> QPacket::Frame(std::span<const std::uint8_t> body) {
     std::vector<std::uint8_t> frame;
     frame.reserve(2 * body.size() + 2);
     frame.push_back(kFrameStart);
-    for (const std::uint8_t byte : body) {
-        if (NeedsEscape(byte)) {
-            frame.push_back(kEscape);
-            frame.push_back(byte ^ kEscapeXor);
-        } else {
-            frame.push_back(byte);
-        }
-    }
+    for (const std::uint8_t byte : body) AppendEscaped(frame, byte);
     frame.push_back(kFrameEnd);
     return frame;
 }
@@ -118,15 +119,14 @@ int QPacket::ParseFrame(std::span<const std::uint8_t> received, std::span<std::u
     }
     if (end == received.size()) return kLinkIncompletePacket;
     std::size_t count = 0;
+    PacketUnescaper unescaper;
     for (std::size_t i = start + 1; i < end; ++i) {
-        std::uint8_t byte = received[i];
-        if (byte == kEscape) {
-            if (++i == end) return kLinkIncompletePacket;
-            byte = received[i] ^ kEscapeXor;
-        }
+        const std::optional<std::uint8_t> byte = unescaper.Take(received[i]);
+        if (!byte) continue;
         if (count == body.size()) return kLinkBadPacket;
-        body[count++] = byte;
+        body[count++] = *byte;
     }
+    if (unescaper.Pending()) return kLinkIncompletePacket;
     if (Fcs16(body.first(count)) != kFcsGood) return kLinkFcsFailed;
     bodyLength = count;
     return kDeviceOk;

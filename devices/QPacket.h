@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -15,6 +16,20 @@
 #include "devices/IOPort.h"
 
 namespace pallix {
+
+// Takes the escaping off received bytes one at a time: an escape byte stands for nothing
+// and makes the next byte stand for itself XOR 0x20.
+class PacketUnescaper {
+  public:
+    // The byte a received byte stands for, or nothing for an escape byte.
+    std::optional<std::uint8_t> Take(std::uint8_t byte);
+    // An escape byte waits for the byte it marks.
+    bool Pending() const { return pending_; }
+    void Reset() { pending_ = false; }
+
+  private:
+    bool pending_ = false;
+};
 
 class QPacket {
   public:
@@ -69,7 +84,22 @@ class QPacket {
     static std::uint16_t Fcs16(std::span<const std::uint8_t> bytes, std::uint16_t fcs = kFcsInit);
     // Appends the complemented FCS of body, low byte first.
     static void AppendFcs(std::vector<std::uint8_t>& body);
-    // 0xC0, the body with 0x7D, 0xC0 and 0xFD escaped, 0xFD.
+    // The escaping every packet link shares: 0x7D, 0xC0 and 0xFD go out as 0x7D followed by
+    // the byte XOR 0x20, every other byte as it is.
+    static bool NeedsEscape(std::uint8_t byte) {
+        return byte == kEscape || byte == kFrameStart || byte == kFrameEnd;
+    }
+    // Appends byte, escaped where it must be, to bytes or characters.
+    template <class Bytes>
+    static void AppendEscaped(Bytes& out, std::uint8_t byte) {
+        using Unit = typename Bytes::value_type;
+        if (NeedsEscape(byte)) {
+            out.push_back(static_cast<Unit>(kEscape));
+            byte ^= kEscapeXor;
+        }
+        out.push_back(static_cast<Unit>(byte));
+    }
+    // 0xC0, the escaped body, 0xFD.
     static std::vector<std::uint8_t> Frame(std::span<const std::uint8_t> body);
     // Finds the first frame among received bytes, removes its framing and checks its FCS.
     // On 0 body holds the body, FCS included, and bodyLength counts it. A body longer

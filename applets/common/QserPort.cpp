@@ -61,7 +61,7 @@ bool TQserPort::EnsurePortOpen() {
 }
 
 void TQserPort::ResetReply() {
-    FEscape = false;
+    FEscape.Reset();
     FRxBuffer.clear();
     FStartSeen = false;
     FEndSeen = false;
@@ -94,15 +94,14 @@ void TQserPort::PacketReceived(const std::string& buffer) {
         FLineBytes.append(buffer, 0, kMaxReply + 1 - FLineBytes.size());
     for (const char c : buffer) {
         const auto b = static_cast<std::uint8_t>(c);
-        if (FEscape) {
-            FEscape = false;
-            append(b ^ QPacket::kEscapeXor);
+        if (FEscape.Pending()) {
+            append(*FEscape.Take(b));
         } else if (b == kStart) {
             FRxBuffer.assign(1, static_cast<char>(kStart));
             FEndSeen = false;
             FStartSeen = true;
         } else if (b == kEscape) {
-            FEscape = true;
+            FEscape.Take(b);
         } else if (b == kEnd && FStartSeen) {
             const bool ended = !FEndSeen;
             FEndSeen = true;

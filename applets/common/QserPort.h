@@ -14,6 +14,7 @@
 #include "applets/common/AppletUi.h"
 #include "applets/common/ComThread.h"
 #include "applets/common/MMTimer.h"
+#include "devices/QPacket.h"
 
 namespace pallix::applets {
 
@@ -171,7 +172,7 @@ class TQserPort {
     TMMTimer& FTimer;
     bool FStartSeen = false;
     bool FEndSeen = false;
-    bool FEscape = false;
+    PacketUnescaper FEscape;
     int FError = kNoError;
     std::uint32_t FNakCode = 0;
     // Set by a timer handler, which Cressel does not assign.

@@ -57,26 +57,17 @@ std::unique_ptr<TQserPort> CresselSession::MakeLink() {
 }
 
 void CresselSession::AppendEscaped(std::string& frame, std::uint8_t byte) {
-    if (byte == QPacket::kEscape || byte == QPacket::kFrameStart || byte == QPacket::kFrameEnd) {
-        frame.push_back(static_cast<char>(QPacket::kEscape));
-        byte ^= QPacket::kEscapeXor;
-    }
-    frame.push_back(static_cast<char>(byte));
+    QPacket::AppendEscaped(frame, byte);
 }
 
 std::string CresselSession::BuildPacket(const std::string& command, std::uint8_t sequence) const {
-    std::string body(4, '\0');
-    PutU32BE(FSerialNumber, reinterpret_cast<std::uint8_t*>(body.data()));
-    body.push_back(static_cast<char>(sequence));
-    body += command;
-    std::string frame = Command({0xFF, 0xFF, QPacket::kFrameStart});
-    for (const char c : body) AppendEscaped(frame, static_cast<std::uint8_t>(c));
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(body.data());
-    const auto fcs = static_cast<std::uint16_t>(~QPacket::Fcs16({bytes, body.size()}));
-    AppendEscaped(frame, static_cast<std::uint8_t>(fcs));
-    AppendEscaped(frame, static_cast<std::uint8_t>(fcs >> 8));
-    frame.push_back(static_cast<char>(QPacket::kFrameEnd));
-    return frame;
+    std::vector<std::uint8_t> body(4);
+    PutU32BE(FSerialNumber, body.data());
+    body.push_back(sequence);
+    body.insert(body.end(), command.begin(), command.end());
+    QPacket::AppendFcs(body);
+    const std::vector<std::uint8_t> framed = QPacket::Frame(body);
+    return Command({0xFF, 0xFF}) + std::string(framed.begin(), framed.end());
 }
 
 std::string CresselSession::HexDump(const std::string& bytes) {

@@ -28,27 +28,16 @@ std::uint16_t TQserPort::ComputePacketFcs(const std::string& bytes) {
 
 std::string TQserPort::AppendEscaped(const std::string& bytes) {
     std::string out;
-    for (const char c : bytes) {
-        const auto b = static_cast<std::uint8_t>(c);
-        if (b == QPacket::kFrameStart || b == QPacket::kFrameEnd || b == QPacket::kEscape) {
-            out.push_back(static_cast<char>(QPacket::kEscape));
-            out.push_back(static_cast<char>(b ^ QPacket::kEscapeXor));
-        } else {
-            out.push_back(c);
-        }
-    }
+    for (const char c : bytes) QPacket::AppendEscaped(out, static_cast<std::uint8_t>(c));
     return out;
 }
 
 std::string TQserPort::BuildPacket(const std::string& command) {
-    std::string body(1, '\0');
-    body.push_back(static_cast<char>(command.size()));
-    body += command;
-    const auto fcs = static_cast<std::uint16_t>(~ComputePacketFcs(body));
-    body.push_back(static_cast<char>(fcs & 0xFF));
-    body.push_back(static_cast<char>(fcs >> 8));
-    return std::string(1, static_cast<char>(QPacket::kFrameStart)) + AppendEscaped(body) +
-           static_cast<char>(QPacket::kFrameEnd);
+    std::vector<std::uint8_t> body = {0x00, static_cast<std::uint8_t>(command.size())};
+    body.insert(body.end(), command.begin(), command.end());
+    QPacket::AppendFcs(body);
+    const std::vector<std::uint8_t> framed = QPacket::Frame(body);
+    return {framed.begin(), framed.end()};
 }
 
 int TQserPort::CheckReply(const std::string& frame, std::uint32_t& nakCode) {
