@@ -161,7 +161,8 @@ void TLoggerStatus::Timer1Timer() {
     Timer1.stop();
     if (!isVisible()) return;
     RefreshStatus();
-    Timer1.start(1000);
+    // A window closed during the refresh stays without its timer.
+    if (isVisible()) Timer1.start(1000);
 }
 
 void TLoggerStatus::DoneButtonClick() {

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "applets/cressel/ui/MainForm.h"
@@ -264,6 +265,67 @@ TEST_F(LoggerSequencesTest, ALaunchWritesTheDialogsSettingsAndCanLaunchAnother) 
     EXPECT_EQ(first.Memory().Launch(sim::CresselMemory::kInterval, 2), 900u);
     EXPECT_EQ(first.StateFlags() & sim::CresselLogger::kLaunched, sim::CresselLogger::kLaunched);
     EXPECT_TRUE(Messages().empty());
+}
+
+// The launch dialog's timer fires at every turn of the message loop while it runs, as on
+// a busy desktop, and Launch is pressed while a tick waits for its reading. From the press
+// on the logger hears the launch's check, its writes, "F" and "I", each once, and nothing
+// more: no tick runs inside the check or the writes, or after the dialog has ended.
+class LaunchDuringAReadingTest : public LoggerSequencesTest {
+  public:
+    void Run(const sim::CresselFaults& readingFaults) {
+        sim::CresselLogger& target = AddLogger(sim::CresselImage().Serial(77));
+        StartMain();
+        main->FShowLaunchWarning = false;
+        TLaunchDialog& dialog = *main->LaunchDialog;
+        bool ticking = false;
+        std::size_t pressedAt = 0;
+        const auto heard = [&target] {
+            return std::string(target.Commands().begin(), target.Commands().end());
+        };
+        PressInResultWindow(false);
+        const std::function<void()> resultWindow = afterTurn;
+        afterTurn = [&] {
+            if (ticking && pressedAt == 0 && heard().back() == 'C') {
+                pressedAt = heard().size();
+                dialog.LaunchButton->click();
+            }
+            if (dialog.Timer1.isActive() && !ticking) {
+                ticking = true;
+                dialog.Timer1Timer();
+                ticking = false;
+            }
+            resultWindow();
+        };
+        desktop.dialogScripts.push_back([&](QDialog& shown) {
+            EXPECT_EQ(&shown, &dialog);
+            target.Faults() = readingFaults;
+            dialog.show();
+            // The dialog's own message loop, until it ends.
+            for (int turn = 0; dialog.isVisible() && turn < 100000; ++turn) ui->ProcessMessages();
+            target.Faults() = {};
+            return dialog.result();
+        });
+        main->LaunchButton->click();
+        ASSERT_NE(pressedAt, 0u);
+        const std::string after = heard().substr(pressedAt);
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^@+BBBBBBLFI$"))
+                        .match(QString::fromStdString(after))
+                        .hasMatch())
+            << after;
+        EXPECT_EQ(results, (std::vector<std::string>{"Logger launched"}));
+        EXPECT_FALSE(dialog.Timer1.isActive());
+        EXPECT_EQ(main->LostCommunicationsDisplay->FailureCount(), 0);
+        EXPECT_FALSE(main->LostCommunicationsDisplay->isVisible());
+        EXPECT_TRUE(Messages().empty()) << Messages().front();
+    }
+};
+
+TEST_F(LaunchDuringAReadingTest, WithTheSensorSilent) { Run({.command = 'C', .silent = true}); }
+
+TEST_F(LaunchDuringAReadingTest, WithReadingsAnsweredLate) {
+    // Later than the first wait for them, so that a reply may meet the next request.
+    Run({.command = 'C', .lateMs = 150});
 }
 
 TEST_F(LoggerSequencesTest, TheLaunchWarningCanStopTheLaunchAndBeSwitchedOff) {
