@@ -311,6 +311,23 @@ TEST_F(StatusFormTest, ALoggerOnHoldShowsNothingUsed) {
     EXPECT_FALSE(lost.isVisible());
 }
 
+TEST_F(StatusFormTest, ANeverLaunchedLoggerShowsNothingUsed) {
+    auto memory = sim::CresselMemory::From(sim::CresselImage().Serial(520118).Build());
+    ASSERT_TRUE(memory);
+    // Its write pointer at 0, below the data start.
+    memory->SetLaunch(sim::CresselMemory::kDataEnd, 4, 0);
+    simLine.Add(std::make_unique<sim::CresselLogger>(*memory));
+    ASSERT_TRUE(session.Identify(520118));
+    ASSERT_TRUE(ReadHeader(session, ui, header));
+    status.show();
+    status.RefreshStatus();
+    EXPECT_EQ(status.LaunchStatusLabel->text(), QStringLiteral("Logger is not launched"));
+    EXPECT_EQ(status.MemoryUsedLabel->text(), QStringLiteral("0"));
+    EXPECT_EQ(status.PercentUsedLabel->text(), QStringLiteral("0 %"));
+    EXPECT_EQ(status.MemoryRemainingLabel->text(), QStringLiteral("5194"));
+    EXPECT_FALSE(lost.isVisible());
+}
+
 TEST_F(StatusFormTest, ALoggingLoggerShowsItsSamplesAndItsHeader) {
     // Launched an hour and a half ago with a one-hour interval: two samples so far.
     LaunchChoices choices;
