@@ -378,6 +378,21 @@ TEST_F(StatusFormTest, ALoggingLoggerShowsItsSamplesAndItsHeader) {
     EXPECT_FALSE(status.Timer1.isActive());
 }
 
+TEST_F(StatusFormTest, TheCalibrationTemperaturesShowTheDegreeSign) {
+    loggerSim->SetNist(
+        sim::CresselNist{25.0f, sim::CresselLogger::RawForCelsius(25.0), 9511, 4417});
+    ASSERT_TRUE(session.ReadNistInformation());
+    status.show();
+    EXPECT_EQ(status.NISTReferenceTemperatureLabel->text(), QString::fromUtf8("77.00\u00b0 F"));
+    EXPECT_TRUE(status.NISTLoggerTemperatureLabel->text().endsWith(QString::fromUtf8("\u00b0 F")))
+        << status.NISTLoggerTemperatureLabel->text().toStdString();
+    status.CelciusRadioButton->click();
+    EXPECT_EQ(status.NISTReferenceTemperatureLabel->text(), QString::fromUtf8("25.00\u00b0 C"));
+    EXPECT_TRUE(status.NISTLoggerTemperatureLabel->text().endsWith(QString::fromUtf8("\u00b0 C")))
+        << status.NISTLoggerTemperatureLabel->text().toStdString();
+    status.hide();
+}
+
 TEST_F(StatusFormTest, AHiddenWindowsTimerStopsAtItsNextTick) {
     status.show();
     status.Timer1.start(1000);
