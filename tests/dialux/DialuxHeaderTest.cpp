@@ -72,7 +72,8 @@ TEST(DialuxHeaderTest, TheRecordHoldsWhatTheHeaderSays) {
     EXPECT_EQ(f.description, "Temperature/RH Logger");
     EXPECT_EQ(f.partNumber, "M63-001");
     EXPECT_EQ(f.serialNumber, 4000000000u);
-    EXPECT_EQ(f.ShownDeploymentNumber(), 0xFFFFu);
+    // Signed: -2 stored, -1 shown.
+    EXPECT_EQ(f.ShownDeploymentNumber(), -1);
     EXPECT_EQ(f.launchDescription, "Cellar");
     EXPECT_EQ(f.loadTime, 100u);
     EXPECT_EQ(f.launchTime, 200u);
