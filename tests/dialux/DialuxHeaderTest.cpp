@@ -142,8 +142,11 @@ TEST(DialuxHeaderTest, HeadersWithoutAWholeLaunchBlockAreRefusedForALaunch) {
         choices.Start = StartMode::Hold;
         EXPECT_EQ(BuildLaunchHeader(header, session, choices, kNow, why), c.block);
         if (!c.block) {
-            EXPECT_EQ(why,
-                      "Error setting logger header:\r\nThe logger header has no launch block.");
+            EXPECT_EQ(why, header.FindTag(kTagLaunchBlock) < 0
+                               ? "Error setting logger header:\r\nThe logger header has no "
+                                 "launch block."
+                               : "Error setting logger header:\r\nThe logger header's launch "
+                                 "block holds 77 bytes; a launch needs 78.");
             EXPECT_EQ(header.FHeader, before);
         }
         // Without a launch block its fields read as zeros.

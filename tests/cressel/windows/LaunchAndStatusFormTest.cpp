@@ -336,7 +336,7 @@ TEST_F(StatusFormTest, ALoggingLoggerShowsItsSamplesAndItsHeader) {
     FakeResult result;
     clock.SetCalendar(LoggerTimeToCalTime(kWinterNoon - 5400));
     loggerSim->SetClock(kWinterNoon - 5400);
-    LaunchLogger(header, session, choices, result, ui, LoggerTimeToCalTime(kWinterNoon - 5400));
+    LaunchLogger(header, session, choices, result, LoggerTimeToCalTime(kWinterNoon - 5400));
     ASSERT_FALSE(result.entries.empty());
     ASSERT_EQ(result.entries.back().text, "Logger launched");
     clock.Advance(5400 * 1000);
