@@ -194,6 +194,61 @@ TEST_F(LoggerSequencesTest, AReadoutWhileLoggingStopsTheLoggerOrNotAsAsked) {
     EXPECT_TRUE(Messages().empty());
 }
 
+// A logging logger read out directly: the header read, then the memory.
+class LoggingReadoutTest : public LoggerSequencesTest {
+  protected:
+    // Logging every interval since samples readings ago, the next one due in half an
+    // interval.
+    sim::CresselLogger& AddLogging(std::uint32_t samples, std::uint32_t interval) {
+        sim::CresselLogger& logging =
+            AddLogger(sim::CresselImage()
+                          .Serial(77)
+                          .Interval(static_cast<std::uint16_t>(interval))
+                          .StartTime(kNoon - samples * interval + interval / 2)
+                          .Samples(std::vector<std::uint16_t>(samples, 0x8000)));
+        logging.Resume();
+        return logging;
+    }
+    void ReadOut() {
+        StartMain();
+        ASSERT_TRUE(main->Identify(77));
+        ASSERT_TRUE(main->ReadAndShowHeader());
+        ASSERT_TRUE(main->ReadLoggerData());
+    }
+    // What the readout should hold: the memory to the write position the logger gave last,
+    // the byte its bit part reaches into, and five more.
+    std::uint32_t ExpectedCount() const {
+        return main->FDataPointer + (main->FDataPointerBits != 0 ? 1 : 0) + 5;
+    }
+};
+
+TEST_F(LoggingReadoutTest, TheByteThePointersBitPartReachesIntoIsRead) {
+    // 301 readings of 12 bits: the write position lies 4 bits into a byte; nothing is
+    // logged during the readout.
+    sim::CresselLogger& logging = AddLogging(301, 3600);
+    ReadOut();
+    ASSERT_EQ(main->FDataPointerBits, 4u);
+    ASSERT_EQ(logging.Memory().EndBit(), (400u + 451) * 8 + 4);
+    EXPECT_EQ(main->FReadoutData.size(), 400u + 451 + 1 + 5);
+    EXPECT_EQ(QByteArray::fromStdString(main->FReadoutData),
+              MemoryBytes(logging, static_cast<int>(main->FReadoutData.size())));
+}
+
+TEST_F(LoggingReadoutTest, WhatIsLoggedDuringTheReadoutIsReadToo) {
+    // A reading every second while some 6000 bytes are read.
+    sim::CresselLogger& logging = AddLogging(4001, 1);
+    ReadOut();
+    const int firstPass = main->ProgressDialog->ProgressBar1->Maximum();
+    EXPECT_GT(ExpectedCount(), static_cast<std::uint32_t>(firstPass));
+    ASSERT_EQ(main->FReadoutData.size(), ExpectedCount());
+    // The readings up to the write position are the logger's; the header's end pointer and
+    // the five bytes after the position may have been written since.
+    const int position = static_cast<int>(main->FDataPointer);
+    EXPECT_EQ(
+        QByteArray::fromStdString(main->FReadoutData).mid(kHeaderSize, position - kHeaderSize),
+        MemoryBytes(logging, position).mid(kHeaderSize));
+}
+
 TEST_F(LoggerSequencesTest, AReadoutThatFailsSaysWhyAndSavesNothing) {
     sim::CresselLogger& dropping = AddLogger(sim::CresselImage().Serial(77).Samples({0x8000}));
     StartMain();
