@@ -246,7 +246,10 @@ CresselLogger::Outcome CresselLogger::Carry(std::uint8_t letter,
             SetClock(BigEndianAt(args, 0, 4));
             break;
         case 'M': {
-            const std::uint64_t end = memory_.EndBit();
+            // A logger never launched, whose launch block holds no end pointer yet, has no
+            // write position past its data start: it gives 0.
+            const bool never = memory_.Launch(CresselMemory::kDataEnd, 4) == 0;
+            const std::uint64_t end = never ? 0 : memory_.EndBit();
             AppendBigEndian(data, static_cast<std::uint32_t>(end / 8), 3);
             data.push_back(static_cast<std::uint8_t>(end % 8));
             break;

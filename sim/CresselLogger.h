@@ -16,6 +16,7 @@
 // and awaiting it (bits 0 and 2); it logs one reading every interval by the line's clock
 // (Idle), stops when full unless it wraps, and "D" stops it. An immediate start records
 // the moment it began as the start time, so that sample i lies at start + i × interval.
+// "M" gives the end pointer of the launch block; one of 0 (a logger never launched) as 0.
 #pragma once
 
 #include <array>

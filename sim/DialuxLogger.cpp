@@ -240,7 +240,10 @@ DialuxLogger::Outcome DialuxLogger::Carry(std::uint8_t letter, std::span<const s
             SetClock(BigEndianAt(args, 0, 4));
             break;
         case 'M':
-            AppendBigEndian(data, memory_.EndAddress(), 3);
+            // A logger never launched, whose launch block holds no end pointer yet, has no
+            // write position past its data start: it gives 0.
+            AppendBigEndian(
+                data, memory_.Launch(DialuxMemory::kDataEnd, 4) == 0 ? 0 : memory_.EndAddress(), 3);
             data.push_back(0);
             break;
         case 'O':

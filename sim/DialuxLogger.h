@@ -13,7 +13,8 @@
 // it logs; both while a started logger awaits its start time. "F" starts from the data
 // start; an immediate start records the moment it began as the start time, so that record
 // i lies at start + i × interval. It logs one record every interval by the line's clock
-// (Idle), stops when full unless it wraps, and "D" stops it.
+// (Idle), stops when full unless it wraps, and "D" stops it. "M" gives the end pointer of
+// the launch block; one of 0 (a logger never launched) as 0.
 //
 // Loop-back: the cable's plug shorted tip to ring, every byte comes straight back.
 #pragma once

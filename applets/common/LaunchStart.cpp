@@ -29,6 +29,16 @@ std::string OutsideClock(const char* what) {
            "UTC).";
 }
 
+// Why the header holds no launch block of blockSize bytes.
+std::string LaunchBlockError(const HeaderImage& header, int blockSize) {
+    const int length = header.GetTagLength(kTagLaunchBlock);
+    if (length < 0) return "The logger header has no launch block.";
+    if (length < blockSize)
+        return "The logger header's launch block holds " + std::to_string(length) +
+               " bytes; a launch needs " + std::to_string(blockSize) + ".";
+    return "The logger header's launch block runs past the header's end.";
+}
+
 }  // namespace
 
 bool PrepareLaunch(const HeaderImage& header, int blockSize, LoggerCommands& commands,
@@ -39,7 +49,7 @@ bool PrepareLaunch(const HeaderImage& header, int blockSize, LoggerCommands& com
         return false;
     }
     if (header.LaunchFieldPos(0, blockSize) < 0) {
-        why = std::string(kHeaderNotSet) + ":\r\nThe logger header has no launch block.";
+        why = std::string(kHeaderNotSet) + ":\r\n" + LaunchBlockError(header, blockSize);
         return false;
     }
     if (why = header.MemoryLayoutError(); !why.empty()) return false;

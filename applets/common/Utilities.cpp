@@ -50,6 +50,8 @@ int DaysInMonth(int year, int month) {
 }
 
 MemoryUsage UsageOf(std::int64_t usedBits, std::int64_t freeBits, int bitsPerSample) {
+    // A write pointer below the data start (a logger never launched) has written nothing.
+    usedBits = std::max<std::int64_t>(usedBits, 0);
     MemoryUsage usage;
     usage.percentUsed = freeBits > 0 ? usedBits * 100 / freeBits : 0;
     if (bitsPerSample > 0) {

@@ -37,8 +37,8 @@ int ValidateDate(int year, int month, int day);
 int DaysInMonth(int year, int month);
 
 // The status windows' memory figures, from the bits written since the data start and the
-// free bits; integer divisions. A memory without free bits shows 0 % used, and more bits
-// used than free leave none remaining.
+// free bits; integer divisions. A memory without free bits shows 0 % used, fewer than no
+// bits used count as none, and more bits used than free leave none remaining.
 struct MemoryUsage {
     std::int64_t percentUsed = 0;
     std::int64_t samplesTaken = 0;

@@ -82,10 +82,11 @@ bool BuildLaunchHeader(LoggerHeader& header, HeaderCommands& commands, const Lau
 }
 
 void LaunchLogger(LoggerHeader& header, HeaderCommands& commands, const LaunchChoices& choices,
-                  LaunchResult& result, AppletUi& ui, platform::CalTime utcNow) {
+                  LaunchResult& result, platform::CalTime utcNow) {
     std::string why;
     if (!BuildLaunchHeader(header, commands, choices, utcNow, why)) {
-        ui.ShowError(why);
+        // The result window that follows says what failed.
+        result.ShowError(why, true);
         return;
     }
     result.ShowConfirmation("Launching logger", false);

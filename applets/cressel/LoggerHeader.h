@@ -84,8 +84,8 @@ bool BuildLaunchHeader(LoggerHeader& header, HeaderCommands& commands, const Lau
                        platform::CalTime utcNow, std::string& why);
 
 // Builds the launch block, writes it and the empty data area's terminator, and starts the
-// logger or leaves it on hold; the outcome goes into the result window.
+// logger or leaves it on hold; the outcome, a refusal too, goes into the result window.
 void LaunchLogger(LoggerHeader& header, HeaderCommands& commands, const LaunchChoices& choices,
-                  LaunchResult& result, AppletUi& ui, platform::CalTime utcNow);
+                  LaunchResult& result, platform::CalTime utcNow);
 
 }  // namespace pallix::applets

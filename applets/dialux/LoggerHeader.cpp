@@ -82,7 +82,7 @@ DialuxHeaderFields DialuxHeader::Fields() const {
     f.description = GetTagString(kTagDescription);
     f.partNumber = GetTagString(kTagPartNumber);
     f.serialNumber = GetHeaderLong(FindTag(kTagSerialNumber));
-    f.deploymentNumber = static_cast<std::uint16_t>(GetHeaderWord(FindTag(kTagDeployment)));
+    f.deploymentNumber = GetHeaderWord(FindTag(kTagDeployment));
     f.launchDescription =
         GetHeaderString(LaunchFieldPos(B::kDescription, B::kDescriptionSize), B::kDescriptionSize);
     f.loadTime = launchLong(B::kLoadTime);

@@ -83,7 +83,7 @@ struct DialuxHeaderFields {
     std::string description;  // tag 24, shown under the product name
     std::string partNumber;   // tag 50
     std::uint32_t serialNumber = 0;
-    std::uint16_t deploymentNumber = 0;   // tag 10 as stored
+    std::int16_t deploymentNumber = 0;    // tag 10 as stored, signed
     std::string launchDescription;        // +37
     std::uint32_t loadTime = 0;           // +0, logger seconds
     std::uint32_t launchTime = 0;         // +4
@@ -104,7 +104,7 @@ struct DialuxHeaderFields {
     std::uint16_t wrapCount = 0;         // +31
     int utcOffsetMinutes = 0;            // +35, local time = UTC + offset
 
-    unsigned ShownDeploymentNumber() const { return deploymentNumber + 1u; }
+    int ShownDeploymentNumber() const { return deploymentNumber + 1; }
     // Bytes per record: one per logged sensor.
     int RecordBytes() const { return (temperature ? 1 : 0) + (humidity ? 1 : 0); }
 };

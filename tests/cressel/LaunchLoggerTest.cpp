@@ -18,7 +18,6 @@ using test::CresselHeader;
 using test::CresselHeaderImage;
 using test::FakeCommands;
 using test::FakeResult;
-using test::FakeUi;
 using test::ResultEntry;
 using test::U32;
 using test::U8;
@@ -211,7 +210,8 @@ TEST(BuildLaunchHeaderTest, RefusedLaunchesLeaveTheHeaderAsItWas) {
         {"no launch block", noBlock, Choices(StartMode::Immediate), now, false,
          "Error setting logger header:\r\nThe logger header has no launch block."},
         {"a launch block of 66 bytes", shortBlock, Choices(StartMode::Immediate), now, false,
-         "Error setting logger header:\r\nThe logger header has no launch block."},
+         "Error setting logger header:\r\nThe logger header's launch block holds 66 bytes; a "
+         "launch needs 67."},
         {"data start in the header", UsedHeader(300u * 256), Choices(StartMode::Immediate), now,
          false, "Logger header corrupted:\r\nThe data start 300 lies inside the header."},
         {"a start before 2000", UsedHeader(), Delayed(CivilTm(1999, 12, 31, 23), false), now, false,
@@ -244,12 +244,11 @@ struct Launch {
     explicit Launch(const std::string& image = UsedHeader())
         : logger(image), header(HeaderOf(image)) {}
     void Run(const LaunchChoices& choices) {
-        LaunchLogger(header, logger, choices, result, ui, UtcTime(2024, 7, 1, 12));
+        LaunchLogger(header, logger, choices, result, UtcTime(2024, 7, 1, 12));
     }
     FakeCommands logger;
     LoggerHeader header;
     FakeResult result;
-    FakeUi ui;
 };
 
 const ResultEntry kLaunching{"Confirmation", "Launching logger", false};
@@ -279,7 +278,6 @@ TEST(LaunchLoggerTest, FiveWritesCoverTheLaunchBlockThenTheTerminatorAndTheStart
               (std::vector<std::string>{"SetClock", "StartLogging", "SendRelease"}));
     EXPECT_EQ(launch.result.entries,
               (std::vector<ResultEntry>{kLaunching, {"Confirmation", "Logger launched", true}}));
-    EXPECT_TRUE(launch.ui.messages.empty());
 }
 
 TEST(LaunchLoggerTest, HoldReleasesTheLoggerWithoutStartingIt) {
@@ -357,7 +355,6 @@ TEST(LaunchLoggerTest, EachFailureEndsTheLaunchWithItsMessage) {
         EXPECT_EQ(launch.logger.calls, c.calls);
         EXPECT_EQ(launch.result.entries,
                   (std::vector<ResultEntry>{kLaunching, {"Error", c.error, true}}));
-        EXPECT_TRUE(launch.ui.messages.empty());
     }
 }
 
@@ -366,19 +363,21 @@ TEST(LaunchLoggerTest, ARefusedLaunchBlockWritesNothingAndSaysWhy) {
         CresselHeaderImage().Tag(6, U8(8)).Tag(12, U32(400u * 256)).Tag(39, U8(1)).End().Image());
     noBlock.Run(Choices(StartMode::Immediate));
     EXPECT_TRUE(noBlock.logger.writes.empty());
-    EXPECT_TRUE(noBlock.result.entries.empty());
-    EXPECT_EQ(noBlock.ui.messages,
-              std::vector<std::string>{
-                  "Error: Error setting logger header:\r\nThe logger header has no launch block."});
+    // The result window that follows says what failed.
+    EXPECT_EQ(
+        noBlock.result.entries,
+        (std::vector<ResultEntry>{
+            {"Error", "Error setting logger header:\r\nThe logger header has no launch block.",
+             true}}));
 
     Launch noClock;
     noClock.logger.failReadClock = true;
     noClock.Run(Choices(StartMode::Immediate, false));
     EXPECT_TRUE(noClock.logger.writes.empty());
     EXPECT_EQ(noClock.logger.calls, std::vector<std::string>{"ReadClock"});
-    EXPECT_EQ(
-        noClock.ui.messages,
-        std::vector<std::string>{"Error: Error reading logger clock:\r\nNo response from logger"});
+    EXPECT_EQ(noClock.result.entries,
+              (std::vector<ResultEntry>{
+                  {"Error", "Error reading logger clock:\r\nNo response from logger", true}}));
 }
 
 }  // namespace

@@ -72,7 +72,8 @@ TEST(DialuxHeaderTest, TheRecordHoldsWhatTheHeaderSays) {
     EXPECT_EQ(f.description, "Temperature/RH Logger");
     EXPECT_EQ(f.partNumber, "M63-001");
     EXPECT_EQ(f.serialNumber, 4000000000u);
-    EXPECT_EQ(f.ShownDeploymentNumber(), 0xFFFFu);
+    // Signed: -2 stored, -1 shown.
+    EXPECT_EQ(f.ShownDeploymentNumber(), -1);
     EXPECT_EQ(f.launchDescription, "Cellar");
     EXPECT_EQ(f.loadTime, 100u);
     EXPECT_EQ(f.launchTime, 200u);
@@ -141,8 +142,11 @@ TEST(DialuxHeaderTest, HeadersWithoutAWholeLaunchBlockAreRefusedForALaunch) {
         choices.Start = StartMode::Hold;
         EXPECT_EQ(BuildLaunchHeader(header, session, choices, kNow, why), c.block);
         if (!c.block) {
-            EXPECT_EQ(why,
-                      "Error setting logger header:\r\nThe logger header has no launch block.");
+            EXPECT_EQ(why, header.FindTag(kTagLaunchBlock) < 0
+                               ? "Error setting logger header:\r\nThe logger header has no "
+                                 "launch block."
+                               : "Error setting logger header:\r\nThe logger header's launch "
+                                 "block holds 77 bytes; a launch needs 78.");
             EXPECT_EQ(header.FHeader, before);
         }
         // Without a launch block its fields read as zeros.

@@ -633,7 +633,7 @@ void TAppletMain::ConfirmReadout() {
 
 void TAppletMain::ShowConfirmationWindow(const std::string& text, bool withOk) {
     TConfirmationDialog& confirmation = *ConfirmationDialog;
-    confirmation.MainLabel->setText(QString::fromStdString(text));
+    confirmation.MainLabel->setText(platform::FromWindows1252(text));
     confirmation.OKButton->setEnabled(withOk);
     confirmation.OKButton->setVisible(withOk);
     confirmation.show();

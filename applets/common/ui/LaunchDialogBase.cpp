@@ -170,7 +170,6 @@ void TLaunchDialogBase::closeEvent(QCloseEvent* event) {
 
 void TLaunchDialogBase::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
-        Timer1.stop();
         done(2);
         return;
     }
@@ -281,21 +280,38 @@ void TLaunchDialogBase::UpdateDuration() {
 
 void TLaunchDialogBase::Timer1Timer() {
     Timer1.stop();
+    if (!isVisible() || reading_ || checking_) return;
+    TickOutcome outcome = TickOutcome::Failed;
+    bool thrown = false;
+    reading_ = true;
     try {
-        switch (ReadLiveDisplay()) {
-            case TickOutcome::Good:
-                Timer1.start(1000);
-                lost_.HideDisplay();
-                break;
-            case TickOutcome::Failed:
-                lost_.CountFailure();
-                Timer1.start(1000);
-                break;
-            case TickOutcome::Aborted:
-                break;
-        }
+        outcome = ReadLiveDisplay();
     } catch (const std::exception&) {
+        thrown = true;
+    }
+    reading_ = false;
+    if (launchPending_) {
+        launchPending_ = false;
+        LaunchButtonClick();
+        return;
+    }
+    // Ended during the tick: nothing more is read, counted or shown.
+    if (!isVisible()) return;
+    if (thrown) {
         Timer1.start(1000);
+        return;
+    }
+    switch (outcome) {
+        case TickOutcome::Good:
+            Timer1.start(1000);
+            lost_.HideDisplay();
+            break;
+        case TickOutcome::Failed:
+            lost_.CountFailure();
+            Timer1.start(1000);
+            break;
+        case TickOutcome::Aborted:
+            break;
     }
 }
 
@@ -363,19 +379,41 @@ std::string TLaunchDialogBase::DescriptionBytes() const {
 }
 
 void TLaunchDialogBase::LaunchButtonClick() {
+    if (checking_) return;
+    if (reading_) {
+        launchPending_ = true;
+        AbortLink();
+        return;
+    }
+    // No tick reads while the entries and the logger are checked.
+    Timer1.stop();
+    checking_ = true;
+    const bool shown = isVisible();
+    const bool accepted = AcceptLaunch();
+    checking_ = false;
+    if (accepted)
+        done(1);
+    else if (shown && isVisible())
+        Timer1.start(1000);
+}
+
+bool TLaunchDialogBase::AcceptLaunch() {
     lost_.HideDisplay();
     UpdateDuration();
     if (IntervalSeconds == 0) {
         ui_.ShowError(kZeroInterval);
-        return;
+        return false;
     }
-    if (!EntriesAccepted()) return;
+    if (!EntriesAccepted()) return false;
     if (DelayedRadioButton->isChecked()) {
         const std::int64_t start =
             LocalTimeShown ? LocalToUtc(PickerDateTime()) : TmToSeconds(PickerDateTime());
-        if (start <= GetUtcNow() && !ui_.AskWarning(kStartPassed)) return;
+        if (start <= GetUtcNow() && !ui_.AskWarning(kStartPassed)) return false;
     }
-    if (!LoggerAnswers()) return;
+    const bool shown = isVisible();
+    if (!LoggerAnswers()) return false;
+    // Cancelled while the logger was checked.
+    if (shown && !isVisible()) return false;
     StoredDescription = DescriptionBytes();
     StoredHours = Edit2->text().toStdString();
     StoredMinutes = Edit3->text().toStdString();
@@ -387,15 +425,20 @@ void TLaunchDialogBase::LaunchButtonClick() {
     StoredSetClock = HostSetsLoggerClockCheckBox->isChecked();
     StoreSettings();
     SettingsStored = true;
-    Timer1.stop();
-    done(1);
+    return true;
 }
 
 void TLaunchDialogBase::CancelButtonClick() {
     AbortLink();
-    Timer1.stop();
     done(2);
     lost_.HideDisplay();
+}
+
+void TLaunchDialogBase::done(int result) {
+    Timer1.stop();
+    launchPending_ = false;
+    if (reading_) AbortLink();
+    QDialog::done(result);
 }
 
 void TLaunchDialogBase::HelpButtonClick() {

@@ -55,12 +55,17 @@ class TLaunchDialogBase : public QDialog {
 
     void FormShow();
     void UpdateDuration();
+    // One tick of the live display; nothing once the dialog has ended.
     void Timer1Timer();
     // A picker time of the host's zone as UTC seconds, at the zone's offset on its own date.
     static std::int64_t LocalToUtc(const std::tm& local);
     void TimeFormatRadioGroupClick();
+    // Pressed during a tick, the tick's read is ended first and the launch checked after it,
+    // so that the check's transaction never runs inside the tick's.
     void LaunchButtonClick();
     void CancelButtonClick();
+    // Every way the dialog ends stops the live display; a tick in progress is ended.
+    void done(int result) override;
     void HelpButtonClick();
     // The start-mode radios' handler: the button's caption and the pickers follow.
     void StartModeChanged();
@@ -186,7 +191,16 @@ class TLaunchDialogBase : public QDialog {
     TLostCommunicationsDisplay& lost_;
 
   private:
+    // The launch button's checks; true when the settings were accepted.
+    bool AcceptLaunch();
+
     bool clamping_ = false;
+    // A tick's reads are in progress.
+    bool reading_ = false;
+    // The launch button was pressed during a tick.
+    bool launchPending_ = false;
+    // The launch button's checks are in progress.
+    bool checking_ = false;
 };
 
 }  // namespace pallix::applets

@@ -87,7 +87,8 @@ TLaunchDialogBase::TickOutcome TLaunchDialog::ReadLiveDisplay() {
 
 bool TLaunchDialog::LoggerAnswers() {
     if (session_.Identify(session_.FSerialNumber)) return true;
-    ui_.ShowError(kNotFound);
+    // Cancelled meanwhile: the dialog has ended, nothing to say.
+    if (!Aborted()) ui_.ShowError(kNotFound);
     return false;
 }
 

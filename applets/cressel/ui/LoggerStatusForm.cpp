@@ -101,13 +101,15 @@ void TLoggerStatus::ShowHeaderTimes() {
 }
 
 void TLoggerStatus::ShowNistInformation() {
+    // The session's texts are in the logger's code page: the degree sign is one byte.
+    const auto text = [](const std::string& bytes) { return platform::FromWindows1252(bytes); };
     const bool fahrenheit = FahrenheitRadioButton->isChecked();
-    NISTTestDateLabel->setText(Text(session_.FNistTestDate));
+    NISTTestDateLabel->setText(text(session_.FNistTestDate));
     NISTReferenceTemperatureLabel->setText(
-        Text(fahrenheit ? session_.FNistReferenceF : session_.FNistReferenceC));
+        text(fahrenheit ? session_.FNistReferenceF : session_.FNistReferenceC));
     NISTLoggerTemperatureLabel->setText(
-        Text(fahrenheit ? session_.FNistLoggerF : session_.FNistLoggerC));
-    NISTReportNumberLabel->setText(Text(session_.FNistReportNumber));
+        text(fahrenheit ? session_.FNistLoggerF : session_.FNistLoggerC));
+    NISTReportNumberLabel->setText(text(session_.FNistReportNumber));
 }
 
 bool TLoggerStatus::Aborted() { return session_.Link().GetError() == TQserPort::kUserAbort; }
@@ -161,7 +163,8 @@ void TLoggerStatus::Timer1Timer() {
     Timer1.stop();
     if (!isVisible()) return;
     RefreshStatus();
-    Timer1.start(1000);
+    // A window closed during the refresh stays without its timer.
+    if (isVisible()) Timer1.start(1000);
 }
 
 void TLoggerStatus::DoneButtonClick() {

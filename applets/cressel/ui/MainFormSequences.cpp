@@ -103,8 +103,7 @@ void TMain::LaunchPass() {
     steps.StopLogging = [this] { return StopLogging(); };
     steps.ShowStatus = [this] { ShowLoggerStatus(); };
     steps.LaunchLogger = [this, &result] {
-        LaunchLogger(Header, *this, LaunchDialog->Choices(FHostSetsClock), result, *Ui,
-                     GetUtcNow());
+        LaunchLogger(Header, *this, LaunchDialog->Choices(FHostSetsClock), result, GetUtcNow());
     };
     ContinueLaunchPass(*this, *LaunchDialog, *this, state, steps);
 }

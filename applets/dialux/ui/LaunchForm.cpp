@@ -339,7 +339,8 @@ bool TLaunchDialog::EntriesAccepted() {
 
 bool TLaunchDialog::LoggerAnswers() {
     if (session_.Identify()) return true;
-    ui_.ShowError(kNotFound);
+    // Cancelled meanwhile: the dialog has ended, nothing to say.
+    if (!Aborted()) ui_.ShowError(kNotFound);
     return false;
 }
 

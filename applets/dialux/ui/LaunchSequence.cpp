@@ -26,7 +26,7 @@ bool ShowHeaderInLaunchDialog(DialuxHeader& header, TLaunchDialog& dialog) {
     const DialuxHeaderFields f = header.Fields();
     header.UpdateDerivedFields();
     dialog.ShowLoggerInformation({f.productName, f.description, f.partNumber, f.serialNumber,
-                                  static_cast<long>(f.ShownDeploymentNumber()), f.launchDescription,
+                                  f.ShownDeploymentNumber(), f.launchDescription,
                                   header.FMemorySize, f.wrap, f.intervalSeconds});
     (f.metric ? dialog.MetricRadioButton : dialog.EnglishRadioButton)->setChecked(true);
     dialog.TemperatureCheckBox->setChecked(f.temperature);

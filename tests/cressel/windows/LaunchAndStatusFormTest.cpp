@@ -311,6 +311,23 @@ TEST_F(StatusFormTest, ALoggerOnHoldShowsNothingUsed) {
     EXPECT_FALSE(lost.isVisible());
 }
 
+TEST_F(StatusFormTest, ANeverLaunchedLoggerShowsNothingUsed) {
+    auto memory = sim::CresselMemory::From(sim::CresselImage().Serial(520118).Build());
+    ASSERT_TRUE(memory);
+    // Its write pointer at 0, below the data start.
+    memory->SetLaunch(sim::CresselMemory::kDataEnd, 4, 0);
+    simLine.Add(std::make_unique<sim::CresselLogger>(*memory));
+    ASSERT_TRUE(session.Identify(520118));
+    ASSERT_TRUE(ReadHeader(session, ui, header));
+    status.show();
+    status.RefreshStatus();
+    EXPECT_EQ(status.LaunchStatusLabel->text(), QStringLiteral("Logger is not launched"));
+    EXPECT_EQ(status.MemoryUsedLabel->text(), QStringLiteral("0"));
+    EXPECT_EQ(status.PercentUsedLabel->text(), QStringLiteral("0 %"));
+    EXPECT_EQ(status.MemoryRemainingLabel->text(), QStringLiteral("5194"));
+    EXPECT_FALSE(lost.isVisible());
+}
+
 TEST_F(StatusFormTest, ALoggingLoggerShowsItsSamplesAndItsHeader) {
     // Launched an hour and a half ago with a one-hour interval: two samples so far.
     LaunchChoices choices;
@@ -319,7 +336,7 @@ TEST_F(StatusFormTest, ALoggingLoggerShowsItsSamplesAndItsHeader) {
     FakeResult result;
     clock.SetCalendar(LoggerTimeToCalTime(kWinterNoon - 5400));
     loggerSim->SetClock(kWinterNoon - 5400);
-    LaunchLogger(header, session, choices, result, ui, LoggerTimeToCalTime(kWinterNoon - 5400));
+    LaunchLogger(header, session, choices, result, LoggerTimeToCalTime(kWinterNoon - 5400));
     ASSERT_FALSE(result.entries.empty());
     ASSERT_EQ(result.entries.back().text, "Logger launched");
     clock.Advance(5400 * 1000);
@@ -359,6 +376,21 @@ TEST_F(StatusFormTest, ALoggingLoggerShowsItsSamplesAndItsHeader) {
     EXPECT_FALSE(status.isVisible());
     EXPECT_FALSE(lost.isVisible());
     EXPECT_FALSE(status.Timer1.isActive());
+}
+
+TEST_F(StatusFormTest, TheCalibrationTemperaturesShowTheDegreeSign) {
+    loggerSim->SetNist(
+        sim::CresselNist{25.0f, sim::CresselLogger::RawForCelsius(25.0), 9511, 4417});
+    ASSERT_TRUE(session.ReadNistInformation());
+    status.show();
+    EXPECT_EQ(status.NISTReferenceTemperatureLabel->text(), QString::fromUtf8("77.00\u00b0 F"));
+    EXPECT_TRUE(status.NISTLoggerTemperatureLabel->text().endsWith(QString::fromUtf8("\u00b0 F")))
+        << status.NISTLoggerTemperatureLabel->text().toStdString();
+    status.CelciusRadioButton->click();
+    EXPECT_EQ(status.NISTReferenceTemperatureLabel->text(), QString::fromUtf8("25.00\u00b0 C"));
+    EXPECT_TRUE(status.NISTLoggerTemperatureLabel->text().endsWith(QString::fromUtf8("\u00b0 C")))
+        << status.NISTLoggerTemperatureLabel->text().toStdString();
+    status.hide();
 }
 
 TEST_F(StatusFormTest, AHiddenWindowsTimerStopsAtItsNextTick) {

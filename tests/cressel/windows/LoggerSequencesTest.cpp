@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "applets/cressel/ui/MainForm.h"
@@ -193,6 +194,61 @@ TEST_F(LoggerSequencesTest, AReadoutWhileLoggingStopsTheLoggerOrNotAsAsked) {
     EXPECT_TRUE(Messages().empty());
 }
 
+// A logging logger read out directly: the header read, then the memory.
+class LoggingReadoutTest : public LoggerSequencesTest {
+  protected:
+    // Logging every interval since samples readings ago, the next one due in half an
+    // interval.
+    sim::CresselLogger& AddLogging(std::uint32_t samples, std::uint32_t interval) {
+        sim::CresselLogger& logging =
+            AddLogger(sim::CresselImage()
+                          .Serial(77)
+                          .Interval(static_cast<std::uint16_t>(interval))
+                          .StartTime(kNoon - samples * interval + interval / 2)
+                          .Samples(std::vector<std::uint16_t>(samples, 0x8000)));
+        logging.Resume();
+        return logging;
+    }
+    void ReadOut() {
+        StartMain();
+        ASSERT_TRUE(main->Identify(77));
+        ASSERT_TRUE(main->ReadAndShowHeader());
+        ASSERT_TRUE(main->ReadLoggerData());
+    }
+    // What the readout should hold: the memory to the write position the logger gave last,
+    // the byte its bit part reaches into, and five more.
+    std::uint32_t ExpectedCount() const {
+        return main->FDataPointer + (main->FDataPointerBits != 0 ? 1 : 0) + 5;
+    }
+};
+
+TEST_F(LoggingReadoutTest, TheByteThePointersBitPartReachesIntoIsRead) {
+    // 301 readings of 12 bits: the write position lies 4 bits into a byte; nothing is
+    // logged during the readout.
+    sim::CresselLogger& logging = AddLogging(301, 3600);
+    ReadOut();
+    ASSERT_EQ(main->FDataPointerBits, 4u);
+    ASSERT_EQ(logging.Memory().EndBit(), (400u + 451) * 8 + 4);
+    EXPECT_EQ(main->FReadoutData.size(), 400u + 451 + 1 + 5);
+    EXPECT_EQ(QByteArray::fromStdString(main->FReadoutData),
+              MemoryBytes(logging, static_cast<int>(main->FReadoutData.size())));
+}
+
+TEST_F(LoggingReadoutTest, WhatIsLoggedDuringTheReadoutIsReadToo) {
+    // A reading every second while some 6000 bytes are read.
+    sim::CresselLogger& logging = AddLogging(4001, 1);
+    ReadOut();
+    const int firstPass = main->ProgressDialog->ProgressBar1->Maximum();
+    EXPECT_GT(ExpectedCount(), static_cast<std::uint32_t>(firstPass));
+    ASSERT_EQ(main->FReadoutData.size(), ExpectedCount());
+    // The readings up to the write position are the logger's; the header's end pointer and
+    // the five bytes after the position may have been written since.
+    const int position = static_cast<int>(main->FDataPointer);
+    EXPECT_EQ(
+        QByteArray::fromStdString(main->FReadoutData).mid(kHeaderSize, position - kHeaderSize),
+        MemoryBytes(logging, position).mid(kHeaderSize));
+}
+
 TEST_F(LoggerSequencesTest, AReadoutThatFailsSaysWhyAndSavesNothing) {
     sim::CresselLogger& dropping = AddLogger(sim::CresselImage().Serial(77).Samples({0x8000}));
     StartMain();
@@ -264,6 +320,67 @@ TEST_F(LoggerSequencesTest, ALaunchWritesTheDialogsSettingsAndCanLaunchAnother) 
     EXPECT_EQ(first.Memory().Launch(sim::CresselMemory::kInterval, 2), 900u);
     EXPECT_EQ(first.StateFlags() & sim::CresselLogger::kLaunched, sim::CresselLogger::kLaunched);
     EXPECT_TRUE(Messages().empty());
+}
+
+// The launch dialog's timer fires at every turn of the message loop while it runs, as on
+// a busy desktop, and Launch is pressed while a tick waits for its reading. From the press
+// on the logger hears the launch's check, its writes, "F" and "I", each once, and nothing
+// more: no tick runs inside the check or the writes, or after the dialog has ended.
+class LaunchDuringAReadingTest : public LoggerSequencesTest {
+  public:
+    void Run(const sim::CresselFaults& readingFaults) {
+        sim::CresselLogger& target = AddLogger(sim::CresselImage().Serial(77));
+        StartMain();
+        main->FShowLaunchWarning = false;
+        TLaunchDialog& dialog = *main->LaunchDialog;
+        bool ticking = false;
+        std::size_t pressedAt = 0;
+        const auto heard = [&target] {
+            return std::string(target.Commands().begin(), target.Commands().end());
+        };
+        PressInResultWindow(false);
+        const std::function<void()> resultWindow = afterTurn;
+        afterTurn = [&] {
+            if (ticking && pressedAt == 0 && heard().back() == 'C') {
+                pressedAt = heard().size();
+                dialog.LaunchButton->click();
+            }
+            if (dialog.Timer1.isActive() && !ticking) {
+                ticking = true;
+                dialog.Timer1Timer();
+                ticking = false;
+            }
+            resultWindow();
+        };
+        desktop.dialogScripts.push_back([&](QDialog& shown) {
+            EXPECT_EQ(&shown, &dialog);
+            target.Faults() = readingFaults;
+            dialog.show();
+            // The dialog's own message loop, until it ends.
+            for (int turn = 0; dialog.isVisible() && turn < 100000; ++turn) ui->ProcessMessages();
+            target.Faults() = {};
+            return dialog.result();
+        });
+        main->LaunchButton->click();
+        ASSERT_NE(pressedAt, 0u);
+        const std::string after = heard().substr(pressedAt);
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^@+BBBBBBLFI$"))
+                        .match(QString::fromStdString(after))
+                        .hasMatch())
+            << after;
+        EXPECT_EQ(results, (std::vector<std::string>{"Logger launched"}));
+        EXPECT_FALSE(dialog.Timer1.isActive());
+        EXPECT_EQ(main->LostCommunicationsDisplay->FailureCount(), 0);
+        EXPECT_FALSE(main->LostCommunicationsDisplay->isVisible());
+        EXPECT_TRUE(Messages().empty()) << Messages().front();
+    }
+};
+
+TEST_F(LaunchDuringAReadingTest, WithTheSensorSilent) { Run({.command = 'C', .silent = true}); }
+
+TEST_F(LaunchDuringAReadingTest, WithReadingsAnsweredLate) {
+    // Later than the first wait for them, so that a reply may meet the next request.
+    Run({.command = 'C', .lateMs = 150});
 }
 
 TEST_F(LoggerSequencesTest, TheLaunchWarningCanStopTheLaunchAndBeSwitchedOff) {

@@ -184,6 +184,12 @@ TEST_F(DialuxLaunchFormTest, SpinButtonsMoveTheirThumbsByOne) {
     EXPECT_EQ(dialog.HumidityHighLimit->text(), QStringLiteral("100 %"));
 }
 
+TEST_F(DialuxLaunchFormTest, AStoredDeploymentOfMinusOneShowsTheNextAsZero) {
+    header = HeaderOf(sim::DialuxImage().Deployment(0xFFFF));
+    ASSERT_TRUE(ShowHeaderInLaunchDialog(header, dialog));
+    EXPECT_EQ(dialog.DeploymentNumberLabel->text(), QStringLiteral("0"));
+}
+
 TEST_F(DialuxLaunchFormTest, TheHeaderFillsTheDialogAndItsAlertOptions) {
     header = HeaderOf(sim::DialuxImage()
                           .Serial(63077)

@@ -2,6 +2,7 @@
 // launch block the dialog's choices write into the logger's memory, the clock check after
 // the writes, the hold, the queries for a logger that logs or holds, the header settings
 // the dialog cannot show, and "Launch another".
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "applets/common/ui/AppletMain.h"
@@ -222,6 +223,64 @@ TEST_F(DialuxLaunchSequenceTest, TheDialogsChoicesAreWrittenIntoTheLoggersLaunch
         if (c.state == loaded) EXPECT_EQ(Memory(400, 2), std::string("\xFF\xFF", 2));
     }
     EXPECT_TRUE(Messages().empty());
+}
+
+// The launch dialog's timer fires at every turn of the message loop while it runs, as on
+// a busy desktop, and Launch is pressed while a tick waits for a reading. From the press on
+// the logger hears the launch's check, the clock setting, the writes, the clock's read,
+// "F" and "I", each once, and nothing more: no tick runs inside the check or the writes,
+// or after the dialog has ended.
+TEST_F(DialuxLaunchSequenceTest, LaunchPressedDuringAReadingWaitsForNoMoreReadings) {
+    const struct {
+        const char* what;
+        sim::DialuxFaults faults;
+    } cases[] = {
+        {"the sensors silent", {.command = 'C', .silent = true}},
+        // Later than the first wait for them, so that a reply may meet the next request.
+        {"readings answered late", {.command = 'C', .lateMs = 150}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Connect();
+        results.clear();
+        bool ticking = false;
+        std::size_t pressedAt = 0;
+        afterTurn = [&] {
+            if (ticking && pressedAt == 0 && Letters().back() == 'C') {
+                pressedAt = logger->Commands().size();
+                dialog->LaunchButton->click();
+            }
+            if (dialog->Timer1.isActive() && !ticking) {
+                ticking = true;
+                dialog->Timer1Timer();
+                ticking = false;
+            }
+        };
+        desktop.dialogScripts.push_back([&](QDialog& shown) {
+            EXPECT_EQ(&shown, dialog.get());
+            dialog->TemperatureCheckBox->setChecked(true);
+            logger->SetFaults(c.faults);
+            dialog->show();
+            // The dialog's own message loop, until it ends.
+            for (int turn = 0; dialog->isVisible() && turn < 100000; ++turn)
+                mainUi->ProcessMessages();
+            logger->SetFaults({});
+            return dialog->result();
+        });
+        Launch();
+        afterTurn = nullptr;
+        ASSERT_NE(pressedAt, 0u);
+        const std::string after = Letters(pressedAt);
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^@+LBBBBBBBKFI$"))
+                        .match(QString::fromStdString(after))
+                        .hasMatch())
+            << after;
+        EXPECT_EQ(results, std::vector<std::string>{"Logger launched"});
+        EXPECT_FALSE(dialog->Timer1.isActive());
+        EXPECT_EQ(main->LostCommunicationsDisplay->FailureCount(), 0);
+        EXPECT_FALSE(main->LostCommunicationsDisplay->isVisible());
+    }
+    EXPECT_TRUE(Messages().empty()) << Messages().front();
 }
 
 TEST_F(DialuxLaunchSequenceTest, TheLoggerClockMustReadBackWithinFiveSecondsOfTheHosts) {

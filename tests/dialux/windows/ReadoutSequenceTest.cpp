@@ -260,6 +260,18 @@ TEST_F(ReadoutSequenceTest, ReadoutsSaveFilesEqualToTheLoggersMemories) {
         << proposals[0].toStdString();
 }
 
+// The deployment number is a signed 16-bit field: a stored -1 is proposed as -1.
+TEST_F(ReadoutSequenceTest, TheDeploymentNumberIsSigned) {
+    Connect(
+        sim::DialuxImage().Serial(77).Deployment(0xFFFF).Description("Cellar").Records(Records(3)));
+    SaveAs(Folder() + QStringLiteral("/cellar.dtf"));
+    ExpectConfirmation();
+    main->ReadoutButton->click();
+    ASSERT_EQ(proposals.size(), 1u);
+    EXPECT_TRUE(proposals[0].startsWith(QStringLiteral("Cellar-77--1-")))
+        << proposals[0].toStdString();
+}
+
 // A logger that logs is asked about first: Cancel ends the readout, "Off-load Data While
 // Logging" leaves it logging, and "Stop Logging and Off-load Data" stops it.
 TEST_F(ReadoutSequenceTest, ALoggingLoggerIsAskedWhetherToStop) {

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "applets/common/LoggerTime.h"
+#include "sim/DialuxMemory.h"
 #include "tests/dialux/windows/DialuxWindows.h"
 
 namespace pallix::applets::dialux::test {
@@ -112,6 +113,25 @@ TEST_F(StatusWindowTest, EachStateHasItsTextAndNothingIsUsedBeforeTheStart) {
         EXPECT_EQ(status.MemoryRemainingLabel->text(), QString::fromLatin1(c.remaining));
         status.hide();
     }
+}
+
+TEST_F(StatusWindowTest, ANeverLaunchedLoggerShowsNothingUsed) {
+    auto memory = sim::DialuxMemory::From(sim::DialuxImage().Serial(630043).Build());
+    ASSERT_TRUE(memory);
+    // Its write pointer at 0, below the data start.
+    memory->SetLaunch(sim::DialuxMemory::kDataEnd, 4, 0);
+    dialux = std::make_unique<sim::DialuxLogger>(*memory);
+    dialux->SetClock(kWinterNoon);
+    logger = dialux.get();
+    TLoggerStatus& status = Status();
+    status.show();
+    status.RefreshStatus();
+    EXPECT_EQ(status.LaunchStatusLabel->text(), QStringLiteral("Logger is not launched"));
+    EXPECT_EQ(status.MemoryUsedLabel->text(), QStringLiteral("0"));
+    EXPECT_EQ(status.PercentUsedLabel->text(), QStringLiteral("0 %"));
+    // 8 KB less the 400-byte header, two bytes a record.
+    EXPECT_EQ(status.MemoryRemainingLabel->text(), QStringLiteral("3896"));
+    status.hide();
 }
 
 TEST_F(StatusWindowTest, SamplesCountOneByteForEachSensorLogged) {
