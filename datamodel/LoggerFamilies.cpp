@@ -77,7 +77,7 @@ constexpr LoggerFamily kFamilies[] = {
     // it carried becomes a data file of its own.
     {.type = 9, .label = "transfer"},
     {.type = 10, .label = "transfer"},
-    {.type = 11,
+    {.type = TaggedFile::kType,
      .label = "tagged",
      .modelName = "QBUS Device",
      .fileMagic = "VEXO",
