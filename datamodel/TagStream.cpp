@@ -164,13 +164,19 @@ std::string Tag::GetValueText() const {
             return UtcText(t, "%m/%d/%Y %H:%M:%S GMT") + "   " +
                    LocalText(t, "%m/%d/%Y %H:%M:%S Local");
         }
-        case kTagPointer:
-            if (length >= 4) {
-                char text[64];
+        case kTagPointer: {
+            char text[64];
+            if (length >= 4 && data.size() >= 4) {
                 std::snprintf(text, sizeof text, "0x%X_%02d", GetU24BE(data.data()), data[3]);
                 return text;
             }
+            // A pointer of three bytes is the address alone.
+            if (length == 3 && data.size() >= 3) {
+                std::snprintf(text, sizeof text, "0x%X", GetU24BE(data.data()));
+                return text;
+            }
             return "<Byte Stream>";
+        }
         case kTagList:
             return "<TAGS>";
         case kTagCommandList:

@@ -137,9 +137,20 @@ std::uint32_t TaggedFile::GetSerialNumber() const {
 
 std::uint32_t TaggedFile::GetMemorySize() const { return std::uint32_t{GetMemoryKB()} * 1024; }
 
+Tag* TaggedFile::GetDeploymentTag() const {
+    return header_ ? header_->FindTag(kDeploymentTag) : nullptr;
+}
+
 std::uint16_t TaggedFile::GetDeployment() const {
-    return static_cast<std::uint16_t>(
-        ReadNumber(header_ ? header_->FindTag(kDeploymentTag) : nullptr, 2));
+    // The tag's whole value, of whatever width, as the 16-bit number it counts.
+    return static_cast<std::uint16_t>(ReadNumber(GetDeploymentTag(), 4));
+}
+
+std::uint32_t TaggedFile::GetNextDeployment() const {
+    const Tag* tag = GetDeploymentTag();
+    const std::uint32_t next = std::uint16_t(GetDeployment() + 1);
+    // A one-byte tag counts round at 256.
+    return tag && tag->length == 1 ? next & 0xFF : next;
 }
 
 std::uint8_t TaggedFile::GetStatusSupport() const {
@@ -430,11 +441,27 @@ std::vector<std::uint8_t> NotesField(const std::string& notes) {
 
 }  // namespace
 
-std::uint32_t TaggedFile::GetUserAreaSize() const {
+std::uint32_t TaggedFile::UserAreaSizeOf(const std::vector<SensorLoc>& locations,
+                                         const std::string& notes) {
     std::uint32_t size = 4;
-    for (const SensorLoc& loc : locations_)
+    for (const SensorLoc& loc : locations)
         size += static_cast<std::uint32_t>(loc.location.size()) + 6;
-    return size + 3 + static_cast<std::uint32_t>(NotesField(notes_).size());
+    return size + 3 + static_cast<std::uint32_t>(NotesField(notes).size());
+}
+
+std::uint32_t TaggedFile::GetUserAreaSize() const { return UserAreaSizeOf(locations_, notes_); }
+
+std::uint32_t TaggedFile::GetUserAreaRoom() const {
+    const std::uint32_t start = GetUserAreaStart();
+    const std::uint32_t end = GetDataStart();
+    return end > start ? end - start : 0;
+}
+
+std::uint32_t TaggedFile::UserAreaOverrun(const std::vector<SensorLoc>& locations,
+                                          const std::string& notes) const {
+    const std::uint64_t needed = std::uint64_t{UserAreaSizeOf(locations, notes)} + 2;
+    const std::uint32_t room = GetUserAreaRoom();
+    return needed > room ? static_cast<std::uint32_t>(needed - room) : 0;
 }
 
 int TaggedFile::BuildUserArea(std::vector<std::uint8_t>& block) const {
@@ -464,7 +491,7 @@ int TaggedFile::BuildUserArea(std::vector<std::uint8_t>& block) const {
     put({0x81, 0x06}, locations);
     put({52}, notes);
     // The block and its closing FF FF must end before the data area.
-    if (std::uint64_t{GetUserAreaStart()} + block.size() + 2 > GetDataStart()) {
+    if (UserAreaOverrun(locations_, notes_) != 0) {
         block.clear();
         return kTagBadUserArea;
     }
@@ -472,6 +499,8 @@ int TaggedFile::BuildUserArea(std::vector<std::uint8_t>& block) const {
 }
 
 int TaggedFile::PrepareLaunch() {
+    // The deployment the launch dialog showed as the next one.
+    WriteNumber(GetDeploymentTag(), 4, GetNextDeployment());
     SetLaunchedAt(0);
     SetTag14Time(TagTimeNow());
     SetWrapCount(0);

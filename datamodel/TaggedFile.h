@@ -71,6 +71,16 @@ class TaggedFile : public LoggerFile {
     int ParseHeader();
     int ParseUserArea();
     std::uint32_t GetUserAreaSize() const;
+    // The size of the block a launch would write with these locations and notes.
+    static std::uint32_t UserAreaSizeOf(const std::vector<SensorLoc>& locations,
+                                        const std::string& notes);
+    // The bytes from the user area's start to the data start, which hold the block and
+    // the FF FF after it; 0 when the data starts first.
+    std::uint32_t GetUserAreaRoom() const;
+    // By how many bytes the block with these locations and notes, and its FF FF, pass the
+    // data start; 0 when they fit.
+    std::uint32_t UserAreaOverrun(const std::vector<SensorLoc>& locations,
+                                  const std::string& notes) const;
     // The block a launch writes at the user area's start (FF FF follows it): 0, or
     // kTagBadUserArea when it would not fit before the data area or a length cannot be
     // written.
@@ -85,6 +95,11 @@ class TaggedFile : public LoggerFile {
     bool HasTagNamed(const std::string& name) const;
 
     std::uint16_t GetDeployment() const;
+    // The number a launch gives the next deployment, as the deployment's tag holds it.
+    std::uint32_t GetNextDeployment() const;
+    // The deployment's own tag at the top of the header, which a launch writes back; none
+    // when it is missing or lies in the directory.
+    Tag* GetDeploymentTag() const;
     std::uint8_t GetStatusSupport() const;
     std::string GetTag24Text() const;
     std::string GetSerialText() const;
@@ -175,7 +190,6 @@ class TaggedFile : public LoggerFile {
     Tag* FindDeep(std::uint32_t id) const;
     std::uint32_t GetBits(std::uint32_t width, std::uint64_t bit) const;
     bool AllOnesAt(std::uint64_t bit, std::uint32_t width) const;
-    int FinishLayout(bool wrapped, std::uint64_t endPattern, bool found);
 
     std::unique_ptr<TagStream> header_;
     std::unique_ptr<TagStream> userArea_;

@@ -103,6 +103,9 @@ constexpr LinkErrorText kLinkErrorTexts[] = {
     {1209,
      "Header Error: Can't Find Taglist.xml file.\rThe Taglist.xml file must be in the PlugIns "
      "folder which should be in the same folder as the Pallix.exe application."},
+    {1210,
+     "Header Error: Bad User Area. The deployment notes and sensor locations do not fit "
+     "between the user area's start and the logger's data."},
     {1211,
      "Header Error: Unknown Sensor Behavior.  A plug in sensor is corrupt or this program must be "
      "updated to handle it."},

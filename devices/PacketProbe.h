@@ -7,11 +7,12 @@
 #include <vector>
 
 #include "datamodel/DeviceError.h"
+#include "datamodel/TaggedFile.h"
 
 namespace pallix {
 
-// The family of the tagged-protocol logger.
-inline constexpr std::uint16_t kTaggedLoggerType = 11;
+// The family of the tagged-protocol logger: its memory image's.
+inline constexpr std::uint16_t kTaggedLoggerType = TaggedFile::kType;
 
 class IOPort;
 

@@ -21,7 +21,6 @@ namespace {
 
 constexpr std::uint8_t kStandardStatus = 3;
 constexpr int kSaveForLaterLaunch = 3;
-constexpr std::uint32_t kWrapCountTag = 19;
 
 constexpr char kOffloadTitle[] = "Offload";                                 // string 12092
 constexpr char kConnectedFormat[] = "Connected to %s #%d on Port: %d";      // string 11020

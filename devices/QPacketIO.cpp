@@ -56,7 +56,7 @@ int QPacketIO::Identify(const std::uint8_t* reply, std::size_t length) {
     // Count, family, model, a spare byte and the header kind.
     if (length < 5 || reply[0] < 4) return kLinkResponseInvalid;
     std::copy(reply + 1, reply + 5, identity_.begin());
-    if (identity_[0] != 11 || identity_[1] == 0) return kUnsupportedDataFormat;
+    if (identity_[0] != TaggedFile::kType || identity_[1] == 0) return kUnsupportedDataFormat;
     image_ = std::make_unique<TaggedFile>();
     return kDeviceOk;
 }
@@ -113,12 +113,6 @@ int QPacketIO::ReadUserAreaBytes() {
     return ReadMemory(0, end, memory.data());
 }
 
-int QPacketIO::ReadUserArea() {
-    if (!image_) return kTagAllocation;
-    if (const int code = ReadUserAreaBytes(); code != kDeviceOk) return code;
-    return image_->ParseUserArea();
-}
-
 int QPacketIO::ReadSensorArea() {
     if (!image_) return kTagAllocation;
     std::vector<std::uint8_t>& memory = image_->GetImage();
@@ -136,11 +130,14 @@ int QPacketIO::WriteLaunch() {
     std::vector<std::uint8_t> block;
     // A user area that would not fit before the data is refused before anything is written.
     if (const int code = image_->BuildUserArea(block); code != kDeviceOk) return code;
-    if (const int code =
-            WriteMemory(directory->dataOffset, directory->dataOffset + directory->length,
-                        directory->data.data());
-        code != kDeviceOk)
-        return code;
+    // The directory, and the deployment number the launch counted on.
+    for (const Tag* tag : {directory, static_cast<const Tag*>(image_->GetDeploymentTag())}) {
+        if (!tag) continue;
+        if (const int code =
+                WriteMemory(tag->dataOffset, tag->dataOffset + tag->length, tag->data.data());
+            code != kDeviceOk)
+            return code;
+    }
     const std::uint32_t start = image_->GetUserAreaStart();
     const std::uint32_t end = start + static_cast<std::uint32_t>(block.size());
     if (const int code = WriteMemory(start, end, block.data()); code != kDeviceOk) return code;

@@ -40,6 +40,16 @@ class QPacketIO {
     static constexpr std::uint8_t kSensorMask = 'Q';
     static constexpr std::uint8_t kRescan = 'R';
 
+    // What "O" answers.
+    enum LoggerState : std::uint8_t {
+        kStateIdle = 0,
+        kStateLogging = 1,
+        kStateStopped = 2,  // by "D"
+        kStateWaitingForButton = 3,
+        kStateFull = 4,
+        kStateWaitingForStart = 5,
+    };
+
     static constexpr std::uint32_t kChunk = 256;
     static constexpr std::uint32_t kPage = 16;
     static constexpr std::uint32_t kHeaderBytes = 512;
@@ -63,7 +73,6 @@ class QPacketIO {
     // Checks the reply of "A" and makes a new empty image: 0, 1129 or 1005.
     int Identify(const std::uint8_t* reply, std::size_t length);
     int ReadHeader();
-    int ReadUserArea();
     int ReadSensorArea();
     int ReadMemory(std::uint32_t start, std::uint32_t end, std::uint8_t* destination);
     int WriteMemory(std::uint32_t start, std::uint32_t end, const std::uint8_t* source);
@@ -90,7 +99,12 @@ class QPacketIO {
     // The description of the sensor at a bus address; an empty address leaves the sensor as
     // it was.
     int ReadSensorInfo(int address, LXLite& sensor);
-    static bool IsLogging(std::uint8_t state) { return (state & 3) != 0; }
+    // Launched: logging, or waiting for its button or its delayed start. A logger stopped
+    // by "D" or by a full memory is not.
+    static bool IsLogging(std::uint8_t state) {
+        return state == kStateLogging || state == kStateWaitingForButton ||
+               state == kStateWaitingForStart;
+    }
 
     // The image moves out to its users and back.
     std::unique_ptr<TaggedFile> TakeImage() { return std::move(image_); }

@@ -352,7 +352,7 @@ bool TaggedLogger::Respond(std::uint8_t command, std::span<const std::uint8_t> r
         case 'F':
             return Launch();
         case 'D':
-            StopLogging();
+            StopLogging(kStopped);
             return true;
         case 'H':
             return true;
@@ -450,9 +450,9 @@ void TaggedLogger::StartLogging(std::uint32_t firstSample) {
     CatchUp();
 }
 
-void TaggedLogger::StopLogging() {
-    if (state_ == kIdle) return;
-    state_ = kIdle;
+void TaggedLogger::StopLogging(State stopped) {
+    if (state_ != kLogging && state_ != kWaitingForButton && state_ != kWaitingForStart) return;
+    state_ = stopped;
     PutDataEnd();
 }
 
@@ -483,7 +483,7 @@ void TaggedLogger::WriteRecord(std::uint32_t tagTime) {
         PutDirectory(19,
                      static_cast<std::uint32_t>(std::min<std::uint64_t>(at / areaBits_, 0xFFFF)));
     // A full memory that does not wrap ends the logging.
-    if (!wrap_ && at + r > areaBits_) StopLogging();
+    if (!wrap_ && at + r > areaBits_) StopLogging(kFull);
 }
 
 std::uint32_t TaggedLogger::Raw(int address, std::uint32_t width, bool first,

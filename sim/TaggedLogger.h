@@ -32,9 +32,11 @@ class TaggedLogger : public PacketLogger {
   public:
     // "O" answers these.
     enum State : std::uint8_t {
-        kIdle = 0,
+        kIdle = 0,  // never launched
         kLogging = 1,
+        kStopped = 2,  // by "D"
         kWaitingForButton = 3,
+        kFull = 4,  // a memory that does not wrap filled up
         kWaitingForStart = 5,
     };
     // A sensor's raw reading at a tag time; none for a reading that failed.
@@ -108,7 +110,8 @@ class TaggedLogger : public PacketLogger {
     std::uint64_t EndBit() const;
     bool Launch();
     void StartLogging(std::uint32_t firstSample);
-    void StopLogging();
+    // Ends a launch: its records stay, the data end is kept, the state becomes stopped.
+    void StopLogging(State stopped);
     // Writes the records due by the clock.
     void CatchUp();
     void WriteRecord(std::uint32_t tagTime);

@@ -331,7 +331,7 @@ bool CWSLaunchDlg::OnInitDialog() {
     m_ProductName = image.GetProductName();
     m_PartNumber = image.GetPartNumber();
     m_MemoryKB = image.GetMemoryKB();
-    m_NextDeployment = image.GetDeployment() + 1u;
+    m_NextDeployment = image.GetNextDeployment();
     m_Description = image.GetDescriptionText();
     m_ModelName = m_Company;
     m_IntervalSeconds = image.GetInterval();
@@ -550,10 +550,7 @@ void CWSLaunchDlg::UpdateDuration() {
         interval_.SetInterval(CInterval(kLoggingIntervals[index].seconds * 2.0, 0, 0, 0, 0));
     interval_.GetTimeCtrl()->setEnabled(custom);
 
-    std::uint32_t bits = 0;
-    for (int address = 1; address <= kWSMaxSensors; ++address)
-        if (HasSensorBit(mask_, address))
-            bits += sensors_[static_cast<std::size_t>(address)].GetBitWidth();
+    const std::uint32_t bits = BitsPerRecord();
     if (bits == 0 || !image_) {
         duration_->setText(Latin1(kNoSensors));
         return;
@@ -561,6 +558,14 @@ void CWSLaunchDlg::UpdateDuration() {
     const std::int64_t records =
         RecordCount(image_->GetMemorySize(), image_->GetUserAreaStart(), bits);
     duration_->setText(QString::fromStdString(DurationText(records * GetIntervalSeconds())));
+}
+
+std::uint32_t CWSLaunchDlg::BitsPerRecord() const {
+    std::uint32_t bits = 0;
+    for (int address = 1; address <= kWSMaxSensors; ++address)
+        if (HasSensorBit(mask_, address))
+            bits += sensors_[static_cast<std::size_t>(address)].GetBitWidth();
+    return bits;
 }
 
 // --- What the user does ----------------------------------------------------------------
@@ -636,8 +641,28 @@ void CWSLaunchDlg::OnSensorClick(int row) {
     refreshList_ = true;
 }
 
+bool CWSLaunchDlg::CheckRoom() {
+    if (!image_) return true;
+    const QString caption = QGuiApplication::applicationDisplayName();
+    if (const std::uint32_t over = image_->UserAreaOverrun(LocationsToWrite(), m_Notes)) {
+        platform::CurrentUi().MessageBox(this, Latin1(kUserAreaTooLong).arg(over), caption,
+                                         platform::MessageButtons::Ok,
+                                         platform::MessageIcon::Warning);
+        notes_->setFocus();
+        return false;
+    }
+    const std::uint32_t bits = BitsPerRecord();
+    if (bits != 0 && RecordCount(image_->GetMemorySize(), image_->GetUserAreaStart(), bits) == 0)
+        return platform::CurrentUi().MessageBox(this, Latin1(kNoRecordFits), caption,
+                                                platform::MessageButtons::YesNo,
+                                                platform::MessageIcon::Warning) == platform::kIdYes;
+    return true;
+}
+
 void CWSLaunchDlg::OnOK() {
     if (!UpdateData(true)) return;
+    // What does not fit is said before the launch is confirmed, not after.
+    if (!CheckRoom()) return;
     if (!services_.ConfirmLaunch(this)) return;
     if (m_StartMode == kStartDelayed &&
         LocalTagTime(m_StartDate, m_StartTime) < Now() - TagTimeEpoch) {
@@ -680,15 +705,28 @@ void CWSLaunchDlg::WriteChoices() {
                                              m_StartTime.second));
     if (m_StartMode == kStartButton) image.SetButtonStart(1);
     image.SetUserNotes(m_Notes);
-    // Before the first answer the dialog knows no sensors: the kept locations stay.
-    if (firstRefresh_) return;
+    const std::vector<SensorLoc> locations = LocationsToWrite();
     image.ClearSensorLocs();
+    for (const SensorLoc& loc : locations)
+        image.SetSensorLoc(loc.serialNumber, loc.channel, loc.location);
+}
+
+std::vector<SensorLoc> CWSLaunchDlg::LocationsToWrite() const {
+    // Before the first answer the dialog knows no sensors: the kept locations stay.
+    if (firstRefresh_) return image_ ? image_->GetSensorLocs() : std::vector<SensorLoc>{};
+    std::vector<SensorLoc> locations;
     for (int address = 1; address <= kWSMaxSensors; ++address) {
         const LXLite& sensor = sensors_[static_cast<std::size_t>(address)];
         if (!HasSensorBit(mask_, address) || !sensor.IsValid()) continue;
-        if (const SensorLoc* own = FindLocation(sensor.GetSerialNumber(), sensor.GetPosition()))
-            image.SetSensorLoc(own->serialNumber, own->channel, own->location);
+        const SensorLoc* own = FindLocation(sensor.GetSerialNumber(), sensor.GetPosition());
+        // Two sensors that give one identity share one entry.
+        if (own && std::find_if(locations.begin(), locations.end(), [&](const SensorLoc& kept) {
+                       return kept.serialNumber == own->serialNumber &&
+                              kept.channel == own->channel;
+                   }) == locations.end())
+            locations.push_back(*own);
     }
+    return locations;
 }
 
 void CWSLaunchDlg::HandBackImage() {

@@ -100,6 +100,13 @@ class CWSLaunchDlg : public CLaunchDlg {
         "the logger to reset and \rproperly read the battery charge on powerup.";
     static constexpr const char* kDelayInPast =
         "The delay you have chosen occurs in the past!\n\nDo you want to launch immediately?";
+    // %1: the characters to take away, a line break counting two.
+    static constexpr const char* kUserAreaTooLong =
+        "The deployment notes and sensor locations do not fit in the logger's memory.\n\n"
+        "Shorten them by %1 character(s).";
+    static constexpr const char* kNoRecordFits =
+        "No record of these sensors fits in the logger's memory: it would log nothing.\n\n"
+        "Do you want to launch it anyway?";
 
     struct IntervalChoice {
         const char* text;
@@ -194,6 +201,14 @@ class CWSLaunchDlg : public CLaunchDlg {
     void ShowReadings(const WSTickResult& result);
     // The interval's field from a fixed entry, and the duration line.
     void UpdateDuration();
+    // The bits a record of the sensors on the bus takes; 0 for none.
+    std::uint32_t BitsPerRecord() const;
+    // The sensor locations Start writes: the working list's for the sensors on the bus, or
+    // the image's own before the first answer.
+    std::vector<SensorLoc> LocationsToWrite() const;
+    // True when the launch may go on: the notes and locations fit, and a record does or
+    // the user launches all the same.
+    bool CheckRoom();
     void ApplyStartMode();
     void WriteChoices();
     void HandBackImage();

@@ -5,9 +5,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "datamodel/HeritageBuilders.h"
 #include "datamodel/LoggerDatafile.h"
 #include "datamodel/TagCatalogue.h"
 #include "datamodel/TagStream.h"
@@ -467,6 +469,171 @@ TEST_F(TaggedFileTest, AMissingOrBrokenCatalogueRefusesEveryFileUntilItIsThere) 
     std::filesystem::copy_file(PALLIX_TAGLIST_FILE, dir.File("Taglist.xml"),
                                std::filesystem::copy_options::overwrite_existing);
     EXPECT_EQ(Open(file, bytes), 0);
+}
+
+// Raw fields that run over the end of the data area go on at its start: every record kept
+// reads back as it was written, whichever of its fields straddles.
+TEST_F(TaggedFileTest, FieldsRunningOverTheAreasEndReadBackWhole) {
+    const std::vector<std::vector<std::uint8_t>> layouts = {{12, 5}, {5, 12}, {3, 9, 7}, {32, 1}};
+    int straddlingFirst = 0;
+    int straddlingLater = 0;
+    for (const auto& widths : layouts)
+        for (const std::uint32_t written : {30u, 40u, 46u}) {
+            SCOPED_TRACE(std::to_string(widths.size()) + " fields, " + std::to_string(written));
+            std::vector<TaggedSensor> sensors;
+            for (const std::uint8_t w : widths)
+                sensors.push_back(Sensor(w, 1, 6000 + static_cast<std::uint32_t>(sensors.size())));
+            std::vector<TaggedImage::Record> records;
+            for (std::uint32_t k = 0; k < written; ++k) {
+                TaggedImage::Record record;
+                for (std::size_t s = 0; s < widths.size(); ++s) {
+                    // Never all ones, so that no first field reads as the end.
+                    const std::uint64_t ones = (std::uint64_t{1} << widths[s]) - 1;
+                    record.push_back(static_cast<std::uint32_t>((k * 2654435761u + s * 40503u) %
+                                                                std::max<std::uint64_t>(ones, 1)));
+                }
+                records.push_back(record);
+            }
+            TaggedImage builder;
+            builder.WrapOn().DataStart(1000).Sensors(sensors).Records(records);
+            TaggedFile file;
+            ASSERT_EQ(Open(file, builder.Build()), 0);
+            const std::uint32_t count = file.GetSampleCount();
+            ASSERT_GT(count, 0u);
+            const std::uint64_t start = 1000 * 8, end = 1024 * 8;
+            for (std::uint32_t i = 0; i < count; ++i) {
+                const std::uint64_t k = records.size() - count + i;
+                std::uint64_t bit = builder.RecordBit(k);
+                for (std::size_t s = 0; s < widths.size(); ++s) {
+                    SCOPED_TRACE("sample " + std::to_string(i) + ", field " + std::to_string(s));
+                    EXPECT_EQ(file.GetSensorRaw(i, static_cast<int>(s)), records[k][s]);
+                    if (bit < end && bit + widths[s] > end)
+                        ++(s == 0 ? straddlingFirst : straddlingLater);
+                    bit += widths[s];
+                    if (bit >= end) bit = bit - end + start;
+                }
+            }
+        }
+    // The layouts put a record's first field and a later one over the end.
+    EXPECT_GT(straddlingFirst, 0);
+    EXPECT_GT(straddlingLater, 0);
+}
+
+// An end pattern is found over the area's end only when its part at the area's start is
+// all ones too; ones at the end alone are the last record's bits.
+TEST_F(TaggedFileTest, AnEndPatternOverTheAreasEndNeedsItsPartAtTheStart) {
+    // 17-bit records in 192 bits: after 22 of them the pattern's first 10 bits end the
+    // area and its last 7 begin it.
+    TaggedImage builder;
+    builder.WrapOn().DataStart(1000).Sensors({Sensor(17, 1)}).Records(Ramp(22));
+    ASSERT_EQ(*builder.EndPatternBit(), 8000u + 182);
+    TaggedFile file;
+    ASSERT_EQ(Open(file, builder.Build()), 0);
+    EXPECT_EQ(file.GetSampleCount(), 10u);
+    // Its 7 bits at the area's start cleared: no record slot holds an end pattern.
+    ASSERT_EQ(Open(file, builder.Poke(1000, 0x00).Build()), kTagNoEndPattern);
+}
+
+// The details tree shows the launch parameters; pointers of three bytes are addresses.
+TEST_F(TaggedFileTest, ThreeBytePointersShowTheirAddressInTheDetails) {
+    TaggedImage builder;
+    builder.PointerBytes(3).DataEndPointer().Notes("on the mast").Records({{5}, {6}});
+    TaggedFile file;
+    ASSERT_EQ(Open(file, builder.Build()), 0);
+    CNAryNode root(CSeriesHeritageData(0, 0, 1, 3, "Series", 6, "", 0, 1));
+    BuildHeritageTree(root, file, 0);
+    std::map<std::string, std::string> launch;
+    for (std::size_t i = 0; i < root.GetChildCount(); ++i) {
+        const CNAryNode& heading = root.GetChild(i);
+        if (std::string(heading.GetValue().GetLabel()) != "Launch Parameters") continue;
+        for (std::size_t j = 0; j < heading.GetChildCount(); ++j)
+            launch[heading.GetChild(j).GetValue().GetLabel()] =
+                heading.GetChild(j).GetValue().GetValueText();
+    }
+    const auto hex = [](std::uint32_t address) {
+        char text[16];
+        std::snprintf(text, sizeof text, "0x%X", address);
+        return std::string(text);
+    };
+    EXPECT_EQ(launch["User Area End"], hex(builder.UserAreaEnd()));
+    EXPECT_EQ(launch["Data End"], hex(static_cast<std::uint32_t>(*builder.EndPatternBit() / 8)));
+}
+
+// The notes in the details: a line for each line of the notes, and a long one goes on in
+// a new line after every 80 characters.
+TEST_F(TaggedFileTest, LongDeploymentNoteLinesGoOnAfterEightyCharacters) {
+    const std::string a(80, 'a'), b(161, 'b');
+    TaggedImage builder;
+    builder.Notes(a + "\r\n" + b + "\r\nend").DataStart(900).Records({{5}});
+    TaggedFile file;
+    ASSERT_EQ(Open(file, builder.Build()), 0);
+    CNAryNode root(CSeriesHeritageData(0, 0, 1, 3, "Series", 6, "", 0, 1));
+    BuildHeritageTree(root, file, 0);
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < root.GetChildCount(); ++i) {
+        const CNAryNode& heading = root.GetChild(i);
+        if (std::string(heading.GetValue().GetLabel()) != "Deployment Notes") continue;
+        for (std::size_t j = 0; j < heading.GetChildCount(); ++j)
+            lines.push_back(heading.GetChild(j).GetValue().GetValueText());
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{a, b.substr(0, 80), b.substr(80, 80), "b", "end"}));
+}
+
+// The launch counts the deployment on in its own tag, as the dialog showed it.
+TEST_F(TaggedFileTest, TheLaunchWritesTheNextDeploymentIntoItsTag) {
+    const struct {
+        const char* what;
+        std::uint32_t value;
+        unsigned bytes;
+        std::uint32_t next;
+    } cases[] = {
+        {"two bytes", 3, 2, 4},
+        {"one byte, counting round", 255, 1, 0},
+        {"two bytes, counting round", 65535, 2, 0},
+        {"four bytes", 41, 4, 42},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TaggedImage builder;
+        builder.TagNumber(10, c.value, c.bytes).Records({{5}});
+        TaggedFile file;
+        ASSERT_EQ(Open(file, builder.Build()), 0);
+        EXPECT_EQ(file.GetDeployment(), c.value);
+        EXPECT_EQ(file.GetNextDeployment(), c.next);
+        ASSERT_EQ(file.PrepareLaunch(), 0);
+        EXPECT_EQ(file.GetDeployment(), c.next);
+        const Tag* tag = file.GetDeploymentTag();
+        ASSERT_NE(tag, nullptr);
+        EXPECT_EQ(tag->dataOffset, *builder.EntryOffset(10) + 2);
+    }
+    TaggedFile none;
+    ASSERT_EQ(Open(none, TaggedImage().Records({{5}}).Build()), 0);
+    EXPECT_EQ(none.GetDeploymentTag(), nullptr);
+    EXPECT_EQ(none.GetNextDeployment(), 1u);
+}
+
+// What a launch's user area needs beyond its room, counted as BuildUserArea refuses it.
+TEST_F(TaggedFileTest, TheUserAreaOverrunIsWhatTheBlockNeedsBeyondItsRoom) {
+    TaggedImage builder;
+    builder.Records({{5}});
+    const std::uint32_t start = builder.UserAreaStart();
+    // Locations 4 + (4 + 6), notes 3 + n + 1, and FF FF: n = 100 fits exactly.
+    builder.DataStart(start + 4 + 10 + 3 + 101 + 2);
+    TaggedFile file;
+    ASSERT_EQ(Open(file, builder.Build()), 0);
+    EXPECT_EQ(file.GetUserAreaRoom(), 120u);
+    const std::vector<SensorLoc> locations = {{"Mast", 5001, 1}};
+    for (const std::uint32_t n : {0u, 99u, 100u, 101u, 110u}) {
+        SCOPED_TRACE(n);
+        const std::string notes(n, 'n');
+        const std::uint32_t over = n > 100 ? n - 100 : 0;
+        EXPECT_EQ(file.UserAreaOverrun(locations, notes), over);
+        file.ClearSensorLocs();
+        file.SetSensorLoc(5001, 1, "Mast");
+        file.SetUserNotes(notes);
+        std::vector<std::uint8_t> block;
+        EXPECT_EQ(file.BuildUserArea(block), over ? kTagBadUserArea : 0);
+    }
 }
 
 }  // namespace

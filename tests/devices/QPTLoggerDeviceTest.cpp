@@ -10,6 +10,7 @@
 
 #include "datamodel/TagStream.h"
 #include "datamodel/TaggedFile.h"
+#include "devices/DeviceErrors.h"
 #include "devices/QPTLaunchChoices.h"
 #include "devices/QPTLogger.h"
 #include "devices/QPacket.h"
@@ -31,8 +32,9 @@ using Link = TaggedLogger::Link;
 
 // A station with two sensors, room for notes and a 4 KB memory that can launch through
 // the standard commands; tag 265 has the host read its user area with the header.
-Bytes Station(std::uint32_t userAreaRoom = 256) {
+TaggedImage StationImage(std::uint32_t userAreaRoom = 256, std::uint16_t deployment = 0) {
     TaggedImage station;
+    if (deployment) station.Deployment(deployment);
     station.Serial(904417)
         .ProductName("Weather Station")
         .PartNumber("W12-002")
@@ -45,8 +47,10 @@ Bytes Station(std::uint32_t userAreaRoom = 256) {
         .Notes("")
         .TagNumber(265, 1, 1)
         .Sensors({test::TaggedSensor{}, test::HumiditySensor(5002)});
-    return station.DataStart(station.UserAreaStart() + userAreaRoom).Build();
+    return station.DataStart(station.UserAreaStart() + userAreaRoom);
 }
+
+Bytes Station(std::uint32_t userAreaRoom = 256) { return StationImage(userAreaRoom).Build(); }
 
 // What the launch dialog does with its choices: into the link's image, and the start mode.
 struct Choices {
@@ -462,6 +466,114 @@ TEST_F(QPTLoggerDeviceTest, LateAnswersNeverBecomeAnotherChunksData) {
         ASSERT_EQ(device->GetDatafileCount(), 1);
         EXPECT_EQ(device->GetDatafile(0)->GetRawBytes(), logger->Memory());
     }
+}
+
+// "O" tells a launched logger (logging, or waiting for its button or its delayed start)
+// from a stopped one (never launched, stopped by "D", or full). Only a launched one is
+// asked to stop, by a launch and by a readout; a stopped one is read without "M" and left
+// stopped.
+TEST_F(QPTLoggerDeviceTest, OnlyALaunchedLoggerIsAskedToStop) {
+    const auto launched = [this](const Choices& choices) {
+        Choose(choices);
+        ASSERT_TRUE(device->Launch()) << device->GetErrorCode();
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        std::uint8_t state;
+        bool running;
+    };
+    const Case cases[] = {
+        {"never launched", [] {}, TaggedLogger::kIdle, false},
+        {"logging", [&] { launched({.interval = 60}); }, TaggedLogger::kLogging, true},
+        {"stopped by \"D\"",
+         [&] {
+             launched({.interval = 60});
+             Wait(5 * 60'000);
+             ui.questionAnswers = {Answer::kYes};
+             ASSERT_TRUE(device->Readout()) << device->GetErrorCode();
+         },
+         TaggedLogger::kStopped, false},
+        {"waiting for its button", [&] { launched({.interval = 60, .startMode = 2}); },
+         TaggedLogger::kWaitingForButton, true},
+        {"full",
+         [&] {
+             launched({.interval = 1});
+             Wait(3000 * 1000);
+         },
+         TaggedLogger::kFull, false},
+        {"waiting for its delayed start",
+         [&] { launched({.interval = 60, .startMode = 1, .delaySeconds = 3600}); },
+         TaggedLogger::kWaitingForStart, true},
+    };
+    const auto sent = [this](std::size_t from, std::uint8_t command) {
+        const auto& heard = logger->Commands();
+        return std::count(heard.begin() + static_cast<std::ptrdiff_t>(from), heard.end(), command);
+    };
+    for (const Case& c : cases) {
+        for (const bool launch : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (launch ? ", launched" : ", read out"));
+            Connect(Station());
+            c.arrange();
+            ASSERT_FALSE(HasFatalFailure());
+            ASSERT_EQ(logger->GetState(), c.state);
+            ui.launchScript = {};
+            ui.questions.clear();
+            // No to stopping before a launch, Cancel before a readout.
+            ui.questionAnswers = {launch ? Answer::kNo : Answer::kCancel};
+            const std::size_t from = logger->Commands().size();
+            launch ? device->Launch() : device->Readout();
+            EXPECT_EQ(ui.questions.size(), c.running ? 1u : 0u);
+            EXPECT_EQ(sent(from, 'D'), c.running ? 0 : (launch ? 1 : 0));
+            if (c.running) {
+                // The user kept it running: it goes on as it was.
+                EXPECT_EQ(device->GetErrorCode(), kUserCancelled);
+                EXPECT_EQ(LastCommand(), 'I');
+                EXPECT_EQ(logger->GetState(), c.state);
+            } else {
+                // Stopped it stays, whatever its memory holds.
+                EXPECT_EQ(LastCommand(), 'H');
+                if (!launch) {
+                    EXPECT_EQ(sent(from, 'M'), 0);
+                }
+            }
+        }
+    }
+}
+
+// The deployment number the launch dialog shows as the next is the one the launch writes,
+// and the status and the next launch count from it.
+TEST_F(QPTLoggerDeviceTest, TheLaunchWritesTheDeploymentItShowed) {
+    Connect(StationImage(256, 3).Build());
+    std::uint32_t shown = 0;
+    ui.launchScript = [&](CDevice&, LoggerFile&, LaunchChoices& offered) {
+        auto& choices = dynamic_cast<CQPTLaunchChoices&>(offered);
+        shown = choices.link->GetImage()->GetNextDeployment();
+        return kLaunchDlgOk;
+    };
+    ASSERT_TRUE(device->Launch()) << device->GetErrorCode();
+    EXPECT_EQ(shown, 4u);
+    EXPECT_EQ(Memory()->GetDeployment(), 4);
+    ASSERT_TRUE(device->ReportStatus());
+    EXPECT_NE(ui.reports.back().find("  Deployment: 4\r\n"), std::string::npos);
+    ui.questionAnswers = {Answer::kYes};  // to stopping the logging logger
+    ASSERT_TRUE(device->Launch()) << device->GetErrorCode();
+    EXPECT_EQ(shown, 5u);
+    EXPECT_EQ(Memory()->GetDeployment(), 5);
+}
+
+// Notes that do not fit between the user area and the data are refused before anything
+// is written, with a text that says so.
+TEST_F(QPTLoggerDeviceTest, ALaunchWhoseNotesDoNotFitWritesNothingAndSaysWhy) {
+    Connect(Station());
+    const Bytes before = logger->Memory();
+    Choose({.interval = 60, .notes = std::string(300, 'n')});
+    EXPECT_FALSE(device->Launch());
+    EXPECT_EQ(device->GetErrorCode(), kTagBadUserArea);
+    EXPECT_EQ(logger->Memory(), before);
+    EXPECT_EQ(LastCommand(), 'H');
+    EXPECT_NE(GetLinkErrorText(kTagBadUserArea), "Undocumented Error");
+    EXPECT_NE(GetLinkErrorText(kTagBadUserArea).find("notes"), std::string::npos);
 }
 
 }  // namespace

@@ -92,5 +92,26 @@ TEST(QPTLoggerStatus, ALoggingLoggerShowsItsMemoryValuesAndNotes) {
     EXPECT_TRUE(Has(CQPTLogger::BuildStatusReport(*none, 1, "Good", 1024, 0, {}), "100% Full"));
 }
 
+// The launch and the first sample are two times of their own, each on its own line, UTC
+// then local, in the order launch, first sample, clock.
+TEST(QPTLoggerStatus, TheLaunchAndTheFirstSampleShowTheirOwnTimes) {
+    test::TzGuard tz(test::kEastern);
+    TaggedImage builder;
+    builder.LaunchedAt(TaggedImage::TagTime(2024, 1, 15, 11, 58, 10))
+        .FirstSampleTime(TaggedImage::TagTime(2024, 1, 15, 12, 30, 0))
+        .Description("Roof");
+    const std::unique_ptr<TaggedFile> station = Station(builder);
+    const std::uint32_t clock = TaggedImage::TagTime(2024, 1, 16, 9, 14, 27);
+    const std::string launched = " Launched At: 01/15/2024 11:58:10   01/15/2024 06:58:10\r\n";
+    const std::string first = "First Sample: 01/15/2024 12:30:00   01/15/2024 07:30:00\r\n";
+    const std::string clockLine = "Logger Clock: 01/16/2024 09:14:27   01/16/2024 04:14:27\r\n";
+    const std::string logging = CQPTLogger::BuildStatusReport(*station, 1, "Good", 0, clock, {});
+    ASSERT_TRUE(Has(logging, launched + first + clockLine)) << logging;
+    // Waiting for its delayed start, it has launched but sampled nothing yet.
+    const std::string waiting = CQPTLogger::BuildStatusReport(*station, 5, "Good", 0, clock, {});
+    EXPECT_TRUE(Has(waiting, launched + clockLine)) << waiting;
+    EXPECT_TRUE(Has(waiting, "Delayed start at\r\n              01/15/2024 07:30:00 (Local Time)"));
+}
+
 }  // namespace
 }  // namespace pallix

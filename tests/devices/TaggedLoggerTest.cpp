@@ -371,8 +371,11 @@ TEST_F(TaggedLoggerTest, LogsRecordsTheDataModelReadsBack) {
         const std::uint64_t due = c.laps * fit + c.more;
         Wait((due - 1) * kInterval + kInterval / 2);
         const bool full = !c.wrap && due > fit;
-        EXPECT_EQ(State(), full ? TaggedLogger::kIdle : TaggedLogger::kLogging);
+        // A memory that does not wrap stops logging when full.
+        EXPECT_EQ(State(), full ? TaggedLogger::kFull : TaggedLogger::kLogging);
         ASSERT_TRUE(Data('D'));
+        // "D" stops a logging logger; a full one stays full.
+        EXPECT_EQ(State(), full ? TaggedLogger::kFull : TaggedLogger::kStopped);
         const std::uint64_t written = full ? fit : due;
         EXPECT_EQ(logger->RecordsWritten(), written);
         const auto pointer = Data('M');

@@ -9,11 +9,15 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <chrono>
+#include <fstream>
 #include <future>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -1033,6 +1037,130 @@ TEST(WSLaunchDlg, LooksTidyWithItsSensors) {
     rig.Tick(*dialog);
     dialog->show();
     test::SaveScreenshot(*dialog, QStringLiteral("ws_launch_dialog"));
+}
+
+// A user area that holds the locations of the sensors on the bus and 100 characters of
+// notes: 4 + ("North mast" 10 + 6) + 3 + (100 + 1) + FF FF = 126 bytes.
+TaggedImage TightStation() { return Station().DataStart(1024 + 126); }
+
+// Notes that do not fit before the data are told, with how much to shorten them, before
+// the launch is confirmed; the dialog stays open, and notes that fit launch.
+TEST(WSLaunchDlg, NotesThatDoNotFitAreToldBeforeTheLaunchIsConfirmed) {
+    Rig rig(TightStation());
+    rig.Bus();
+    int confirmations = 0;
+    auto dialog = rig.Open(FixedServices(&confirmations));
+    rig.Tick(*dialog);
+    test::Endings ended(*dialog);
+    auto* notes = Control<QPlainTextEdit>(*dialog, Dlg::kIdNotes);
+    // 99 characters and a line break, which the logger keeps as two.
+    notes->setPlainText(QString(99, QLatin1Char('n')) + QLatin1Char('\n'));
+    dialog->OnOK();
+    ASSERT_EQ(rig.desktop.messages.size(), 1u);
+    EXPECT_EQ(rig.desktop.messages[0].text, QString::fromLatin1(Dlg::kUserAreaTooLong).arg(1));
+    EXPECT_EQ(rig.desktop.messages[0].icon, platform::MessageIcon::Warning);
+    EXPECT_EQ(confirmations, 0);
+    EXPECT_EQ(ended.count(), 0u);
+    EXPECT_EQ(rig.link.image, nullptr);
+
+    notes->setPlainText(QString(100, QLatin1Char('n')));
+    dialog->OnOK();
+    EXPECT_EQ(rig.desktop.messages.size(), 1u);
+    EXPECT_EQ(confirmations, 1);
+    ASSERT_EQ(ended.count(), 1u);
+    ASSERT_NE(rig.link.image, nullptr);
+    EXPECT_EQ(rig.link.image->GetUserNotes(), std::string(100, 'n'));
+    std::vector<std::uint8_t> block;
+    EXPECT_EQ(rig.link.image->BuildUserArea(block), 0);
+}
+
+// A memory with room for no record of the bus's sensors is told before the launch; the
+// user may launch it all the same.
+TEST(WSLaunchDlg, AMemoryWithRoomForNoRecordIsToldBeforeTheLaunch) {
+    for (const int answer : {platform::kIdNo, platform::kIdYes}) {
+        SCOPED_TRACE(answer);
+        Rig rig(Station().MemoryKB(4));
+        rig.Bus();
+        int confirmations = 0;
+        auto dialog = rig.Open(FixedServices(&confirmations));
+        rig.Tick(*dialog);
+        test::Endings ended(*dialog);
+        rig.desktop.messageAnswers.push_back(answer);
+        dialog->OnOK();
+        ASSERT_EQ(rig.desktop.messages.size(), 1u);
+        EXPECT_EQ(rig.desktop.messages[0].text, QString::fromLatin1(Dlg::kNoRecordFits));
+        EXPECT_EQ(rig.desktop.messages[0].buttons, platform::MessageButtons::YesNo);
+        EXPECT_EQ(confirmations, answer == platform::kIdYes ? 1 : 0);
+        EXPECT_EQ(ended.count(), answer == platform::kIdYes ? 1u : 0u);
+    }
+    // With room for records nothing is said.
+    Rig roomy;
+    roomy.Bus();
+    auto dialog = roomy.Open();
+    roomy.Tick(*dialog);
+    dialog->OnOK();
+    EXPECT_TRUE(roomy.desktop.messages.empty());
+}
+
+// The trial profile's weather station: a memory with room for records at every interval,
+// and for its notes and locations.
+TEST(WSLaunchDlg, TheTrialSampleHoldsRecordsAtEveryInterval) {
+    std::ifstream in(PALLIX_SAMPLES_DIR "/Roof weather station.dtf", std::ios::binary);
+    const std::vector<std::uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
+    ASSERT_FALSE(bytes.empty());
+    auto file = std::make_unique<TaggedFile>();
+    ASSERT_EQ(file->SetImage(static_cast<std::uint32_t>(bytes.size()), bytes.data()), 0);
+    Rig rig;
+    for (int s = 0; s < file->GetSensorCount(); ++s) {
+        rig.link.sensors[s + 1] = file->GetSensorItems()[s];
+        rig.link.mask |= Mask({s + 1});
+    }
+    rig.link.image = std::move(file);
+    int confirmations = 0;
+    auto dialog = rig.Open(FixedServices(&confirmations));
+    rig.Tick(*dialog);
+    auto* logging = Control<QComboBox>(*dialog, Dlg::kIdLogging);
+    for (int index = 1; index < logging->count(); ++index) {
+        logging->setCurrentIndex(index);
+        dialog->OnSelChangeLogging();
+        EXPECT_NE(Control<QLabel>(*dialog, Dlg::kIdDuration)->text(), QStringLiteral("0 Secs"))
+            << logging->currentText().toStdString();
+    }
+    dialog->OnOK();
+    EXPECT_TRUE(rig.desktop.messages.empty());
+    EXPECT_EQ(confirmations, 1);
+}
+
+// The warning over the dialog, as the desktop shows it.
+TEST(WSLaunchDlg, TheFitWarningLooksTidyOverTheDialog) {
+    Rig rig(TightStation());
+    rig.Bus();
+    auto dialog = rig.Open();
+    rig.Tick(*dialog);
+    Control<QPlainTextEdit>(*dialog, Dlg::kIdNotes)
+        ->setPlainText(QStringLiteral("Mounted on the north mast, two metres above the roof.\n") +
+                       QString(60, QLatin1Char('x')));
+    dialog->OnOK();
+    ASSERT_EQ(rig.desktop.messages.size(), 1u);
+    dialog->show();
+    QMessageBox box(QMessageBox::Warning, rig.desktop.messages[0].caption,
+                    rig.desktop.messages[0].text, QMessageBox::Ok, dialog.get());
+    box.show();
+    EXPECT_TRUE(box.text().contains(QStringLiteral("Shorten them by 15 character(s).")));
+    QImage shot = dialog->grab().toImage();
+    const QImage warning = box.grab().toImage();
+    const QPoint at((shot.width() - warning.width()) / 2, (shot.height() - warning.height()) / 2);
+    {
+        QPainter painter(&shot);
+        painter.drawImage(at, warning);
+        painter.setPen(box.palette().color(QPalette::Dark));
+        painter.drawRect(QRect(at, warning.size()).adjusted(-1, -1, 0, 0));
+    }
+    test::SaveImage(shot, QStringLiteral("ws_launch_notes_do_not_fit"));
+    // The warning's words are drawn where it lies.
+    const QColor ink = box.palette().color(QPalette::WindowText);
+    EXPECT_GT(test::CountPixels(shot, QRect(at, warning.size()), ink), 50);
+    test::ExpectTidyLayout(box);
 }
 
 }  // namespace

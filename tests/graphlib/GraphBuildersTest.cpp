@@ -18,6 +18,7 @@
 #include "datamodel/LoggerFamilies.h"
 #include "datamodel/LurkitFile.h"
 #include "datamodel/MeasRegistry.h"
+#include "datamodel/TaggedFile.h"
 #include "datamodel/TimeStampEventFile.h"
 #include "datamodel/TimeStampStateFile.h"
 #include "datamodel/VexoFile.h"
@@ -34,6 +35,7 @@
 #include "tests/support/ClassicImage.h"
 #include "tests/support/ConversionProgram.h"
 #include "tests/support/PlusImage.h"
+#include "tests/support/TaggedImage.h"
 #include "tests/support/TimeStampImage.h"
 #include "tests/support/TzGuard.h"
 #include "tests/support/qt/QtTestSupport.h"
@@ -620,6 +622,39 @@ TEST_F(GraphBuildersTest, EachFamilysViewDrawsOnAPage) {
             for (int x = inside.left(); x <= inside.right(); ++x)
                 inked += canvas.image.pixel(x, y) == colour;
         EXPECT_GT(inked, 20);
+    }
+}
+
+// A tagged sensor's alarm bytes become its series' limits, the higher value the high
+// limit whether its conversion climbs or falls with the raw reading.
+TEST_F(GraphBuildersTest, TaggedAlarmBytesBecomeLimitsInTheOrderOfTheirValues) {
+    const struct {
+        const char* what;
+        float a, b;
+    } cases[] = {{"climbing", 0, 100}, {"falling", 100, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TaggedSensor sensor;
+        sensor.bitWidth = 8;
+        sensor.rangeMin = 0;
+        sensor.rangeMax = 100;
+        sensor.a = c.a;
+        sensor.b = c.b;
+        sensor.highLow = {{200, 50}};
+        const std::vector<std::uint8_t> bytes =
+            test::TaggedImage().Sensors({sensor}).Records({{10}, {20}}).Build();
+        TaggedFile image;
+        ASSERT_EQ(image.SetImage(static_cast<std::uint32_t>(bytes.size()), bytes.data()), 0);
+        double atHighByte = 0, atLowByte = 0;
+        ASSERT_EQ(image.ConvertMeasurementRaw(0, 200, atHighByte), 0);
+        ASSERT_EQ(image.ConvertMeasurementRaw(0, 50, atLowByte), 0);
+        std::unique_ptr<LGSeries> s = BuildSeries(&image, 0);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->GetChannelFlag(2), 1);
+        const bool climbing = c.b > c.a;
+        EXPECT_DOUBLE_EQ(s->GetHighLimit(), climbing ? atHighByte : atLowByte);
+        EXPECT_DOUBLE_EQ(s->GetLowLimit(), climbing ? atLowByte : atHighByte);
+        EXPECT_GT(s->GetHighLimit(), s->GetLowLimit());
     }
 }
 

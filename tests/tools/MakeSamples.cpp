@@ -110,13 +110,15 @@ int main(int argc, char** argv) {
     ok &= Write(folder, "Plant room.dtf", plant.Build());
 
     // A tagged weather logger every 10 minutes for two days: temperature and humidity on
-    // the roof, so that the dew point can be shown too; launched in Eastern time.
+    // the roof, so that the dew point can be shown too; launched in Eastern time. Its 64 KB
+    // hold records at every interval its launch offers; the file ends after its data, as a
+    // readout saves it.
     pallix::test::TaggedSensor temperature;
     temperature.serial = 904417;
     temperature.position = 1;
     const pallix::test::TaggedSensor humidity = pallix::test::HumiditySensor(904417, 2);
     pallix::test::TaggedImage station;
-    station.Serial(904417).ProductName("Weather Station").PartNumber("W12-002").MemoryKB(4);
+    station.Serial(904417).ProductName("Weather Station").PartNumber("W12-002").MemoryKB(64);
     station.Deployment(3).Description("Roof weather station").Interval(600);
     // What a simulated logger serving the file needs to be launched and read out.
     station.StatusSupport(3).ButtonStart(0).DataEndPointer();
@@ -134,7 +136,7 @@ int main(int argc, char** argv) {
         weather.push_back({static_cast<std::uint32_t>((celsius + 40) / 125 * 4096),
                            static_cast<std::uint32_t>(rh / 100 * 1024)});
     }
-    station.Records(weather);
+    station.Records(weather).ReadoutCut();
     ok &= Write(folder, "Roof weather station.dtf", station.Build());
     return ok ? 0 : 1;
 }
