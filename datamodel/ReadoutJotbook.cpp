@@ -1,49 +1,19 @@
 #include "datamodel/ReadoutJotbook.h"
 
-#include <cmath>
 #include <cstring>
 
+#include "platform/CivilDate.h"
 #include "platform/DateTimeFormat.h"
 
 namespace pallix {
 
 namespace {
 
-constexpr double kSecondsPerDay = 86400.0;
 // 1 January 100 and 31 December 9999, the span the framework's dates cover.
 constexpr double kFirstDay = -657434.0;
 constexpr double kLastDay = 2958465.0;
 constexpr int kFirstYear = 100;
 constexpr int kLastYear = 9999;
-
-// Days from 1970-01-01 to the Gregorian date (proleptic), and back.
-constexpr std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
-}
-
-void CivilFromDays(std::int64_t z, std::int64_t& y, unsigned& m, unsigned& d) {
-    z += 719468;
-    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    d = doy - (153 * mp + 2) / 5 + 1;
-    m = mp < 10 ? mp + 3 : mp - 9;
-    y = static_cast<std::int64_t>(yoe) + era * 400 + (m <= 2);
-}
-
-constexpr std::int64_t kOleEpoch = DaysFromCivil(1899, 12, 30);
-
-constexpr std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
-    const std::int64_t q = a / b;
-    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
-}
 
 // Windows-1252 for U+0080 to U+009F and the characters it places there; 0 where the
 // code page has no character. The five unassigned bytes stand for themselves.
@@ -71,39 +41,17 @@ OleDateTime::OleDateTime(CalTime t) {
         status = kInvalid;
         return;
     }
-    const std::int64_t date = DaysFromCivil(year, static_cast<unsigned>(tm.tm_mon + 1),
-                                            static_cast<unsigned>(tm.tm_mday)) -
-                              kOleEpoch;
-    const double time = (tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec) / kSecondsPerDay;
-    days = static_cast<double>(date) + (date >= 0 ? time : -time);
+    days = platform::OleDaysFromFields(tm);
 }
 
 bool OleDateTime::ToFields(std::tm& out) const {
     // Written so that a NaN fails too. The first and last days run to their ends; the
     // year test below settles what rounding carries past them.
     if (status != kValid || !(days > kFirstDay - 1 && days < kLastDay + 1)) return false;
-    // Before the epoch the fraction still runs forward from that day's midnight.
-    const double whole = std::trunc(days);
-    const double linear = whole + std::fabs(days - whole);
-    const std::int64_t seconds = std::llround(linear * kSecondsPerDay);
-    const std::int64_t day = FloorDiv(seconds, 86400);
-    const std::int64_t secondOfDay = seconds - day * 86400;
-
-    std::int64_t y;
-    unsigned m, d;
-    CivilFromDays(day + kOleEpoch, y, m, d);
-    if (y < kFirstYear || y > kLastYear) return false;
-    out = std::tm{};
-    out.tm_year = static_cast<int>(y - 1900);
-    out.tm_mon = static_cast<int>(m) - 1;
-    out.tm_mday = static_cast<int>(d);
-    out.tm_hour = static_cast<int>(secondOfDay / 3600);
-    out.tm_min = static_cast<int>(secondOfDay / 60 % 60);
-    out.tm_sec = static_cast<int>(secondOfDay % 60);
-    const std::int64_t fromThursday = day + kOleEpoch + 4;  // 1 January 1970 was a Thursday
-    out.tm_wday = static_cast<int>(fromThursday - FloorDiv(fromThursday, 7) * 7);
-    out.tm_yday = static_cast<int>(day + kOleEpoch - DaysFromCivil(y, 1, 1));
-    out.tm_isdst = -1;
+    const std::tm fields = platform::OleDaysToFields(days);
+    const int year = fields.tm_year + 1900;
+    if (year < kFirstYear || year > kLastYear) return false;
+    out = fields;
     return true;
 }
 

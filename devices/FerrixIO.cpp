@@ -15,7 +15,6 @@ namespace {
 
 constexpr std::uint8_t kClose = 0xFF;
 constexpr std::uint32_t kReplyTimeout = kAckReplyTimeout;
-constexpr std::uint32_t kBlockSize = FerrixIO::kBlockSize;
 // A whole block with its sum and close takes this long at 1200 baud, with room to spare.
 constexpr std::uint32_t kBlockDrainMs = 3000;
 // Identification bytes of the Vexo Ferrix.

@@ -83,13 +83,9 @@ class Exchange {
         StopIfCancelled();
         SendOr<Attempt>(CWagonet::kAck, "Error sending FILESIZE ACK!");
         if (size > CWagonet::kLargestFile) throw Attempt{kWagonetNoBuffer};
-        // Room for the whole file; its bytes are added as they come.
+        // The file's bytes as they come: a size or a block length announced takes no
+        // memory before its bytes have come.
         std::vector<std::uint8_t> buffer;
-        try {
-            buffer.reserve(size);
-        } catch (const std::bad_alloc&) {
-            throw Stop{kWagonetNoBuffer};
-        }
         std::uint32_t received = 0;
         std::uint32_t crc = 0;
         std::uint32_t length = ReadNumberOr<Attempt>();
@@ -97,8 +93,11 @@ class Exchange {
             if (length != 0) {
                 // A block that would pass the announced size cannot be the file's.
                 if (length > size - received) throw Attempt{kWagonetReadError};
-                buffer.resize(received + length);
-                ReadExactlyOr<Attempt>(buffer.data() + received, length);
+                try {
+                    AppendExactlyOr<Attempt>(buffer, length);
+                } catch (const std::bad_alloc&) {
+                    throw Stop{kWagonetNoBuffer};
+                }
                 const std::uint32_t blockCrc = ReadNumberOr<Attempt>();
                 crc = UpdateCrc32(crc, buffer.data() + received, length);
                 if (crc != blockCrc) throw Attempt{kWagonetCrcFailed};
@@ -120,9 +119,10 @@ class Exchange {
         }
     }
 
-    // Reads count bytes; a byte that does not come within the gap, or all of them within
-    // the read's time, fails with the read's text.
-    bool TryRead(std::uint8_t* bytes, std::size_t count, std::string& failure) {
+    // Reads count bytes, handing each to take; a byte that does not come within the gap,
+    // or all of them within the read's time, fails with the read's text.
+    template <class Take>
+    bool TryRead(std::size_t count, std::string& failure, Take take) {
         platform::Clock& clock = platform::CurrentClock();
         const std::uint64_t deadline = clock.NowMs() + CWagonet::kReadMs;
         for (std::size_t i = 0; i < count; ++i) {
@@ -133,9 +133,12 @@ class Exchange {
                 failure = port_.IsOpen() ? kWagonetTimedOut : kWagonetReadError;
                 return false;
             }
-            bytes[i] = static_cast<std::uint8_t>(byte);
+            take(static_cast<std::uint8_t>(byte));
         }
         return true;
+    }
+    bool TryRead(std::uint8_t* bytes, std::size_t count, std::string& failure) {
+        return TryRead(count, failure, [&bytes](std::uint8_t byte) { *bytes++ = byte; });
     }
     void ReadExactly(std::uint8_t* bytes, std::size_t count) {
         std::string failure;
@@ -151,6 +154,13 @@ class Exchange {
     void ReadExactlyOr(std::uint8_t* bytes, std::size_t count) {
         std::string failure;
         if (!TryRead(bytes, count, failure)) throw Failure{failure};
+    }
+    // Reads count bytes onto the end of buffer, which grows only by the bytes that came.
+    template <class Failure>
+    void AppendExactlyOr(std::vector<std::uint8_t>& buffer, std::size_t count) {
+        std::string failure;
+        if (!TryRead(count, failure, [&buffer](std::uint8_t byte) { buffer.push_back(byte); }))
+            throw Failure{failure};
     }
     template <class Failure>
     std::uint32_t ReadNumberOr() {

@@ -1,5 +1,7 @@
 #include "sim/ClassicLogger.h"
 
+#include <algorithm>
+
 namespace pallix::sim {
 
 namespace {
@@ -57,7 +59,11 @@ void ClassicLogger::Identify(std::vector<std::uint8_t>& answer) {
 }
 
 void ClassicLogger::Finish(std::vector<std::uint8_t>& answer) {
-    write_.Commit(memory_);
+    if (write_.Commit(memory_)) {
+        // A new log: the memory erased, the end mark at the first sample.
+        std::fill(memory_.begin() + kFirstSample, memory_.end(), 0xFF);
+        memory_[kFirstSample] = 0x00;
+    }
     if (!faults_.noFinishReply) answer.push_back(0x00);
 }
 

@@ -1,8 +1,8 @@
 // A classic logger (types 1 and 2) as the link meets it: asleep until woken with "D",
 // then answering "A" with its identity, "E" with the next 256-byte block of its memory
 // (the header first), "B" with a header write echoed byte by byte and "F" closing the
-// launch, "C" with a live reading, and going back to sleep on "H". It can be told to
-// misbehave in the ways a real line or logger does.
+// launch, which starts a new log, "C" with a live reading, and going back to sleep on "H".
+// It can be told to misbehave in the ways a real line or logger does.
 #pragma once
 
 #include <cstdint>

@@ -1,9 +1,11 @@
 #include "applets/common/LoggerTime.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "applets/common/Utilities.h"
 #include "datamodel/TagStream.h"
+#include "platform/CivilDate.h"
 
 namespace pallix::applets {
 
@@ -11,6 +13,7 @@ namespace {
 
 constexpr std::int64_t kSecondsPerDay = 86400;
 constexpr std::int64_t kLargestLoggerTime = std::numeric_limits<std::uint32_t>::max();
+constexpr std::int64_t kLoggerEpochDays = platform::DaysFromCivil(2000, 1, 1);
 
 }  // namespace
 
@@ -18,12 +21,11 @@ int DaysInYear(int year) { return IsLeapYear(year) ? 366 : 365; }
 
 std::int64_t DateToLoggerSeconds(int year, int month, int day) {
     if (year < 50) year += 2000;
-    std::int64_t days = 0;
-    for (int y = 2000; y < year; ++y) days += DaysInYear(y);
-    for (int y = year; y < 2000; ++y) days -= DaysInYear(y);
-    for (int m = 1; m < month && m <= 12; ++m) days += kMonthDays[IsLeapYear(year)][m - 1];
-    days += day - 1;
-    return days * kSecondsPerDay;
+    // A month past December counts all twelve, one before January none.
+    const int m = std::clamp(month, 1, 13);
+    const std::int64_t first = m > 12 ? platform::DaysFromCivil(year + 1, 1, 1)
+                                      : platform::DaysFromCivil(year, static_cast<unsigned>(m), 1);
+    return (first - kLoggerEpochDays + day - 1) * kSecondsPerDay;
 }
 
 std::int64_t TimeToSeconds(int hour, int minute, int second) {
@@ -31,13 +33,10 @@ std::int64_t TimeToSeconds(int hour, int minute, int second) {
 }
 
 LoggerDate SplitLoggerDate(std::uint32_t seconds) {
-    std::int64_t days = seconds / kSecondsPerDay;
-    LoggerDate date;
-    while (days >= DaysInYear(date.year)) days -= DaysInYear(date.year++);
-    const int* months = kMonthDays[IsLeapYear(date.year)];
-    while (days >= months[date.month - 1]) days -= months[date.month++ - 1];
-    date.day = static_cast<int>(days) + 1;
-    return date;
+    const platform::CivilDate civil =
+        platform::CivilFromDays(kLoggerEpochDays + seconds / kSecondsPerDay);
+    return {static_cast<int>(civil.year), static_cast<int>(civil.month),
+            static_cast<int>(civil.day)};
 }
 
 LoggerTimeOfDay SplitLoggerTime(std::uint32_t seconds) {

@@ -1,12 +1,9 @@
 #include "applets/common/Thermistor.h"
 
-#include <cmath>
+#include "datamodel/TransferFunctions.h"
 
 namespace pallix::applets {
 
-double ThermistorCelsius(double ratio) {
-    const double c = std::log10(ratio * 10000);
-    return 560.112 - 267.344 * c + 51.576 * c * c - 5.539 * c * c * c + 0.24814 * c * c * c * c;
-}
+double ThermistorCelsius(double ratio) { return ThermistorCurve(ratio * 10000); }
 
 }  // namespace pallix::applets

@@ -37,7 +37,6 @@ namespace pallix {
 namespace {
 
 GraphDialogs* g_dialogs = nullptr;
-CGraphView::ContextMenuBase g_menuBase;
 
 struct CommandText {
     int id;
@@ -105,8 +104,6 @@ QString Quoted(const QString& name) { return QStringLiteral("\"%1\"").arg(name);
 
 GraphDialogs* CurrentGraphDialogs() { return g_dialogs; }
 void SetCurrentGraphDialogs(GraphDialogs* dialogs) { g_dialogs = dialogs; }
-
-void CGraphView::SetContextMenuBase(ContextMenuBase base) { g_menuBase = std::move(base); }
 
 CGraphView::CGraphView(CGraphDoc* doc, QWidget* parent) : QWidget(parent), doc_(doc) {
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -681,11 +678,7 @@ void CGraphView::ShowContextMenu(QPoint pos) {
     if (pos == QPoint(-1, -1)) pos = QPoint(5, 5);
     UpdateCommandStates();
     QMenu menu(this);
-    if (g_menuBase) {
-        g_menuBase(menu, *this);
-    } else {
-        AddMenuBarItems(menu);
-    }
+    AddMenuBarItems(menu);
     menu.addSeparator();
     AppendPaneMenus(&menu);
     menu.addSeparator();

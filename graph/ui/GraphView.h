@@ -102,9 +102,6 @@ class CGraphView : public QWidget, public GraphDocView {
 
     // Runs a context menu at a screen position; tests replace it.
     using MenuRunner = std::function<void(QMenu& menu, const QPoint& globalPos)>;
-    // Fills the head of the context menu (the menu bar's commands); without one the
-    // window puts its own File, Edit, Plot, Tools and Window popups there.
-    using ContextMenuBase = std::function<void(QMenu& menu, CGraphView& view)>;
 
     // Registers with the document (which may be null: then give the graph with SetGraph).
     explicit CGraphView(CGraphDoc* doc, QWidget* parent = nullptr);
@@ -191,7 +188,6 @@ class CGraphView : public QWidget, public GraphDocView {
     void OnCrosshairMove(std::int32_t row);
 
     void SetMenuRunner(MenuRunner runner) { menuRunner_ = std::move(runner); }
-    static void SetContextMenuBase(ContextMenuBase base);
 
   protected:
     void paintEvent(QPaintEvent* event) override;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/CivilDate.h"
 #include "platform/DateTimeFormat.h"
 #include "platform/NumberText.h"
 #include "platform/qt/UiServices.h"
@@ -34,62 +35,11 @@ int Exchange(int& member, int value) {
     return previous;
 }
 
-// Days from 1970-01-01 to the civil date (proleptic Gregorian).
-long DaysFromCivil(long y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const long era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<long>(doe) - 719468;
-}
-
-void CivilFromDays(long z, long& y, unsigned& m, unsigned& d) {
-    z += 719468;
-    const long era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    y = static_cast<long>(yoe) + era * 400;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    d = doy - (153 * mp + 2) / 5 + 1;
-    m = mp < 10 ? mp + 3 : mp - 9;
-    y += m <= 2;
-}
-
-constexpr long kOleEpochDays = -25569;  // 1899-12-30 counted from 1970-01-01
-
 }  // namespace
-
-double OleDateFromLocal(const std::tm& tm) {
-    const long days = DaysFromCivil(tm.tm_year + 1900L, static_cast<unsigned>(tm.tm_mon + 1),
-                                    static_cast<unsigned>(tm.tm_mday)) -
-                      kOleEpochDays;
-    const double fraction = (tm.tm_hour * 3600.0 + tm.tm_min * 60.0 + tm.tm_sec) / 86400.0;
-    // Before the epoch the day counts down while the time still counts up.
-    return days >= 0 ? days + fraction : days - fraction;
-}
 
 platform::CalTime DateToTime(double oleDate) {
     if (!(oleDate >= -657434.0 && oleDate <= 2958465.0)) return 0;
-    const double whole = std::trunc(oleDate);
-    long seconds = std::lround(std::fabs(oleDate - whole) * 86400.0);
-    long days = static_cast<long>(whole) + kOleEpochDays;
-    if (seconds >= 86400) {
-        seconds -= 86400;
-        ++days;
-    }
-    long year = 0;
-    unsigned month = 0, day = 0;
-    CivilFromDays(days, year, month, day);
-    std::tm tm{};
-    tm.tm_year = static_cast<int>(year - 1900);
-    tm.tm_mon = static_cast<int>(month) - 1;
-    tm.tm_mday = static_cast<int>(day);
-    tm.tm_hour = static_cast<int>(seconds / 3600);
-    tm.tm_min = static_cast<int>(seconds / 60 % 60);
-    tm.tm_sec = static_cast<int>(seconds % 60);
-    tm.tm_isdst = -1;
+    std::tm tm = platform::OleDaysToFields(oleDate);
     const platform::CalTime t = platform::FromLocal(tm);
     return t == -1 ? 0 : t;
 }
@@ -179,7 +129,7 @@ std::string CExportPreferences::GetDateText(platform::CalTime t) const {
         case kDateLotusSerial: {
             // Whole days since 1970-01-01 00:00 local, truncated towards zero, as a serial
             // day counted from 30 December 1899.
-            const double sinceEpoch = OleDateFromLocal(local) + kOleEpochDays;
+            const double sinceEpoch = platform::OleDaysFromFields(local) + platform::kOleEpochDays;
             return std::to_string(static_cast<long>(std::trunc(sinceEpoch)) + 25569L);
         }
         default:

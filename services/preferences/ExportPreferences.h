@@ -79,7 +79,5 @@ class CExportPreferences : public CPreferences {
 // through the local time it names (mktime: a time skipped by the change to daylight time
 // moves on by the change); 0 outside 1 January 100 to 31 December 9999 or when mktime fails.
 platform::CalTime DateToTime(double oleDate);
-// The OLE date of a broken-down local time.
-double OleDateFromLocal(const std::tm& tm);
 
 }  // namespace pallix

@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "platform/CivilDate.h"
+
 namespace pallix {
 
 namespace {
@@ -33,7 +35,7 @@ constexpr int kSeparatorCodes[] = {',', '\t', ' ', ';'};
 platform::CalTime SampleNow() {
     std::tm local{};
     if (!platform::ToLocal(platform::TimeNow(), local)) return 0;
-    return DateToTime(OleDateFromLocal(local));
+    return DateToTime(platform::OleDaysFromFields(local));
 }
 
 }  // namespace

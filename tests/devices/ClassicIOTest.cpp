@@ -172,6 +172,29 @@ TEST(ClassicLink, LaunchWritesTheHeaderTheLoggerThenHolds) {
     EXPECT_EQ(again.Image().GetRawLaunchTime(), rig.Image().GetRawLaunchTime());
 }
 
+TEST(ClassicLink, ALaunchStartsAFreshLog) {
+    test::TzGuard tz("UTC0");
+    // Memories that held samples before: read right after the launch, none of them is left.
+    const std::vector<std::uint8_t> before[] = {
+        ClassicImage(1, 1).Samples(RampSamples(600)).Build(),
+        ClassicImage(1, 1).Wrapped(3, 5000, Ramp).Build(),
+    };
+    for (const auto& memory : before) {
+        ClassicRig rig(memory);
+        ASSERT_EQ(rig.ConnectAndReadHeader(), kDeviceOk);
+        ASSERT_EQ(RunTransfer(*rig.link, TransferKind::kLaunch, 7), kDeviceOk);
+        ASSERT_EQ(rig.link->Disconnect(), kDeviceOk);
+        const auto& launched = rig.logger.Memory();
+        EXPECT_EQ(std::count(launched.begin() + 247, launched.end(), 0x00), 1);
+
+        ASSERT_EQ(rig.ConnectAndReadHeader(), kDeviceOk);
+        ASSERT_EQ(RunTransfer(*rig.link, TransferKind::kReadout), kDeviceOk);
+        EXPECT_EQ(rig.Image().GetImageLength(), 248u);
+        EXPECT_EQ(rig.Image().GetSampleCount(), 0u);
+        EXPECT_EQ(rig.logger.CountHeard('E'), 2u);  // the launch's header, then the readout's
+    }
+}
+
 TEST(ClassicLink, LaunchAcceptsAZeroEchoedAsFFAndNothingElse) {
     test::TzGuard tz("UTC0");
     // The description's padding sends many zero bytes.

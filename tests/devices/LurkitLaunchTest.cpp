@@ -270,10 +270,16 @@ TEST(LurkitLaunch, TheChoicesReachTheHeaderByteForByte) {
             Bytes description(41, 0);
             std::copy(c.description.begin(), c.description.end(), description.begin());
             EXPECT_EQ(rig.Header(206, 247), description);
-            // Nothing below the launch fields was written, the data neither.
+            // Nothing below the launch fields was written. The classic logger starts a new
+            // log, its end mark at the first sample; the simulated optic one keeps its data.
             EXPECT_TRUE(std::equal(original.begin(), original.begin() + 193, rig.Memory().begin()));
-            EXPECT_TRUE(
-                std::equal(original.begin() + 247, original.end(), rig.Memory().begin() + 247));
+            if (type == 2) {
+                EXPECT_EQ(rig.Memory()[247], 0x00);
+                EXPECT_EQ(std::count(rig.Memory().begin() + 247, rig.Memory().end(), 0x00), 1);
+            } else {
+                EXPECT_TRUE(
+                    std::equal(original.begin() + 247, original.end(), rig.Memory().begin() + 247));
+            }
             ASSERT_EQ(rig.ui.runs.size(), 1u);
             EXPECT_EQ(rig.ui.runs[0].texts.description, "Lurkit Temp\nSerial Number: 31337");
             EXPECT_EQ(rig.ui.runs[0].texts.status, "Launching Lurkit...");

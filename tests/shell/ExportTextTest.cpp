@@ -2,6 +2,7 @@
 // separators, and the conversion of OLE dates.
 #include "ShellTestSupport.h"
 #include "datamodel/ByteOrder.h"
+#include "platform/CivilDate.h"
 #include "services/preferences/ExportPreferences.h"
 #include "tests/support/CommaLocale.h"
 #include "tests/support/TzGuard.h"
@@ -128,7 +129,7 @@ TEST_F(ExportTextTest, DateToTime) {
     EXPECT_EQ(DateToTime(44269.0 + 2.5 / 24), 1615707000);
     std::tm local{};
     ASSERT_TRUE(platform::ToLocal(Local(2004, 2, 29, 23, 59, 59), local));
-    EXPECT_EQ(DateToTime(OleDateFromLocal(local)), Local(2004, 2, 29, 23, 59, 59));
+    EXPECT_EQ(DateToTime(platform::OleDaysFromFields(local)), Local(2004, 2, 29, 23, 59, 59));
 }
 
 }  // namespace
