@@ -23,7 +23,6 @@
 #include "platform/qt/LocaleInfo.h"
 #include "platform/qt/SettingsStore.h"
 #include "platform/qt/UiServices.h"
-#include "platform/qt/Windows1252.h"
 #include "services/FileOpenSaveDlg.h"
 #include "services/HandBackClient.h"
 
@@ -149,9 +148,7 @@ TAppletMain::TAppletMain(const AppletIdentity& identity, QStringList parameters,
     ConfirmationDialog = std::make_unique<TConfirmationDialog>(this);
     OptionsDialog = std::make_unique<TOptionsDialog>(this);
     DataChart = std::make_unique<TDataChart>(this, identity.chart);
-    DataChart->ShowMessage = [this](const QString& text) {
-        Ui->ShowMessage(platform::ToWindows1252(text));
-    };
+    DataChart->ShowMessage = [this](const QString& text) { Ui->ShowMessage(text.toStdString()); };
     MultiLaunchConfirmationDialog = std::make_unique<TMultiLaunchConfirmationDialog>(this);
     ProgressDialog = std::make_unique<TProgressDialog>(this);
     LaunchWarningDialog = std::make_unique<TLaunchWarningDialog>(this);
@@ -543,12 +540,12 @@ void TAppletMain::WaitForResultWindow() {
 bool TAppletMain::ChooseReadoutFile(const std::string& proposal, std::string& path) {
     if (!QFileInfo(QString::fromStdString(FDataFolder)).isDir())
         FDataFolder = AddTrailingBackslash(ProgramFolder().toStdString());
-    CFileOpenSaveDlg dialog(false, QStringLiteral("dtf"), platform::FromWindows1252(proposal),
+    CFileOpenSaveDlg dialog(false, QStringLiteral("dtf"), QString::fromStdString(proposal),
                             QStringLiteral("Logger Datafile (*.dtf)|*.dtf|Any file (*.*)|*.*"),
                             this);
     dialog.setWindowTitle(QStringLiteral("Off-load Logger"));
     dialog.setDirectory(QString::fromStdString(FDataFolder));
-    dialog.selectFile(platform::FromWindows1252(proposal));
+    dialog.selectFile(QString::fromStdString(proposal));
     for (;;) {
         if (platform::CurrentUi().ExecDialog(dialog) != platform::kIdOk) return false;
         const QStringList chosen = dialog.selectedFiles();
@@ -633,7 +630,7 @@ void TAppletMain::ConfirmReadout() {
 
 void TAppletMain::ShowConfirmationWindow(const std::string& text, bool withOk) {
     TConfirmationDialog& confirmation = *ConfirmationDialog;
-    confirmation.MainLabel->setText(platform::FromWindows1252(text));
+    confirmation.MainLabel->setText(QString::fromStdString(text));
     confirmation.OKButton->setEnabled(withOk);
     confirmation.OKButton->setVisible(withOk);
     confirmation.show();

@@ -143,7 +143,9 @@ struct SwitchCase {
 };
 
 TEST_F(MainWindowTest, SwitchesRunInTheirOrderAndTheWindowCloses) {
-    const std::string data = (Folder() + QStringLiteral("/Pond.dtf")).toStdString();
+    // A name the system spells in UTF-8, as given on the command line and handed back.
+    const QString name = QString::fromUtf8("\u00c9tang \u0436.dtf");
+    const std::string data = (Folder() + QLatin1Char('/') + name).toStdString();
     const std::vector<SwitchCase> cases = {
         {"-p 3 -r: COM3, readout, hand-back", {"-p", "3", "-r"}, {}, {"readout"}, 3, true, {}},
         {"-p -s: port dialog, then status",
@@ -162,14 +164,14 @@ TEST_F(MainWindowTest, SwitchesRunInTheirOrderAndTheWindowCloses) {
          false,
          {}},
         {"a data file is exported first",
-         {"-s", "Pond.dtf"},
+         {"-s", name},
          {},
          {"export " + data, "status"},
          1,
          false,
          {}},
         {"a port that fails closes at once",
-         {"-p", "7", "Pond.dtf", "-s"},
+         {"-p", "7", name, "-s"},
          std::nullopt,
          {"port dialog"},
          0,
@@ -443,13 +445,15 @@ TEST_F(MainWindowTest, TheFirstShowStartsUpOnceAndDropsDebug) {
 
 TEST_F(MainWindowTest, TheSaveDialogNeedsAFileItCanWrite) {
     TMain main;
-    const std::string locked = (Folder() + QStringLiteral("/Locked.dtf")).toStdString();
+    // The messages name the files as the system spells them.
+    const std::string locked = (Folder() + QString::fromUtf8("/Verrouill\u00e9.dtf")).toStdString();
     QFile file(QString::fromStdString(locked));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
     ASSERT_TRUE(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup));
     EXPECT_FALSE(main.SaveDialog1CanClose(locked));
-    const std::string missing = (Folder() + QStringLiteral("/gone/New.dtf")).toStdString();
+    const std::string missing =
+        (Folder() + QString::fromUtf8("/\u043d\u0435\u0442/New.dtf")).toStdString();
     EXPECT_FALSE(main.SaveDialog1CanClose(missing));
     const std::string fresh = (Folder() + QStringLiteral("/New.dtf")).toStdString();
     EXPECT_TRUE(main.SaveDialog1CanClose(fresh));
