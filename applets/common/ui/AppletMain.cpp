@@ -34,10 +34,14 @@ using platform::SettingsStore;
 
 constexpr const char* kNoHelp = "Help is not available: the help file\n\n%1\n\nwas not found.";
 
-// The first character of the picture that is not a letter or a quote: its separator.
+// The picture's first ASCII character that is not a letter, a quote or a blank: its
+// separator. The picture is UTF-8; its other characters (marks, letters of other scripts)
+// are no byte an export can write.
 char PictureSeparator(const std::string& picture, char fallback) {
-    for (const char c : picture)
-        if (!std::isalpha(static_cast<unsigned char>(c)) && c != '\'' && c != ' ') return c;
+    for (const char c : picture) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80 && !std::isalpha(byte) && c != '\'' && c != ' ') return c;
+    }
     return fallback;
 }
 

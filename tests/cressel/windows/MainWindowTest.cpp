@@ -16,6 +16,7 @@
 
 #include "applets/cressel/ui/MainForm.h"
 #include "platform/DevicePaths.h"
+#include "platform/qt/LocaleInfo.h"
 #include "services/HandBackMessage.h"
 #include "sim/CresselLogger.h"
 #include "sim/PtyLine.h"
@@ -460,6 +461,34 @@ TEST_F(MainWindowTest, TheSaveDialogNeedsAFileItCanWrite) {
     EXPECT_FALSE(QFile::exists(QString::fromStdString(fresh)));
     EXPECT_EQ(Messages(), (std::vector<std::string>{"Cannot write to file " + locked,
                                                     "Cannot create file " + missing}));
+}
+
+// The export writes single bytes: a separator is the picture's first ASCII character that
+// is no letter, quote or blank; marks and letters of other scripts are passed over.
+TEST(RegionalSeparatorsTest, TheExportTakesTheRegionsSeparatorsThatAreOneByte) {
+    const struct {
+        const char* name;
+        platform::LocaleConventions locale;
+        ExportSeparators expected;
+    } cases[] = {
+        {"United States", {"", "M/d/yyyy", "h:mm:ss tt", '.'}, {'/', ':', '.'}},
+        {"Germany", {"", "dd.MM.yyyy", "HH:mm:ss", ','}, {'.', ':', ','}},
+        {"Finland", {"", "d.M.yyyy", "H.mm.ss", ','}, {'.', '.', ','}},
+        // Right-to-left marks before each slash; a decimal sign outside one byte.
+        {"Egypt", {"", "d\u200F/M\u200F/yyyy", "h:mm:ss tt", '\0'}, {'/', ':', '.'}},
+        {"Japan, long form",
+         {"", "yyyy\u5e74M\u6708d\u65e5", "H\u6642mm\u5206ss\u79d2", '.'},
+         {'/', ':', '.'}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::SetLocaleOverride(&c.locale);
+        const ExportSeparators read = TAppletMain::RegionalSeparators();
+        platform::SetLocaleOverride(nullptr);
+        EXPECT_EQ(read.date, c.expected.date);
+        EXPECT_EQ(read.time, c.expected.time);
+        EXPECT_EQ(read.decimal, c.expected.decimal);
+    }
 }
 
 // The logger commands find the logger through the search window.
