@@ -12,11 +12,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <exception>
 
+#include "applets/common/Utilities.h"
 #include "devices/RS232Port.h"
 #include "platform/DateTimeFormat.h"
 #include "platform/FileIO.h"
@@ -569,9 +569,9 @@ bool TAppletMain::WriteDataFile(const std::string& path, std::size_t headerSize)
                                       reinterpret_cast<const std::uint8_t*>(FReadoutData.data()),
                                       FReadoutData.size(), &error))
         return true;
-    const bool cannotCreate =
-        error == ENOENT || error == EACCES || error == EROFS || error == EISDIR;
-    ShowError((cannotCreate ? "Error opening or creating file " : "Error writing to file ") + path);
+    ShowError(
+        (CouldNotCreateFile(error) ? "Error opening or creating file " : "Error writing to file ") +
+        path);
     return false;
 }
 
