@@ -1,5 +1,12 @@
 // What the applets' logger code asks of the window layer: message boxes and a turn of the
 // window thread's message loop. The Qt windows implement it; tests answer with a script.
+//
+// Texts: what the applets show or name files with is UTF-8, as the system's paths and
+// regional formats are; the texts of a logger or a data file (descriptions, product and
+// part names, the search list's entries) stay the code-page bytes they are there, and a
+// window converts them through platform/qt/Windows1252.h where it shows them, as it
+// converts what the user types for the logger. A readout's proposed name is made of ASCII
+// only, so it is both.
 #pragma once
 
 #include <string>

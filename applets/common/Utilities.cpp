@@ -1,6 +1,7 @@
 #include "applets/common/Utilities.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 
@@ -33,6 +34,11 @@ std::string FormattedMessageText(const char* format, ...) {
     std::string text = FormattedText(format, args);
     va_end(args);
     return text;
+}
+
+bool CouldNotCreateFile(int error) {
+    return error == ENOENT || error == EACCES || error == EROFS || error == EISDIR ||
+           error == ENOTDIR;
 }
 
 bool IsPointInRect(int left, int top, int right, int bottom, int x, int y) {

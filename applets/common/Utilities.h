@@ -26,6 +26,11 @@ std::string FormattedMessageText(const char* format, ...) __attribute__((format(
 // The same from an argument list.
 std::string FormattedText(const char* format, va_list args) __attribute__((format(printf, 1, 0)));
 
+// Whether a whole-file write failed with error because its file could not be made (a
+// missing or read-only folder, a name a folder holds), rather than while writing: the
+// messages say "opening" for the one and "writing" for the other.
+bool CouldNotCreateFile(int error);
+
 // True when left <= x < right and top <= y < bottom.
 bool IsPointInRect(int left, int top, int right, int bottom, int x, int y);
 

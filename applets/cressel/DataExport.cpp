@@ -1,12 +1,12 @@
 #include "applets/cressel/DataExport.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <memory>
 #include <system_error>
 
+#include "applets/common/Utilities.h"
 #include "applets/cressel/LoggerFunctions.h"
 #include "datamodel/TagStream.h"
 #include "platform/FileIO.h"
@@ -227,9 +227,7 @@ ExportResult ConvertDataFileToText(const std::string& source, const std::string&
                                        reinterpret_cast<const std::uint8_t*>(sink.Text().data()),
                                        sink.Text().size(), &error)) {
         result.ok = false;
-        const bool cannotCreate = error == ENOENT || error == EACCES || error == EROFS ||
-                                  error == EISDIR || error == ENOTDIR;
-        result.error = (cannotCreate ? kErrorOpeningFile : kErrorWritingFile) + target;
+        result.error = (CouldNotCreateFile(error) ? kErrorOpeningFile : kErrorWritingFile) + target;
     }
     return result;
 }

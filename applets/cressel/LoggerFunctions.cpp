@@ -24,8 +24,9 @@ namespace pallix::applets {
 
 namespace {
 
-constexpr const char* kDegreeC = "\xB0 C";
-constexpr const char* kDegreeF = "\xB0 F";
+// The status window's texts are UTF-8, like the regional date beside them.
+constexpr const char* kDegreeC = "\u00B0 C";
+constexpr const char* kDegreeF = "\u00B0 F";
 
 // The window layer's fixed float text with precision 7 and two decimals.
 std::string FixedText7(double value) { return FixedFloatText(value, 7, 2); }

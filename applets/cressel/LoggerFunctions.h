@@ -103,6 +103,7 @@ class CresselSession : public AppletSession<TQserPort, HeaderCommands> {
     bool FLaunched = false;
     bool FSetupLoaded = false;
     bool FAwaitingStart = false;
+    // The calibration's texts as the status window shows them, in UTF-8.
     std::string FNistTestDate = "NA";
     std::string FNistReferenceC = "NA";
     std::string FNistReferenceF = "NA";

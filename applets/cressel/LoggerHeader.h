@@ -33,7 +33,8 @@ inline constexpr int kUtcOffsetPos = 63;
 inline constexpr int kLaunchBlockSize = 67;
 
 // The header's fields as the status window, the readout and the export show and use them;
-// a field that is missing, or does not lie within its tag, reads as zero or empty.
+// a field that is missing, or does not lie within its tag, reads as zero or empty. Texts are
+// the logger's code-page bytes.
 struct HeaderFields {
     std::string productName;  // tag 51
     std::string description;  // tag 24, shown under the product name

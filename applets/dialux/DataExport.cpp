@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "applets/common/Utilities.h"
 #include "applets/dialux/LoggerFunctions.h"
 #include "applets/dialux/Readout.h"
 #include "datamodel/TagStream.h"
@@ -181,9 +182,12 @@ bool Convert(const std::string& source, const std::string& target, DialuxHeader&
                             time);
         if (record.humidity) chart->AddHumidityPoint(*record.humidity, time);
     }
+    int error = 0;
     if (!platform::WriteFileAtomically(target, reinterpret_cast<const std::uint8_t*>(text.data()),
-                                       text.size())) {
-        ui.ShowError("Error writing to file " + target);
+                                       text.size(), &error)) {
+        ui.ShowError(
+            (CouldNotCreateFile(error) ? "Error opening file " : "Error writing to file ") +
+            target);
         return false;
     }
     status.ShowText("Data successfully exported", true);

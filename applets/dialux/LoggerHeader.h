@@ -77,7 +77,7 @@ HoursMinutesSeconds SplitSeconds(unsigned seconds);
 
 // The header's fields as the launch dialog, the advanced options, the status window, the
 // readout and the export use them; a field that is missing, or does not lie within its
-// tag, reads as zero or empty.
+// tag, reads as zero or empty. Texts are the logger's code-page bytes.
 struct DialuxHeaderFields {
     std::string productName;  // tag 51
     std::string description;  // tag 24, shown under the product name

@@ -344,10 +344,10 @@ TEST_F(SessionTest, NistInformationIsDecoded) {
                       0x04, 0x57});
     });
     ASSERT_TRUE(session.ReadNistInformation());
-    EXPECT_EQ(session.FNistReferenceC, "25.00\xB0 C");
-    EXPECT_EQ(session.FNistReferenceF, "77.00\xB0 F");
-    EXPECT_EQ(session.FNistLoggerC, "24.97\xB0 C");
-    EXPECT_EQ(session.FNistLoggerF, "76.94\xB0 F");
+    EXPECT_EQ(session.FNistReferenceC, "25.00\u00B0 C");
+    EXPECT_EQ(session.FNistReferenceF, "77.00\u00B0 F");
+    EXPECT_EQ(session.FNistLoggerC, "24.97\u00B0 C");
+    EXPECT_EQ(session.FNistLoggerF, "76.94\u00B0 F");
     EXPECT_EQ(session.FNistTestDate, "3/15/2011");
     EXPECT_EQ(session.FNistReportNumber, "16909060_03_15_11_1111");
 

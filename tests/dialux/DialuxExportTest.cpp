@@ -2,6 +2,7 @@
 // the files it refuses, and the text, the status window and the chart of a conversion.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -13,6 +14,7 @@
 #include "sim/DialuxImage.h"
 #include "sim/DialuxMemory.h"
 #include "tests/applets/ScriptedUi.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempDir.h"
 
 namespace pallix::applets::dialux {
@@ -274,11 +276,18 @@ TEST_F(DialuxConvertTest, FailuresShowTheirOneMessage) {
     // A source that cannot be opened: nothing shown.
     EXPECT_FALSE(ConvertDataFileToText(dir.File("none.dtf"), target, header, ui, status, nullptr));
     EXPECT_TRUE(ui.errors.empty());
-    // A target that cannot be written.
+    // A target that cannot be made, and one whose text does not fit on the disk.
     const std::string nowhere = dir.File("missing/shed.txt");
     EXPECT_FALSE(ConvertDataFileToText(source, nowhere, header, ui, status, nullptr));
-    EXPECT_EQ(ui.errors, std::vector<std::string>{"Error writing to file " + nowhere});
+    EXPECT_EQ(ui.errors, std::vector<std::string>{"Error opening file " + nowhere});
     EXPECT_EQ(status.shown.back(), "hide");
+    ui.errors.clear();
+    {
+        const pallix::test::FileSizeLimit full(30);
+        EXPECT_FALSE(ConvertDataFileToText(source, target, header, ui, status, nullptr));
+    }
+    EXPECT_EQ(ui.errors, std::vector<std::string>{"Error writing to file " + target});
+    EXPECT_FALSE(std::filesystem::exists(target));
 }
 
 }  // namespace

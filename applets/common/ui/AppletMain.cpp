@@ -12,18 +12,17 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <exception>
 
+#include "applets/common/Utilities.h"
 #include "devices/RS232Port.h"
 #include "platform/DateTimeFormat.h"
 #include "platform/FileIO.h"
 #include "platform/qt/LocaleInfo.h"
 #include "platform/qt/SettingsStore.h"
 #include "platform/qt/UiServices.h"
-#include "platform/qt/Windows1252.h"
 #include "services/FileOpenSaveDlg.h"
 #include "services/HandBackClient.h"
 
@@ -35,10 +34,14 @@ using platform::SettingsStore;
 
 constexpr const char* kNoHelp = "Help is not available: the help file\n\n%1\n\nwas not found.";
 
-// The first character of the picture that is not a letter or a quote: its separator.
+// The picture's first ASCII character that is not a letter, a quote or a blank: its
+// separator. The picture is UTF-8; its other characters (marks, letters of other scripts)
+// are no byte an export can write.
 char PictureSeparator(const std::string& picture, char fallback) {
-    for (const char c : picture)
-        if (!std::isalpha(static_cast<unsigned char>(c)) && c != '\'' && c != ' ') return c;
+    for (const char c : picture) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80 && !std::isalpha(byte) && c != '\'' && c != ' ') return c;
+    }
     return fallback;
 }
 
@@ -149,9 +152,7 @@ TAppletMain::TAppletMain(const AppletIdentity& identity, QStringList parameters,
     ConfirmationDialog = std::make_unique<TConfirmationDialog>(this);
     OptionsDialog = std::make_unique<TOptionsDialog>(this);
     DataChart = std::make_unique<TDataChart>(this, identity.chart);
-    DataChart->ShowMessage = [this](const QString& text) {
-        Ui->ShowMessage(platform::ToWindows1252(text));
-    };
+    DataChart->ShowMessage = [this](const QString& text) { Ui->ShowMessage(text.toStdString()); };
     MultiLaunchConfirmationDialog = std::make_unique<TMultiLaunchConfirmationDialog>(this);
     ProgressDialog = std::make_unique<TProgressDialog>(this);
     LaunchWarningDialog = std::make_unique<TLaunchWarningDialog>(this);
@@ -543,12 +544,12 @@ void TAppletMain::WaitForResultWindow() {
 bool TAppletMain::ChooseReadoutFile(const std::string& proposal, std::string& path) {
     if (!QFileInfo(QString::fromStdString(FDataFolder)).isDir())
         FDataFolder = AddTrailingBackslash(ProgramFolder().toStdString());
-    CFileOpenSaveDlg dialog(false, QStringLiteral("dtf"), platform::FromWindows1252(proposal),
+    CFileOpenSaveDlg dialog(false, QStringLiteral("dtf"), QString::fromStdString(proposal),
                             QStringLiteral("Logger Datafile (*.dtf)|*.dtf|Any file (*.*)|*.*"),
                             this);
     dialog.setWindowTitle(QStringLiteral("Off-load Logger"));
     dialog.setDirectory(QString::fromStdString(FDataFolder));
-    dialog.selectFile(platform::FromWindows1252(proposal));
+    dialog.selectFile(QString::fromStdString(proposal));
     for (;;) {
         if (platform::CurrentUi().ExecDialog(dialog) != platform::kIdOk) return false;
         const QStringList chosen = dialog.selectedFiles();
@@ -568,9 +569,9 @@ bool TAppletMain::WriteDataFile(const std::string& path, std::size_t headerSize)
                                       reinterpret_cast<const std::uint8_t*>(FReadoutData.data()),
                                       FReadoutData.size(), &error))
         return true;
-    const bool cannotCreate =
-        error == ENOENT || error == EACCES || error == EROFS || error == EISDIR;
-    ShowError((cannotCreate ? "Error opening or creating file " : "Error writing to file ") + path);
+    ShowError(
+        (CouldNotCreateFile(error) ? "Error opening or creating file " : "Error writing to file ") +
+        path);
     return false;
 }
 
@@ -633,7 +634,7 @@ void TAppletMain::ConfirmReadout() {
 
 void TAppletMain::ShowConfirmationWindow(const std::string& text, bool withOk) {
     TConfirmationDialog& confirmation = *ConfirmationDialog;
-    confirmation.MainLabel->setText(platform::FromWindows1252(text));
+    confirmation.MainLabel->setText(QString::fromStdString(text));
     confirmation.OKButton->setEnabled(withOk);
     confirmation.OKButton->setVisible(withOk);
     confirmation.show();

@@ -131,8 +131,9 @@ class TAppletMain : public QMainWindow {
     bool ChooseReadoutFile(const std::string& proposal, std::string& path);
     // Writes FReadoutData, which must hold more than the header's bytes.
     bool WriteDataFile(const std::string& path, std::size_t headerSize);
-    // The readout's file name: the launch description made safe, then by the options the
-    // serial number, the deployment number as stored and the time of day.
+    // The readout's file name: the launch description (code-page bytes) made safe, then by
+    // the options the serial number, the deployment number as stored and the time of day.
+    // It is ASCII only, so the same in UTF-8.
     std::string ReadoutFileName(const std::string& description, std::uint32_t serial,
                                 int deployment, const std::tm& localNow) const;
     // The export's open dialog, starting at path when one is given; false when cancelled.

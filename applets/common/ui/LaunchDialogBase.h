@@ -74,7 +74,7 @@ class TLaunchDialogBase : public QDialog {
     // time, local time shown, an immediate start and the host setting the clock.
     void SetUpForPass(platform::CalTime utcNow);
 
-    // What the dialog shows of a logger's header.
+    // What the dialog shows of a logger's header; texts in the logger's code page.
     struct LoggerInformation {
         std::string productName;
         std::string description;

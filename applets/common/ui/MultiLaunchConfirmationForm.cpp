@@ -2,8 +2,6 @@
 
 #include <QCloseEvent>
 
-#include "platform/qt/Windows1252.h"
-
 namespace pallix::applets {
 
 TMultiLaunchConfirmationDialog::TMultiLaunchConfirmationDialog(QWidget* parent)
@@ -35,7 +33,7 @@ void TMultiLaunchConfirmationDialog::ShowError(const std::string& text, bool but
 void TMultiLaunchConfirmationDialog::Present(const char* caption, const std::string& text,
                                              bool buttons) {
     setWindowTitle(QString::fromLatin1(caption));
-    MainLabel->setText(platform::FromWindows1252(text));
+    MainLabel->setText(QString::fromStdString(text));
     for (QPushButton* button : {OKButton, MultiButton}) {
         button->setEnabled(buttons);
         button->setVisible(buttons);

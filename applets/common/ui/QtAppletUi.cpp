@@ -6,7 +6,6 @@
 
 #include "platform/Clock.h"
 #include "platform/qt/UiServices.h"
-#include "platform/qt/Windows1252.h"
 
 namespace pallix::applets {
 
@@ -17,7 +16,7 @@ constexpr std::uint64_t kWaitStepMs = 10;
 
 int Show(QWidget* parent, const std::string& text, const char* caption,
          platform::MessageButtons buttons, platform::MessageIcon icon) {
-    return platform::CurrentUi().MessageBox(parent, platform::FromWindows1252(text),
+    return platform::CurrentUi().MessageBox(parent, QString::fromStdString(text),
                                             QString::fromLatin1(caption), buttons, icon);
 }
 
@@ -38,7 +37,7 @@ bool QtAppletUi::AskWarning(const std::string& text) {
 }
 
 void QtAppletUi::ShowMessage(const std::string& text) {
-    platform::CurrentUi().MessageBox(parent_, platform::FromWindows1252(text),
+    platform::CurrentUi().MessageBox(parent_, QString::fromStdString(text),
                                      QCoreApplication::applicationName(),
                                      platform::MessageButtons::Ok, platform::MessageIcon::None);
 }

@@ -101,15 +101,13 @@ void TLoggerStatus::ShowHeaderTimes() {
 }
 
 void TLoggerStatus::ShowNistInformation() {
-    // The session's texts are in the logger's code page: the degree sign is one byte.
-    const auto text = [](const std::string& bytes) { return platform::FromWindows1252(bytes); };
     const bool fahrenheit = FahrenheitRadioButton->isChecked();
-    NISTTestDateLabel->setText(text(session_.FNistTestDate));
+    NISTTestDateLabel->setText(Text(session_.FNistTestDate));
     NISTReferenceTemperatureLabel->setText(
-        text(fahrenheit ? session_.FNistReferenceF : session_.FNistReferenceC));
+        Text(fahrenheit ? session_.FNistReferenceF : session_.FNistReferenceC));
     NISTLoggerTemperatureLabel->setText(
-        text(fahrenheit ? session_.FNistLoggerF : session_.FNistLoggerC));
-    NISTReportNumberLabel->setText(text(session_.FNistReportNumber));
+        Text(fahrenheit ? session_.FNistLoggerF : session_.FNistLoggerC));
+    NISTReportNumberLabel->setText(Text(session_.FNistReportNumber));
 }
 
 bool TLoggerStatus::Aborted() { return session_.Link().GetError() == TQserPort::kUserAbort; }

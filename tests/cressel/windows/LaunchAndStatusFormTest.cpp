@@ -378,11 +378,15 @@ TEST_F(StatusFormTest, ALoggingLoggerShowsItsSamplesAndItsHeader) {
     EXPECT_FALSE(status.Timer1.isActive());
 }
 
-TEST_F(StatusFormTest, TheCalibrationTemperaturesShowTheDegreeSign) {
+TEST_F(StatusFormTest, TheCalibrationTextsShowTheDegreeSignAndTheRegionalDate) {
     loggerSim->SetNist(
         sim::CresselNist{25.0f, sim::CresselLogger::RawForCelsius(25.0), 9511, 4417});
+    // A regional date format with a letter outside ASCII, as the system gives it.
+    session.ShortDateFormat = "%d.%m.%Y \xD0\xB3.";
     ASSERT_TRUE(session.ReadNistInformation());
     status.show();
+    EXPECT_TRUE(status.NISTTestDateLabel->text().endsWith(QString::fromUtf8(" \u0433.")))
+        << status.NISTTestDateLabel->text().toStdString();
     EXPECT_EQ(status.NISTReferenceTemperatureLabel->text(), QString::fromUtf8("77.00\u00b0 F"));
     EXPECT_TRUE(status.NISTLoggerTemperatureLabel->text().endsWith(QString::fromUtf8("\u00b0 F")))
         << status.NISTLoggerTemperatureLabel->text().toStdString();

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -416,6 +417,75 @@ TEST_F(LoggerSequencesTest, ALoggerOnHoldStartsWithItsOwnSettings) {
     EXPECT_EQ(held.StateFlags() & sim::CresselLogger::kLaunched, sim::CresselLogger::kLaunched);
     // Nothing of the launch dialog was written.
     EXPECT_EQ(held.Memory().Launch(sim::CresselMemory::kInterval, 2), 60u);
+}
+
+// The logger's texts are bytes of its code page and the system's paths UTF-8: each shows
+// right where the windows show it, the readout's name is made of the logger's texts, the
+// file it saves keeps the UTF-8 name chosen, and what the user types goes into the logger
+// in the code page, with '?' for a character it lacks.
+TEST_F(LoggerSequencesTest, TheLoggersCodePageTextsAndTheSystemsPathsShowRight) {
+    sim::CresselLogger& cafe = AddLogger(sim::CresselImage()
+                                             .Serial(77)
+                                             .Deployment(4)
+                                             .ProductName("Thermom\xE8tre")
+                                             .Description("Caf\xE9 5\xB0")
+                                             .Samples({0x8000}));
+    StartMain();
+    main->FShowLaunchWarning = false;
+    main->FSuggestTime = false;
+    std::vector<QString> listed;
+    afterTurn = [&] {
+        const QListWidget& list = *main->LoggerSearchProgress->LoggerListBox;
+        if (list.count() > 0) listed = {list.item(0)->text()};
+    };
+    const QString folder = Folder() + QString::fromUtf8("/Donn\u00e9es \u0416");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + QString::fromUtf8("/Caf\u00e9 5\u00b0.dtf");
+    QString proposal;
+    desktop.dialogScripts.push_back([&](QDialog& dialog) {
+        auto& files = static_cast<QFileDialog&>(dialog);
+        proposal = QFileInfo(files.selectedFiles().value(0)).fileName();
+        files.selectFile(path);
+        return platform::kIdOk;
+    });
+    Answer(main->ConfirmationDialog.get(), 1);
+    main->ReadoutButton->click();
+    EXPECT_EQ(listed, std::vector<QString>{QString::fromUtf8("77: Caf\u00e9 5\u00b0")});
+    // Every character outside 32..126 of the description becomes '_' in the name.
+    EXPECT_EQ(proposal, QStringLiteral("Caf_ 5_-77-4.dtf"));
+    EXPECT_TRUE(Messages().empty()) << Messages().front();
+    const std::string utf8 = path.toStdString();
+    EXPECT_EQ(main->FReadoutPath, utf8);
+    EXPECT_NE(utf8.find("Donn\xC3\xA9"
+                        "es \xD0\x96/Caf\xC3\xA9 5\xC2\xB0.dtf"),
+              std::string::npos);
+    EXPECT_EQ(FileBytes(QString::fromStdString(utf8)).left(400), MemoryBytes(cafe, 400));
+
+    // A message that names the file shows its path as the system spells it.
+    ChooseFiles(desktop, path, path);
+    Answer(main->TemperatureUnitsSelection.get(), 1);
+    main->ExportButton->click();
+    EXPECT_EQ(Messages(), std::vector<std::string>{kExportOntoSource + utf8});
+
+    // The launch dialog shows the logger's texts; the description typed is written in the
+    // code page.
+    Answer(main->LaunchDialog.get(), 1, [](QDialog& dialog) {
+        TLaunchDialog& launch = static_cast<TLaunchDialog&>(dialog);
+        EXPECT_EQ(launch.ProductNameLabel->text(), QString::fromUtf8("Thermom\u00e8tre"));
+        EXPECT_EQ(launch.LaunchDescriptionEdit->text(), QString::fromUtf8("Caf\u00e9 5\u00b0"));
+        launch.LaunchDescriptionEdit->setText(QString::fromUtf8("B\u00fccher \u20ac \u0416"));
+        dialog.show();
+        launch.LaunchButton->click();
+    });
+    PressInResultWindow(false);
+    main->LaunchButton->click();
+    EXPECT_EQ(results, (std::vector<std::string>{"Logger launched"}));
+    std::string written;
+    for (std::uint32_t i = 0; i < 11; ++i)
+        written += static_cast<char>(cafe.Memory().Launch(sim::CresselMemory::kDescription + i, 1));
+    EXPECT_EQ(written, std::string("B\xFC"
+                                   "cher \x80 ?",
+                                   11));
 }
 
 TEST_F(LoggerSequencesTest, ExportWritesTheTextAndMovesTheFolders) {

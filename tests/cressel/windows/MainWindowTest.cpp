@@ -16,6 +16,7 @@
 
 #include "applets/cressel/ui/MainForm.h"
 #include "platform/DevicePaths.h"
+#include "platform/qt/LocaleInfo.h"
 #include "services/HandBackMessage.h"
 #include "sim/CresselLogger.h"
 #include "sim/PtyLine.h"
@@ -143,7 +144,9 @@ struct SwitchCase {
 };
 
 TEST_F(MainWindowTest, SwitchesRunInTheirOrderAndTheWindowCloses) {
-    const std::string data = (Folder() + QStringLiteral("/Pond.dtf")).toStdString();
+    // A name the system spells in UTF-8, as given on the command line and handed back.
+    const QString name = QString::fromUtf8("\u00c9tang \u0436.dtf");
+    const std::string data = (Folder() + QLatin1Char('/') + name).toStdString();
     const std::vector<SwitchCase> cases = {
         {"-p 3 -r: COM3, readout, hand-back", {"-p", "3", "-r"}, {}, {"readout"}, 3, true, {}},
         {"-p -s: port dialog, then status",
@@ -162,14 +165,14 @@ TEST_F(MainWindowTest, SwitchesRunInTheirOrderAndTheWindowCloses) {
          false,
          {}},
         {"a data file is exported first",
-         {"-s", "Pond.dtf"},
+         {"-s", name},
          {},
          {"export " + data, "status"},
          1,
          false,
          {}},
         {"a port that fails closes at once",
-         {"-p", "7", "Pond.dtf", "-s"},
+         {"-p", "7", name, "-s"},
          std::nullopt,
          {"port dialog"},
          0,
@@ -443,19 +446,49 @@ TEST_F(MainWindowTest, TheFirstShowStartsUpOnceAndDropsDebug) {
 
 TEST_F(MainWindowTest, TheSaveDialogNeedsAFileItCanWrite) {
     TMain main;
-    const std::string locked = (Folder() + QStringLiteral("/Locked.dtf")).toStdString();
+    // The messages name the files as the system spells them.
+    const std::string locked = (Folder() + QString::fromUtf8("/Verrouill\u00e9.dtf")).toStdString();
     QFile file(QString::fromStdString(locked));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
     ASSERT_TRUE(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup));
     EXPECT_FALSE(main.SaveDialog1CanClose(locked));
-    const std::string missing = (Folder() + QStringLiteral("/gone/New.dtf")).toStdString();
+    const std::string missing =
+        (Folder() + QString::fromUtf8("/\u043d\u0435\u0442/New.dtf")).toStdString();
     EXPECT_FALSE(main.SaveDialog1CanClose(missing));
     const std::string fresh = (Folder() + QStringLiteral("/New.dtf")).toStdString();
     EXPECT_TRUE(main.SaveDialog1CanClose(fresh));
     EXPECT_FALSE(QFile::exists(QString::fromStdString(fresh)));
     EXPECT_EQ(Messages(), (std::vector<std::string>{"Cannot write to file " + locked,
                                                     "Cannot create file " + missing}));
+}
+
+// The export writes single bytes: a separator is the picture's first ASCII character that
+// is no letter, quote or blank; marks and letters of other scripts are passed over.
+TEST(RegionalSeparatorsTest, TheExportTakesTheRegionsSeparatorsThatAreOneByte) {
+    const struct {
+        const char* name;
+        platform::LocaleConventions locale;
+        ExportSeparators expected;
+    } cases[] = {
+        {"United States", {"", "M/d/yyyy", "h:mm:ss tt", '.'}, {'/', ':', '.'}},
+        {"Germany", {"", "dd.MM.yyyy", "HH:mm:ss", ','}, {'.', ':', ','}},
+        {"Finland", {"", "d.M.yyyy", "H.mm.ss", ','}, {'.', '.', ','}},
+        // Right-to-left marks before each slash; a decimal sign outside one byte.
+        {"Egypt", {"", "d\u200F/M\u200F/yyyy", "h:mm:ss tt", '\0'}, {'/', ':', '.'}},
+        {"Japan, long form",
+         {"", "yyyy\u5e74M\u6708d\u65e5", "H\u6642mm\u5206ss\u79d2", '.'},
+         {'/', ':', '.'}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::SetLocaleOverride(&c.locale);
+        const ExportSeparators read = TAppletMain::RegionalSeparators();
+        platform::SetLocaleOverride(nullptr);
+        EXPECT_EQ(read.date, c.expected.date);
+        EXPECT_EQ(read.time, c.expected.time);
+        EXPECT_EQ(read.decimal, c.expected.decimal);
+    }
 }
 
 // The logger commands find the logger through the search window.

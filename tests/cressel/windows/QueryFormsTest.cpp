@@ -173,11 +173,13 @@ TEST(QueryFormsTest, TheLaunchResultWindowOffersItsButtonsOnlyWhenAsked) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.caption) + (c.buttons ? " with buttons" : " without"));
-        (result.*c.show)("Launch canceled \xB0", c.buttons);
+        // The texts are UTF-8, as the paths of the system are.
+        (result.*c.show)("Launch canceled: /home/jos\xC3\xA9/\xD0\x96", c.buttons);
         // The calls only prepare the window.
         EXPECT_FALSE(window.isVisible());
         EXPECT_EQ(window.windowTitle(), QString::fromLatin1(c.caption));
-        EXPECT_EQ(window.MainLabel->text(), QStringLiteral("Launch canceled \u00B0"));
+        EXPECT_EQ(window.MainLabel->text(),
+                  QString::fromUtf8("Launch canceled: /home/jos\u00e9/\u0416"));
         for (QPushButton* button : {window.OKButton, window.MultiButton}) {
             EXPECT_EQ(button->isVisibleTo(&window), c.buttons);
             EXPECT_EQ(button->isEnabled(), c.buttons);

@@ -225,6 +225,22 @@ TEST_F(DialuxLaunchSequenceTest, TheDialogsChoicesAreWrittenIntoTheLoggersLaunch
     EXPECT_TRUE(Messages().empty());
 }
 
+// The logger's texts are bytes of its code page: the dialog shows them through it, and the
+// description typed goes into the logger in it, with '?' for a character it lacks.
+TEST_F(DialuxLaunchSequenceTest, TheDescriptionTypedIsWrittenInTheLoggersCodePage) {
+    Connect(sim::DialuxImage().ProductName("Hygrom\xE8tre").Description("Cave \xB0"));
+    AcceptLaunch([](TLaunchDialog& d) {
+        EXPECT_EQ(d.ProductNameLabel->text(), QString::fromUtf8("Hygrom\u00e8tre"));
+        EXPECT_EQ(d.LaunchDescriptionEdit->text(), QString::fromUtf8("Cave \u00b0"));
+        d.LaunchDescriptionEdit->setText(QString::fromUtf8("K\u00fcche \u20ac \u0416"));
+    });
+    Launch();
+    EXPECT_EQ(results, std::vector<std::string>{"Logger launched"});
+    EXPECT_EQ(LoggerFields().launchDescription,
+              "K\xFC"
+              "che \x80 ?");
+}
+
 // The launch dialog's timer fires at every turn of the message loop while it runs, as on
 // a busy desktop, and Launch is pressed while a tick waits for a reading. From the press on
 // the logger hears the launch's check, the clock setting, the writes, the clock's read,

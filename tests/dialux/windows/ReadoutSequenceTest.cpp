@@ -272,6 +272,35 @@ TEST_F(ReadoutSequenceTest, TheDeploymentNumberIsSigned) {
         << proposals[0].toStdString();
 }
 
+// The logger's description is code-page bytes and the system's paths are UTF-8: the
+// proposal is made of the description, the file keeps the UTF-8 name chosen, and a message
+// names it as the system spells it.
+TEST_F(ReadoutSequenceTest, TheNamesOfTheLoggerAndOfTheSystemKeepTheirCharacters) {
+    Connect(sim::DialuxImage()
+                .Serial(77)
+                .Deployment(4)
+                .Description("Caf\xE9 5\xB0")
+                .Records(Records(3)));
+    const QString data = Folder() + QString::fromUtf8("/Donn\u00e9es \u0416");
+    ASSERT_TRUE(QDir().mkpath(data));
+    const QString path = data + QString::fromUtf8("/Caf\u00e9 5\u00b0.dtf");
+    SaveAs(path);
+    ExpectConfirmation();
+    main->ReadoutButton->click();
+    ASSERT_EQ(proposals.size(), 1u);
+    // Every character outside 32..126 of the description becomes '_' in the name.
+    EXPECT_TRUE(proposals[0].startsWith(QStringLiteral("Caf_ 5_-77-4-")))
+        << proposals[0].toStdString();
+    const std::string utf8 = path.toStdString();
+    EXPECT_EQ(main->FReadoutPath, utf8);
+    EXPECT_EQ(FileBytes(QString::fromStdString(utf8)).left(kHeaderSize), Memory(kHeaderSize));
+
+    ChooseFiles(path, path);
+    main->ExportButton->click();
+    EXPECT_EQ(Messages(), std::vector<std::string>{"Error opening file " + utf8 +
+                                                   "\r\nThe data file cannot be its own export."});
+}
+
 // A logger that logs is asked about first: Cancel ends the readout, "Off-load Data While
 // Logging" leaves it logging, and "Stop Logging and Off-load Data" stops it.
 TEST_F(ReadoutSequenceTest, ALoggingLoggerIsAskedWhetherToStop) {
