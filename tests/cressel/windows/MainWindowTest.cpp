@@ -142,6 +142,10 @@ struct SwitchCase {
     std::vector<std::string> errors;
 };
 
+TEST_F(MainWindowTest, IsBuiltWhateverFolderTheFileDialogsLastVisited) {
+    ExpectTheWindowIsBuiltWhateverFolderTheFileDialogsLastVisited<TMain>();
+}
+
 TEST_F(MainWindowTest, SwitchesRunInTheirOrderAndTheWindowCloses) {
     const std::string data = (Folder() + QStringLiteral("/Pond.dtf")).toStdString();
     const std::vector<SwitchCase> cases = {
@@ -206,9 +210,10 @@ TEST_F(MainWindowTest, SwitchesRunInTheirOrderAndTheWindowCloses) {
         EXPECT_EQ(Messages(), c.errors);
         // The settings were written at the close.
         EXPECT_EQ(Stored(QStringLiteral("Cressel/Program/Version")), QStringLiteral("100"));
-        if (c.port)
+        if (c.port) {
             EXPECT_EQ(Stored(QStringLiteral("Cressel/Ports/ComNum")),
                       QStringLiteral("COM%1").arg(c.port));
+        }
         if (c.handBack) {
             const std::optional<HandBackMessage> message = suite.Received();
             ASSERT_TRUE(message);
@@ -324,17 +329,14 @@ TEST_F(MainWindowTest, AComPortAboveNineOpensThroughTheSuitesPortMapping) {
     RS232Port::SetMaker({});
     sim::PtyLine pty(peer, 57600);
     ASSERT_TRUE(pty.Start());
-    platform::SetDevicePaths({{12, pty.DevicePath()}});
-    {
-        TMain main;
-        EXPECT_TRUE(main.OpenPort("COM12"));
-        std::vector<std::string> ports;
-        EXPECT_TRUE(main.EnumerateComPorts(16, ports));
-        EXPECT_NE(std::find(ports.begin(), ports.end(), "COM12"), ports.end());
-        // The open port is open again afterwards.
-        EXPECT_TRUE(main.AdvancedCom1.Initialized());
-    }
-    platform::SetDevicePaths({});
+    const ScopedDevicePaths paths({{12, pty.DevicePath()}});
+    TMain main;
+    EXPECT_TRUE(main.OpenPort("COM12"));
+    std::vector<std::string> ports;
+    EXPECT_TRUE(main.EnumerateComPorts(16, ports));
+    EXPECT_NE(std::find(ports.begin(), ports.end(), "COM12"), ports.end());
+    // The open port is open again afterwards.
+    EXPECT_TRUE(main.AdvancedCom1.Initialized());
 }
 
 TEST_F(MainWindowTest, EnumeratingFindsThePortsThatOpen) {
@@ -498,8 +500,8 @@ TEST_F(ChooseLoggerTest, TheChosenLoggerIsAddressedAfterTheOthersAreReleased) {
     const auto& release = peer.requests[peer.requests.size() - 2];
     EXPECT_EQ(release.serial, CresselSession::kBroadcast);
     EXPECT_EQ(release.command, "I");
-    EXPECT_EQ(peer.requests.back().serial, 1002u);
-    EXPECT_EQ(peer.requests.back().command, "@");
+    EXPECT_EQ(pallix::test::Last(peer.requests).serial, 1002u);
+    EXPECT_EQ(pallix::test::Last(peer.requests).command, "@");
 }
 
 TEST_F(ChooseLoggerTest, ACommandCancelledOrWithoutALoggerSaysSo) {
@@ -549,7 +551,7 @@ TEST_F(MainWindowTest, StatusFindsTheSimulatedLoggerBehindComFive) {
     simulated.Add(sim::CresselLogger::Trial(800000000, 0));
     sim::PtyLine pty(simulated, sim::CresselLogger::kBaud);
     ASSERT_TRUE(pty.Start());
-    platform::SetDevicePaths({{5, pty.DevicePath()}});
+    const ScopedDevicePaths paths({{5, pty.DevicePath()}});
     KnownUser();
     Put(QStringLiteral("Cressel/Ports/ComNum"), QStringLiteral("COM5"));
     {
@@ -565,7 +567,7 @@ TEST_F(MainWindowTest, StatusFindsTheSimulatedLoggerBehindComFive) {
             if (search.Entries().size() == 1 && !search.StopRequested)
                 search.ControlButton->click();
             if (search.ControlButton->text() == QStringLiteral("Status") && !search.Done) {
-                found = search.Entries().front();
+                found = pallix::test::First(search.Entries());
                 search.ControlButton->click();
             }
         };
@@ -587,8 +589,6 @@ TEST_F(MainWindowTest, StatusFindsTheSimulatedLoggerBehindComFive) {
         EXPECT_TRUE(Messages().empty());
         main.AdvancedCom1.ComClose();
     }
-    pty.Stop();
-    platform::SetDevicePaths({});
 }
 
 }  // namespace
