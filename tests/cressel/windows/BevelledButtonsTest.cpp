@@ -240,6 +240,7 @@ TEST_F(SpinTest, HeldItStepsAtThePressThenAfterDelayThenEverySpeed) {
     ASSERT_NE(spin.RepeatTimer(), nullptr);
     EXPECT_TRUE(spin.RepeatTimer()->isActive());
     EXPECT_EQ(spin.RepeatTimer()->interval(), 280);
+    EXPECT_EQ(spin.RepeatTimer()->timerType(), Qt::PreciseTimer);
     spin.TimerExpired();
     EXPECT_EQ(spin.Value(), 2);
     EXPECT_EQ(spin.RepeatTimer()->interval(), 40);
