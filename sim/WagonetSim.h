@@ -16,17 +16,17 @@ namespace pallix::sim {
 struct WagonetFaults {
     bool silent = false;
     // Another four-byte id.
-    std::optional<std::string> id;
+    std::optional<std::string> id{};
     // The first badCrcs blocks sent carry a wrong CRC.
     int badCrcs = 0;
     // A length of 0 before each file's first block.
     bool emptyBlockFirst = false;
     // The first block of the first file stops after this many bytes.
-    std::optional<std::uint32_t> shortBlock;
+    std::optional<std::uint32_t> shortBlock{};
     // The first file's first block announces more bytes than the file has left.
     bool lengthPastSize = false;
     // The size announced for every file.
-    std::optional<std::uint32_t> size;
+    std::optional<std::uint32_t> size{};
 };
 
 class WagonetSim : public SimLogger {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QFileDialog>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -22,7 +24,9 @@
 #include "platform/Clock.h"
 #include "platform/qt/SettingsStore.h"
 #include "tests/applets/HookedUi.h"
+#include "tests/applets/TestPorts.h"
 #include "tests/sim/SimPort.h"
+#include "tests/support/Ends.h"
 #include "tests/support/qt/QtTestSupport.h"
 
 namespace pallix::applets::test {
@@ -50,6 +54,17 @@ inline std::vector<QString> MenuTexts(QMainWindow& window) {
             if (!item->isSeparator()) texts.push_back(QStringLiteral("  ") + item->text());
     }
     return texts;
+}
+
+// A file dialog lists the folder it opens in as it is made. Were an applet's main window
+// to make one as it is built, a folder that blocks its reader, as Qt's settings may name
+// for the dialogs, would hold the start for good and the test would run out its time.
+template <class Main>
+void ExpectTheWindowIsBuiltWhateverFolderTheFileDialogsLastVisited() {
+    pallix::test::SetFileDialogsLastVisited(QStringLiteral("file:///proc"));
+    Main main;
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(main.template findChildren<QFileDialog*>().isEmpty());
 }
 
 // programKey: the applet's settings key below the organisation's.

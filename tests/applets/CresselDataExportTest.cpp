@@ -385,8 +385,9 @@ TEST_F(DataExportTest, EachFileFailureHasItsMessage) {
         EXPECT_EQ(result.error, c.error);
         // The data file is never touched, and no half-written text is left.
         EXPECT_EQ(ReadFile(source), std::string(image.begin(), image.end()));
-        if (c.target != source && c.target != sameByAnotherName)
+        if (c.target != source && c.target != sameByAnotherName) {
             EXPECT_FALSE(std::filesystem::exists(c.target));
+        }
     }
 }
 

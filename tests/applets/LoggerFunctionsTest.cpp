@@ -17,10 +17,13 @@
 #include "tests/applets/ScriptedUi.h"
 #include "tests/applets/TestPorts.h"
 #include "tests/sim/SimPort.h"
+#include "tests/support/Ends.h"
 
 namespace pallix::applets {
 namespace {
 
+using pallix::test::First;
+using pallix::test::Last;
 using Request = test::CresselPeer::Request;
 using Peer = test::CresselPeer;
 
@@ -137,7 +140,7 @@ TEST_F(SessionTest, IdentifyTakesTheSerialOfTheLoggerThatAnswered) {
     ASSERT_TRUE(session.Identify(CresselSession::kBroadcast));
     EXPECT_EQ(session.FSerialNumber, kSerial);
     ASSERT_TRUE(session.StopLogging());
-    EXPECT_EQ(peer.requests.back().serial, kSerial);
+    EXPECT_EQ(Last(peer.requests).serial, kSerial);
     EXPECT_EQ(session.FLastFrame, session.BuildPacket("D", session.FSequence));
 }
 
@@ -223,7 +226,7 @@ TEST_F(SessionTest, MemoryReadsTakeExactlyTheCountAsked) {
         return memory.substr(0, count);
     });
     ASSERT_TRUE(session.ReadMemory(0x1234, 256));
-    EXPECT_EQ(peer.requests.back().command, Bytes({'E', 0x00, 0x12, 0x34, 0x00}));
+    EXPECT_EQ(Last(peer.requests).command, Bytes({'E', 0x00, 0x12, 0x34, 0x00}));
     EXPECT_EQ(session.FMemoryPayload, memory);
     EXPECT_EQ(peer.requests.size(), 3u);
 
@@ -244,7 +247,7 @@ TEST_F(SessionTest, RequestsTheWireCannotCarryAreRefusedUnsent) {
 
     ASSERT_TRUE(session.ReadMemory(0xFFD8, 40));
     ASSERT_TRUE(session.WriteMemory(0x0102, Bytes({0xC0, 0x00})));
-    EXPECT_EQ(peer.requests.back().command, Bytes({'B', 0x00, 0x01, 0x02, 0x02, 0xC0, 0x00}));
+    EXPECT_EQ(Last(peer.requests).command, Bytes({'B', 0x00, 0x01, 0x02, 0x02, 0xC0, 0x00}));
     EXPECT_EQ(session.LinkErrorText(), "No error");
 }
 
@@ -286,7 +289,7 @@ TEST_F(SessionTest, ReadingsClockPointerModelAndState) {
     };
     ASSERT_TRUE(session.ReadTemperature(true));
     EXPECT_EQ(session.FReadingText, "76.94");
-    EXPECT_EQ(peer.requests.back().command, Bytes({'C', 0x01}));
+    EXPECT_EQ(Last(peer.requests).command, Bytes({'C', 0x01}));
     ASSERT_TRUE(session.ReadClock());
     EXPECT_EQ(session.LoggerClock(), 0x12345678u);
     ASSERT_TRUE(session.ReadDataPointer());
@@ -295,12 +298,12 @@ TEST_F(SessionTest, ReadingsClockPointerModelAndState) {
     ASSERT_TRUE(session.ReadModel());
     EXPECT_EQ(session.FModel, (std::array<std::uint8_t, 4>{0x02, 0x01, 0x03, 0x04}));
     ASSERT_TRUE(session.IsOnHold());
-    EXPECT_EQ(peer.requests.back().command, Bytes({'X', 0x80}));
+    EXPECT_EQ(Last(peer.requests).command, Bytes({'X', 0x80}));
     EXPECT_FALSE(session.IsLogging());
 
     const platform::CalTime before = platform::TimeNow();
     ASSERT_TRUE(session.SetClock());
-    const std::string& set = peer.requests.back().command;
+    const std::string set = Last(peer.requests).command;
     ASSERT_EQ(set.size(), 5u);
     const std::uint32_t sent = GetU32BE(reinterpret_cast<const std::uint8_t*>(set.data() + 1));
     EXPECT_GE(sent, before - 946684800);
@@ -311,7 +314,7 @@ TEST_F(SessionTest, ReadingsClockPointerModelAndState) {
         return Peer::Reply(kSerial, r, Bytes({0x00}));
     };
     EXPECT_FALSE(session.ReadTemperature(false));
-    EXPECT_EQ(peer.requests.back().command[0], 'C');
+    EXPECT_EQ(Last(peer.requests).command[0], 'C');
 }
 
 TEST(RawToTemperatureTest, TheThermistorCurve) {
@@ -369,8 +372,8 @@ TEST_F(SessionTest, TheSearchListsEachLoggerOnceWithItsDescription) {
     EXPECT_EQ(list, (std::vector<std::string>{"12: Pond sensor", "3000000000: Pond sensor",
                                               "7: Pond sensor"}));
     // The search began by releasing every logger.
-    EXPECT_EQ(peer.requests.front().command, "I");
-    EXPECT_EQ(peer.requests.front().serial, CresselSession::kBroadcast);
+    EXPECT_EQ(First(peer.requests).command, "I");
+    EXPECT_EQ(First(peer.requests).serial, CresselSession::kBroadcast);
 }
 
 TEST_F(SessionTest, SelectLoggerAddressesTheOneFoundOrTheOneChosen) {
@@ -386,7 +389,7 @@ TEST_F(SessionTest, SelectLoggerAddressesTheOneFoundOrTheOneChosen) {
     ASSERT_TRUE(session.SelectLogger());
     EXPECT_EQ(offered.size(), 3u);
     EXPECT_EQ(session.FSerialNumber, 22u);
-    EXPECT_EQ(peer.requests.back().command, "I");
+    EXPECT_EQ(Last(peer.requests).command, "I");
 
     peer.loggers.clear();
     EXPECT_FALSE(session.SelectLogger());
@@ -439,16 +442,12 @@ TEST(SessionPtyTest, ALoggerOnAPseudoTerminalAnswers) {
     Peer peer;
     sim::PtyLine pty(peer, 57600);
     ASSERT_TRUE(pty.Start());
-    platform::SetDevicePaths({{1, pty.DevicePath()}});
-    {
-        CresselSession session;
-        ASSERT_TRUE(session.Identify(CresselSession::kBroadcast)) << session.LinkErrorText();
-        EXPECT_EQ(session.FSerialNumber, kSerial);
-        ASSERT_TRUE(session.ReadMemory(64, 40));
-        EXPECT_EQ(session.FMemoryPayload.substr(0, 11), "Pond sensor");
-    }
-    pty.Stop();
-    platform::SetDevicePaths({});
+    const test::ScopedDevicePaths paths({{1, pty.DevicePath()}});
+    CresselSession session;
+    ASSERT_TRUE(session.Identify(CresselSession::kBroadcast)) << session.LinkErrorText();
+    EXPECT_EQ(session.FSerialNumber, kSerial);
+    ASSERT_TRUE(session.ReadMemory(64, 40));
+    EXPECT_EQ(session.FMemoryPayload.substr(0, 11), "Pond sensor");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "devices/RS232Port.h"
+#include "platform/DevicePaths.h"
 
 namespace pallix::applets::test {
 
@@ -42,6 +43,17 @@ class ScopedPortMaker {
     ~ScopedPortMaker() { RS232Port::SetMaker({}); }
     ScopedPortMaker(const ScopedPortMaker&) = delete;
     ScopedPortMaker& operator=(const ScopedPortMaker&) = delete;
+};
+
+// Points COMn at device paths for as long as it lives, also when a test ends early.
+class ScopedDevicePaths {
+  public:
+    explicit ScopedDevicePaths(platform::DevicePathMap paths) {
+        platform::SetDevicePaths(std::move(paths));
+    }
+    ~ScopedDevicePaths() { platform::SetDevicePaths({}); }
+    ScopedDevicePaths(const ScopedDevicePaths&) = delete;
+    ScopedDevicePaths& operator=(const ScopedDevicePaths&) = delete;
 };
 
 }  // namespace pallix::applets::test

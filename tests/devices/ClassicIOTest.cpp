@@ -9,7 +9,7 @@
 #include "devices/Transfer.h"
 #include "platform/Clock.h"
 #include "sim/ClassicLogger.h"
-#include "tests/devices/LinkRig.h"
+#include "tests/devices/FaultCases.h"
 #include "tests/sim/SimPort.h"
 #include "tests/support/ClassicImage.h"
 #include "tests/support/TzGuard.h"
@@ -218,25 +218,16 @@ TEST(ClassicLink, LaunchAcceptsAZeroEchoedAsFFAndNothingElse) {
 }
 
 // What each misbehaviour of the logger or the line gives, and where.
-using test::RunUpTo;
+using test::LineFault;
 using test::Stage;
-enum class PortFault { kNone, kOpen, kConfigure };
-
-struct FaultCase {
-    const char* name;
-    Stage stage;
-    int code;
-    void (*inject)(ClassicFaults&, ClassicImage&);
-    PortFault portFault = PortFault::kNone;
-};
-
-void NoFault(ClassicFaults&, ClassicImage&) {}
+using FaultCase = test::LinkFaultCase<ClassicFaults, ClassicImage>;
+constexpr auto NoFault = test::NoFault<ClassicFaults, ClassicImage>;
 
 TEST(ClassicLink, EveryFaultGivesItsCodeWithoutHanging) {
     test::TzGuard tz("UTC0");
     const FaultCase cases[] = {
-        {"port missing", Stage::kConnect, kPortError, NoFault, PortFault::kOpen},
-        {"settings refused", Stage::kConnect, kPortError, NoFault, PortFault::kConfigure},
+        {"port missing", Stage::kConnect, kPortError, NoFault, LineFault::kOpen},
+        {"settings refused", Stage::kConnect, kPortError, NoFault, LineFault::kConfigure},
         {"silent", Stage::kConnect, kLoggerNotFound,
          [](ClassicFaults& f, ClassicImage&) { f.silent = true; }},
         {"locked in launch mode", Stage::kConnect, kLockedInLaunchMode,
@@ -274,29 +265,15 @@ TEST(ClassicLink, EveryFaultGivesItsCodeWithoutHanging) {
         {"launch not finished", Stage::kLaunch, kNotLaunched,
          [](ClassicFaults& f, ClassicImage&) { f.noFinishReply = true; }},
     };
-    for (const FaultCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        ClassicImage memory(1, 1);
-        memory.Samples(RampSamples(1000));
-        ClassicFaults faults;
-        c.inject(faults, memory);
-        ClassicRig rig(memory.Build(), faults);
-        rig.port->FailOpen(c.portFault == PortFault::kOpen);
-        rig.port->FailConfigure(c.portFault == PortFault::kConfigure);
-
-        const std::uint64_t start = rig.clock.Peek();
-        const int code = RunUpTo(*rig.link, c.stage, 7);
-        EXPECT_EQ(code, c.code);
-        // Bounded by the line and the timeouts.
-        EXPECT_LT(rig.clock.Peek() - start, 30000u);
-        // A failed connect frees the port and sends no stop command; later failures leave
-        // both to the device.
-        EXPECT_EQ(rig.port->IsOpen(), c.stage != Stage::kConnect);
-        rig.port->Deliver();
-        if (c.stage == Stage::kConnect) {
-            EXPECT_EQ(rig.logger.CountHeard(ClassicIO::kSleep), 0u);
-        }
-    }
+    // Bounded by the line and the timeouts.
+    test::ExpectEachLinkFaultGivesItsCode<ClassicRig>(
+        cases,
+        [] {
+            ClassicImage memory(1, 1);
+            memory.Samples(RampSamples(1000));
+            return memory;
+        },
+        {.launchMode = 7, .limitMs = 30000, .sleepCommand = ClassicIO::kSleep});
 }
 
 TEST(ClassicLink, AReadoutStoppedInsideABlockStillPutsTheLoggerToSleep) {

@@ -12,7 +12,7 @@
 #include "devices/Transfer.h"
 #include "platform/Clock.h"
 #include "sim/OpticLogger.h"
-#include "tests/devices/LinkRig.h"
+#include "tests/devices/FaultCases.h"
 #include "tests/sim/SimPort.h"
 #include "tests/support/ClassicImage.h"
 #include "tests/support/TzGuard.h"
@@ -350,26 +350,15 @@ TEST(OpticLink, LiveReadingsFromTheLogger) {
 }
 
 // What each misbehaviour of the logger or the line gives, and where.
-using test::RunUpTo;
+using test::LineFault;
 using test::Stage;
-enum class PortFault { kNone, kOpen, kConfigure };
-
-struct FaultCase {
-    const char* name;
-    Stage stage;
-    int code;
-    void (*inject)(OpticFaults&, ClassicImage&);
-    PortFault portFault = PortFault::kNone;
-    // A change of the logger's ways once the header is in.
-    void (*afterHeader)(OpticFaults&) = nullptr;
-};
-
-void NoFault(OpticFaults&, ClassicImage&) {}
+using FaultCase = test::LinkFaultCase<OpticFaults, ClassicImage>;
+constexpr auto NoFault = test::NoFault<OpticFaults, ClassicImage>;
 
 TEST(OpticLink, EveryFaultGivesItsCodeWithoutHanging) {
     const FaultCase cases[] = {
-        {"port missing", Stage::kConnect, kPortError, NoFault, PortFault::kOpen},
-        {"settings refused", Stage::kConnect, kPortError, NoFault, PortFault::kConfigure},
+        {"port missing", Stage::kConnect, kPortError, NoFault, LineFault::kOpen},
+        {"settings refused", Stage::kConnect, kPortError, NoFault, LineFault::kConfigure},
         {"silent", Stage::kConnect, kLoggerNotFound,
          [](OpticFaults& f, ClassicImage&) { f.silent = true; }},
         {"busy for good", Stage::kConnect, kExtraBytes,
@@ -398,7 +387,7 @@ TEST(OpticLink, EveryFaultGivesItsCodeWithoutHanging) {
          [](OpticFaults& f, ClassicImage&) { f.dropByte = 700; }},
         {"data byte corrupted", Stage::kReadout, kDatafileChecksum,
          [](OpticFaults& f, ClassicImage&) { f.corruptByte = 700; }},
-        {"busy while read out", Stage::kReadout, kLockedInLaunchMode, NoFault, PortFault::kNone,
+        {"busy while read out", Stage::kReadout, kLockedInLaunchMode, NoFault, LineFault::kNone,
          [](OpticFaults& f) { f.busyAnswers = 1000; }},
         {"end position refused", Stage::kReadout, kInvalidByte,
          [](OpticFaults& f, ClassicImage&) { f.wrongAck = 'N'; }},
@@ -415,31 +404,16 @@ TEST(OpticLink, EveryFaultGivesItsCodeWithoutHanging) {
         {"launch not finished", Stage::kLaunch, kNotLaunched,
          [](OpticFaults& f, ClassicImage&) { f.noFinishReply = true; }},
     };
-    for (const FaultCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        ClassicImage memory(3, 1);
-        memory.Samples(RampSamples(1000));
-        OpticFaults faults;
-        c.inject(faults, memory);
-        OpticRig rig(memory.Build(), faults);
-        rig.port->FailOpen(c.portFault == PortFault::kOpen);
-        rig.port->FailConfigure(c.portFault == PortFault::kConfigure);
-
-        const std::uint64_t start = rig.clock.Peek();
-        const auto afterHeader = [&] {
-            if (c.afterHeader) c.afterHeader(rig.logger.GetFaults());
-        };
-        const int code = RunUpTo(*rig.link, c.stage, 7, afterHeader);
-        EXPECT_EQ(code, c.code);
-        // Bounded by the line and the timeouts, the 256 busy answers included.
-        EXPECT_LT(rig.clock.Peek() - start, 30000u);
-        // A failed connect frees the port and sends no end position.
-        EXPECT_EQ(rig.port->IsOpen(), c.stage != Stage::kConnect);
-        rig.port->Deliver();
-        if (c.stage == Stage::kConnect) {
-            EXPECT_EQ(rig.logger.CountHeard('N'), 0u);
-        }
-    }
+    // Bounded by the line and the timeouts, the 256 busy answers included; a failed
+    // connect sends no end position.
+    test::ExpectEachLinkFaultGivesItsCode<OpticRig>(
+        cases,
+        [] {
+            ClassicImage memory(3, 1);
+            memory.Samples(RampSamples(1000));
+            return memory;
+        },
+        {.launchMode = 7, .limitMs = 30000, .sleepCommand = 'N'});
 }
 
 }  // namespace

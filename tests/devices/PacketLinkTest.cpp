@@ -7,6 +7,7 @@
 #include "devices/QPacket.h"
 #include "platform/Clock.h"
 #include "sim/PacketLogger.h"
+#include "tests/devices/FaultCases.h"
 #include "tests/sim/SimPort.h"
 
 namespace pallix {
@@ -280,7 +281,7 @@ class ChatterPort : public IOPort {
 };
 
 struct FaultCase {
-    const char* what;
+    const char* name;
     PacketFaults faults;
     int code;
     // Virtual milliseconds the transaction may take.
@@ -289,6 +290,22 @@ struct FaultCase {
 
 // Longest a whole retry budget may run: the budget and one more silent attempt.
 constexpr std::uint64_t kBudget = QPacket::kRetryBudgetMs + 40;
+
+// Each case comes to its code within its time; one that runs the retry budget out runs
+// it out whole.
+template <std::size_t N, class Run>
+void ExpectEachFaultGivesItsCode(const FaultCase (&cases)[N], Run run) {
+    test::ExpectEachFaultGivesItsCode(
+        cases,
+        [&](const FaultCase& c) {
+            const test::FaultOutcome outcome = run(c);
+            if (c.limit == kBudget) {
+                EXPECT_GE(outcome.elapsedMs, QPacket::kRetryBudgetMs);
+            }
+            return outcome;
+        },
+        [](const FaultCase& c) { return c.limit; });
+}
 
 TEST_F(PacketLinkTest, QserFaultsGiveTheirCodes) {
     const Bytes shortBody = QPacket::Frame(WithFcs({0x00, 0x00}));
@@ -308,21 +325,17 @@ TEST_F(PacketLinkTest, QserFaultsGiveTheirCodes) {
         {"answer to another command", {.raw = otherCommand}, kLinkResponseInvalid, kBudget},
         {"a second start", {.raw = Cat({0xC0, 0x00}, CableReply('A'))}, kLinkBadPacket, kBudget},
     };
-    for (const FaultCase& c : cases) {
-        SCOPED_TRACE(c.what);
+    ExpectEachFaultGivesItsCode(cases, [&](const FaultCase& c) {
         QPacket::ResetLinkState();
         PacketLogger logger(PacketLogger::Link::kCable, c.faults);
         Line(logger, 38400);
         QSER link;
-        EXPECT_EQ(Send(link, 'A'), c.code);
-        EXPECT_LE(elapsed, c.limit);
-        if (c.limit == kBudget) {
-            EXPECT_GE(elapsed, QPacket::kRetryBudgetMs);
-        }
-        if (c.code == kDeviceOk) {
+        const int code = Send(link, 'A');
+        if (code == kDeviceOk) {
             EXPECT_EQ(Reply(), PacketLogger::Identity());
         }
-    }
+        return test::FaultOutcome{code, elapsed};
+    });
 }
 
 TEST_F(PacketLinkTest, RetriesStayWithinTheBudgetAndTheAttemptLimit) {
@@ -418,20 +431,16 @@ TEST_F(PacketLinkTest, QirFaultsGiveTheirCodes) {
         {"silence", {.silent = true}, kLinkTimeout, kBudget},
         {"escape as the last byte", {.escapeLast = true}, kLinkIncompletePacket, kBudget},
     };
-    for (const FaultCase& c : cases) {
-        SCOPED_TRACE(c.what);
+    ExpectEachFaultGivesItsCode(cases, [&](const FaultCase& c) {
         QPacket::ResetLinkState();
         PacketLogger logger(PacketLogger::Link::kInfrared, c.faults);
         InfraredLine(logger);
         QIR link;
-        EXPECT_EQ(Send(link, 'I'), c.code);
-        EXPECT_LE(elapsed, c.limit);
-        if (c.limit == kBudget) {
-            EXPECT_GE(elapsed, QPacket::kRetryBudgetMs);
-        }
+        const int code = Send(link, 'I');
         // The counter moves only past a reply whose sequence number was right.
-        EXPECT_EQ(QIR::GetSequence(), c.code == kDeviceOk || c.faults.commandFailed ? 8 : 7);
-    }
+        EXPECT_EQ(QIR::GetSequence(), code == kDeviceOk || c.faults.commandFailed ? 8 : 7);
+        return test::FaultOutcome{code, elapsed};
+    });
 }
 
 TEST_F(PacketLinkTest, AdapterSpeedIsCountedOutOnTheModemLines) {

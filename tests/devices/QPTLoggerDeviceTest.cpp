@@ -59,8 +59,8 @@ struct Choices {
     int startMode = 0;
     bool wrap = false;
     std::string description = "Roof";
-    std::string notes;
-    std::vector<SensorLoc> locations;
+    std::string notes{};
+    std::vector<SensorLoc> locations{};
     std::uint32_t delaySeconds = 0;
 };
 
@@ -276,7 +276,9 @@ TEST_F(QPTLoggerDeviceTest, ReadoutsGiveFilesOfWhatTheLoggerHolds) {
         ASSERT_LE(saved.size(), memory.size());
         // The file is the memory, up to its end mark when it never wrapped.
         EXPECT_TRUE(std::equal(saved.begin(), saved.end(), memory.begin()));
-        if (c.wrap) EXPECT_EQ(saved.size(), memory.size());
+        if (c.wrap) {
+            EXPECT_EQ(saved.size(), memory.size());
+        }
         const TaggedFile& image =
             *dynamic_cast<TaggedFile*>(device->GetDatafile(0)->GetLoggerFile());
         EXPECT_EQ(image.GetSampleCount(), Memory()->GetSampleCount());

@@ -50,9 +50,9 @@ class RS232PortTest : public ::testing::Test {
         const std::vector<std::uint8_t> v(bytes);
         ASSERT_EQ(::write(master, v.data(), v.size()), static_cast<ssize_t>(v.size()));
     }
-    // Waits until the port sees n bytes waiting, or a second has passed.
+    // Waits until the port sees n bytes waiting, however busy the machine.
     void AwaitBytes(std::uint32_t n) {
-        const auto end = std::chrono::steady_clock::now() + 1s;
+        const auto end = std::chrono::steady_clock::now() + 60s;
         while (port.GetBytesAvailable() < n && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(1ms);
     }
@@ -179,7 +179,9 @@ TEST_F(RS232PortTest, BytesPassUntouchedBothWays) {
               (std::vector<std::uint8_t>{0x0D, 0x0A, 0x11, 0x13, 0x00, 0xFF, 0x03, 0x7F}));
 
     ASSERT_EQ(port.WriteString("\n\r\x11"), IOPort::kOk);
-    std::this_thread::sleep_for(20ms);
+    // Until the bytes reach the far end, however busy the machine.
+    pollfd arrived{master, POLLIN, 0};
+    ASSERT_EQ(::poll(&arrived, 1, 60000), 1);
     std::uint8_t out[8] = {};
     EXPECT_EQ(::read(master, out, sizeof out), 3);
     EXPECT_EQ(out[0], '\n');

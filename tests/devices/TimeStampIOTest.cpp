@@ -14,7 +14,7 @@
 #include "devices/Transfer.h"
 #include "platform/Clock.h"
 #include "sim/StampLogger.h"
-#include "tests/devices/LinkRig.h"
+#include "tests/devices/FaultCases.h"
 #include "tests/sim/SimPort.h"
 #include "tests/support/TimeStampImage.h"
 #include "tests/support/TzGuard.h"
@@ -395,19 +395,10 @@ TEST(TimeStampLink, StatusRepliesThatAreNoStatusAreRefused) {
 }
 
 // What each misbehaviour of the logger or the line gives, and where.
-using test::RunUpTo;
+using test::LineFault;
 using test::Stage;
-enum class LineFault { kNone, kOpen, kConfigure, kNoise };
-
-struct FaultCase {
-    const char* name;
-    Stage stage;
-    int code;
-    void (*inject)(StampFaults&, TimeStampImage&);
-    LineFault line = LineFault::kNone;
-};
-
-void NoFault(StampFaults&, TimeStampImage&) {}
+using FaultCase = test::LinkFaultCase<StampFaults, TimeStampImage>;
+constexpr auto NoFault = test::NoFault<StampFaults, TimeStampImage>;
 
 // Rising times whose every byte has its top bit set.
 std::uint32_t HighRecord(std::uint32_t k) { return 0x80808080u | ((k / 128) << 8) | (k % 128); }
@@ -485,33 +476,17 @@ TEST(TimeStampLink, EveryFaultGivesItsCodeWithoutHanging) {
              f.ackValue = 0xB9;
          }},
     };
-    for (const FaultCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        // A wrapped 8K memory whose records hold no byte below 0x80: a byte lost on the
-        // line shifts the rest of its block without making an end mark of it.
-        TimeStampImage memory(6, 0);
-        memory.Wrapped(1, 5000, HighRecord);
-        StampFaults faults;
-        c.inject(faults, memory);
-        StampRig rig(memory.Build(), faults);
-        rig.port->FailOpen(c.line == LineFault::kOpen);
-        rig.port->FailConfigure(c.line == LineFault::kConfigure);
-        if (c.line == LineFault::kNoise)
-            rig.port->Inject(rig.clock.Peek(), std::vector<std::uint8_t>(200, 0x55));
-
-        const std::uint64_t start = rig.clock.Peek();
-        const int code = RunUpTo(*rig.link, c.stage, 7);
-        EXPECT_EQ(code, c.code);
-        // Bounded by the line (a whole 8K readout takes 76 s) and the timeouts.
-        EXPECT_LT(rig.clock.Peek() - start, 80000u);
-        // A failed connect frees the port and sends no stop command; later failures leave
-        // both to the device.
-        EXPECT_EQ(rig.port->IsOpen(), c.stage != Stage::kConnect);
-        rig.port->Deliver();
-        if (c.stage == Stage::kConnect) {
-            EXPECT_EQ(rig.logger.CountHeard(TimeStampIO::kSleep), 0u);
-        }
-    }
+    // Bounded by the line (a whole 8K readout takes 76 s) and the timeouts.
+    test::ExpectEachLinkFaultGivesItsCode<StampRig>(
+        cases,
+        [] {
+            // A wrapped 8K memory whose records hold no byte below 0x80: a byte lost on the
+            // line shifts the rest of its block without making an end mark of it.
+            TimeStampImage memory(6, 0);
+            memory.Wrapped(1, 5000, HighRecord);
+            return memory;
+        },
+        {.launchMode = 7, .limitMs = 80000, .sleepCommand = TimeStampIO::kSleep});
 }
 
 TEST(TimeStampLink, AReadoutStoppedInsideABlockStillPutsTheLoggerToSleep) {

@@ -8,6 +8,7 @@
 #include "datamodel/LoggerDatafile.h"
 #include "devices/Transfer.h"
 #include "sim/SpeedSwitch.h"
+#include "tests/devices/FaultCases.h"
 #include "tests/devices/PlusRig.h"
 #include "tests/support/PlusImage.h"
 
@@ -411,19 +412,10 @@ TEST(PlusLink, ArchiveCommandsNameAndChooseTheMemory) {
 }
 
 // What each misbehaviour of the logger or the line gives, and where.
-using test::RunUpTo;
+using test::LineFault;
 using test::Stage;
-enum class LineFault { kNone, kOpen, kConfigure, kNoise };
-
-struct FaultCase {
-    const char* name;
-    Stage stage;
-    int code;
-    void (*inject)(M41Faults&, PlusImage&);
-    LineFault line = LineFault::kNone;
-};
-
-void NoFault(M41Faults&, PlusImage&) {}
+using FaultCase = test::LinkFaultCase<M41Faults, PlusImage>;
+constexpr auto NoFault = test::NoFault<M41Faults, PlusImage>;
 
 // Record bytes that never make an end mark, whatever shifts them.
 std::uint8_t HighByte(std::uint32_t k, int port) {
@@ -510,33 +502,18 @@ TEST(PlusLink, EveryFaultGivesItsCodeWithoutHanging) {
              f.ackValue = 0xB9;
          }},
     };
-    for (const FaultCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        // A wrapped 8K memory whose records hold no byte below 0x80: a byte lost on the
-        // line shifts the rest of its block without making an end mark of it.
-        PlusImage memory(0);
-        memory.Wrapped(1, 1000, HighByte);
-        M41Faults faults;
-        c.inject(faults, memory);
-        PlusRig rig(memory.Build(), faults);
-        rig.port->FailOpen(c.line == LineFault::kOpen);
-        rig.port->FailConfigure(c.line == LineFault::kConfigure);
-        if (c.line == LineFault::kNoise)
-            rig.port->Inject(rig.clock.Peek(), std::vector<std::uint8_t>(200, 0x55));
-
-        const std::uint64_t start = rig.clock.Peek();
-        const int code = RunUpTo(*rig.link, c.stage, 3);
-        EXPECT_EQ(code, c.code);
-        // Bounded by the line (a whole 8K readout at 57600 baud takes 2 s), the speed
-        // trials and the timeouts.
-        EXPECT_LT(rig.clock.Peek() - start, 20000u);
-        // A failed connect frees the port and sends no stop command; later failures leave
-        // both to the device.
-        EXPECT_EQ(rig.port->IsOpen(), c.stage != Stage::kConnect || code == kDeviceOk);
-        if (c.stage == Stage::kConnect) {
-            EXPECT_EQ(rig.HeardSince(0, VexoPlusIO::kSleep), 0u);
-        }
-    }
+    // Bounded by the line (a whole 8K readout at 57600 baud takes 2 s), the speed trials
+    // and the timeouts.
+    test::ExpectEachLinkFaultGivesItsCode<PlusRig>(
+        cases,
+        [] {
+            // A wrapped 8K memory whose records hold no byte below 0x80: a byte lost on the
+            // line shifts the rest of its block without making an end mark of it.
+            PlusImage memory(0);
+            memory.Wrapped(1, 1000, HighByte);
+            return memory;
+        },
+        {.launchMode = 3, .limitMs = 20000, .sleepCommand = VexoPlusIO::kSleep});
 }
 
 TEST(PlusLink, AReadoutStoppedInsideABlockStillPutsTheLoggerToSleep) {

@@ -125,8 +125,9 @@ TEST(Wagonet, FaultsCostAnAttemptOrEndTheReadoutWithTheirText) {
             EXPECT_EQ(rig.wagonet->GetFileCount(), 0);
             EXPECT_EQ(rig.wagonet->CreateDatafile(0), nullptr);
         }
-        if (c.offers >= 0)
+        if (c.offers >= 0) {
             EXPECT_EQ(rig.carrier.FileOffers(), c.offers + (c.done && !files.empty() ? 1 : 0));
+        }
         EXPECT_LT(rig.elapsedMs, 30'000u) << "no hang";
         EXPECT_FALSE(rig.port->IsOpen());
     }

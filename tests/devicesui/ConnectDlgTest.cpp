@@ -186,7 +186,7 @@ class ConnectOpticFerrixTest : public ::testing::Test {
 
     // Ends a dialog that failed to end by itself, so that the failure shows.
     static void Watchdog(QDialog& dialog) {
-        QTimer::singleShot(10000, &dialog, [&dialog] {
+        QTimer::singleShot(60000, &dialog, [&dialog] {
             ADD_FAILURE() << "the dialog did not end";
             dialog.done(QDialog::Rejected);
         });

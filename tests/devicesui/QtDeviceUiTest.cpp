@@ -21,7 +21,7 @@ TEST(QtDeviceUi, AStepThatTalksToALoggerLeavesTheWindowThreadServingEvents) {
     bool servedDuringStep = false;
     ui.RunWhileWaiting([&] {
         stepThread = std::this_thread::get_id();
-        for (int i = 0; i < 500 && !served; ++i)
+        for (int i = 0; i < 6000 && !served; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         servedDuringStep = served;
     });

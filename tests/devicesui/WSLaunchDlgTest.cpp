@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <chrono>
+#include <condition_variable>
 #include <fstream>
 #include <future>
 #include <iterator>
@@ -121,6 +123,13 @@ class ScriptedLink final : public WSLaunchLink {
         std::lock_guard lock(mutex_);
         return log_.size();
     }
+    // Until the worker has asked that much, however busy the machine; false if it never
+    // does.
+    bool WaitForLog(std::size_t size) {
+        std::unique_lock lock(mutex_);
+        return logged_.wait_for(lock, std::chrono::seconds(60),
+                                [&] { return log_.size() >= size; });
+    }
 
     std::unique_ptr<TaggedFile> image;
     int taken = 0;
@@ -140,21 +149,18 @@ class ScriptedLink final : public WSLaunchLink {
 
   private:
     void Log(const std::string& command) {
-        std::lock_guard lock(mutex_);
-        log_.push_back(command);
+        {
+            std::lock_guard lock(mutex_);
+            log_.push_back(command);
+        }
+        logged_.notify_all();
     }
     int Fails(const std::string& command) const { return command == failOn ? failCode : 0; }
 
     std::mutex mutex_;
+    std::condition_variable logged_;
     std::vector<std::string> log_;
 };
-
-// Until the worker has asked that much.
-void WaitForLog(ScriptedLink& link, std::size_t size) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (link.LogSize() < size && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-}
 
 class ClockDevice final : public CDevice {
   public:
@@ -957,7 +963,7 @@ TEST(WSLaunchDlg, TheWindowGoesOnWhileTheLoggerTakesItsTime) {
 
     // The tick hands the conversation to its worker and returns.
     dialog->OnTimer();
-    WaitForLog(rig.link, 2);
+    EXPECT_TRUE(rig.link.WaitForLog(2));
     EXPECT_TRUE(dialog->IsTickRunning());
     EXPECT_FALSE(dialog->IsTimerRunning());
     // Another tick meanwhile starts nothing.
@@ -1037,6 +1043,34 @@ TEST(WSLaunchDlg, LooksTidyWithItsSensors) {
     rig.Tick(*dialog);
     dialog->show();
     test::SaveScreenshot(*dialog, QStringLiteral("ws_launch_dialog"));
+    const QImage shown = dialog->grab().toImage();
+
+    // The gauge's bar, in the colour of a battery over half full, ends at 64 % of its
+    // width; the white field goes on to its edge.
+    const auto* gauge = Control<CGaugeCtrl>(*dialog, Dlg::kIdGauge);
+    ASSERT_TRUE(gauge->isVisible());
+    const QRect bar(gauge->mapTo(dialog.get(), QPoint(1, 2)), QSize(gauge->width() - 2, 1));
+    const int filled = test::CountPixels(shown, bar, CGaugeCtrl::BarColour(64));
+    EXPECT_NEAR(filled, gauge->width() * 0.64, 3) << gauge->width();
+    EXPECT_NEAR(test::CountPixels(shown, bar, Qt::white), bar.width() - filled, 3);
+
+    // The sensors' rows show their readings, drawn in the list; the rows of no sensor a dash.
+    EXPECT_EQ(Row(*dialog, 1), QStringLiteral("6001-2|<edit>|RH|48.2|%"));
+    CListBoxCtrl& list = *dialog->GetSensorList();
+    const QColor ink = list.palette().color(QPalette::Text);
+    const auto inked = [&](int row, int column) {
+        QRect cell = list.visualItemRect(list.topLevelItem(row));
+        cell.setLeft(list.header()->sectionViewportPosition(column));
+        cell.setWidth(list.header()->sectionSize(column));
+        return test::CountPixels(
+            shown, cell.translated(list.viewport()->mapTo(dialog.get(), QPoint())), ink);
+    };
+    // Three digits and a point outweigh a dash.
+    for (const int row : {0, 1, 4}) {
+        SCOPED_TRACE(row);
+        EXPECT_GT(inked(row, Dlg::kColValue), 2 * inked(2, Dlg::kColValue));
+        EXPECT_GT(inked(2, Dlg::kColValue), 0);
+    }
 }
 
 // A user area that holds the locations of the sensors on the bus and 100 characters of

@@ -234,14 +234,17 @@ TEST_F(DialuxCommandsTest, WhatEachFaultOfTheLoggerComesTo) {
         EXPECT_EQ(c.run(session), c.ok);
         EXPECT_EQ(FramesSent() - before, c.frames);
         EXPECT_EQ(session.LinkErrorText(), c.text);
-        if (c.ok) EXPECT_FALSE(session.FLastReply.empty());
+        if (c.ok) {
+            EXPECT_FALSE(session.FLastReply.empty());
+        }
         if (!c.ok && c.frames > 1) {
             EXPECT_TRUE(session.FLastReply.empty());
             EXPECT_FALSE(session.FLastBadReply.empty());
         }
         // A memory read takes exactly the count asked.
-        if (!session.FMemoryPayload.empty())
+        if (!session.FMemoryPayload.empty()) {
             EXPECT_EQ(session.FMemoryPayload, Memory().substr(0, 40));
+        }
         EXPECT_EQ(session.FHumidityText, "old");
         // What the fault leaves must not reach the next command.
         logger->SetFaults({});

@@ -14,6 +14,7 @@
 #include "sim/DialuxImage.h"
 #include "sim/DialuxMemory.h"
 #include "tests/applets/ScriptedUi.h"
+#include "tests/support/Ends.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempDir.h"
 
@@ -269,7 +270,7 @@ TEST_F(DialuxConvertTest, AnExportIntoItsOwnSourceIsRefused) {
         EXPECT_EQ(ui.errors[0].rfind("Error opening file " + same, 0), 0u);
         EXPECT_EQ(ReadAll(source), before);
     }
-    EXPECT_EQ(status.shown.back(), "hide");
+    EXPECT_EQ(pallix::test::Last(status.shown), "hide");
 }
 
 TEST_F(DialuxConvertTest, FailuresShowTheirOneMessage) {
@@ -280,7 +281,7 @@ TEST_F(DialuxConvertTest, FailuresShowTheirOneMessage) {
     const std::string nowhere = dir.File("missing/shed.txt");
     EXPECT_FALSE(ConvertDataFileToText(source, nowhere, header, ui, status, nullptr));
     EXPECT_EQ(ui.errors, std::vector<std::string>{"Error opening file " + nowhere});
-    EXPECT_EQ(status.shown.back(), "hide");
+    EXPECT_EQ(pallix::test::Last(status.shown), "hide");
     ui.errors.clear();
     {
         const pallix::test::FileSizeLimit full(30);

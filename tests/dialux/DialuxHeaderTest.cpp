@@ -169,7 +169,7 @@ struct BlockValues {
     std::uint32_t dataEnd = 0;
     std::uint16_t wraps = 0;
     std::uint32_t utcOffset = 0;
-    std::string description;
+    std::string description{};
 };
 
 // The description's bytes after its terminator keep what the old block held there.

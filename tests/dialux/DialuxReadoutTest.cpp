@@ -12,6 +12,7 @@
 
 #include "applets/dialux/Readout.h"
 #include "tests/dialux/DialuxRig.h"
+#include "tests/support/Ends.h"
 #include "tests/support/TempDir.h"
 
 namespace pallix::applets::dialux {
@@ -127,7 +128,7 @@ TEST_F(DialuxReadoutTest, AfterAPowerFailureTheRecordsAreRecovered) {
     EXPECT_TRUE(data == Memory().substr(0, 1171));
     EXPECT_EQ(progress.calls,
               (std::vector<std::string>{"begin 403", "maximum 8192", "close 2000"}));
-    EXPECT_EQ(progress.positions.back(), 8192u);
+    EXPECT_EQ(pallix::test::Last(progress.positions), 8192u);
 }
 
 // A full memory that does not wrap has no terminator: the recovery ends at its end.
@@ -142,8 +143,8 @@ TEST_F(DialuxReadoutTest, AReadoutFailsWhenTheLoggerDropsOffTheLine) {
     logger = test::MakeLogger(DialuxImage().Records(Records(300)), {.dropAfterReads = 4});
     EXPECT_FALSE(Readout());
     EXPECT_EQ(session.LinkErrorText(), "Timeout error");
-    EXPECT_EQ(progress.calls.back(), "close 2000");
-    EXPECT_NE(progress.positions.back(), 1003u);
+    EXPECT_EQ(pallix::test::Last(progress.calls), "close 2000");
+    EXPECT_NE(pallix::test::Last(progress.positions), 1003u);
 }
 
 // A logger that answers after the start wait has the request sent again; it carries out

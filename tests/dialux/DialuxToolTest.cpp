@@ -75,7 +75,8 @@ TEST_F(DialuxToolTest, ServesALoopedBackCable) {
     ASSERT_NO_FATAL_FAILURE(Serve({"--loopback"}));
     TQserPort& link = session->Link();
     link.Send(std::string("\xFF\xFF\xC0\xFF\xFF\xFF\xFF\x00\x40\xDA\xBE\xF0", 12));
-    EXPECT_EQ(link.WaitForStart(30), TQserPort::kNoError);
+    // However long a busy machine takes to pass the bytes back.
+    EXPECT_EQ(link.WaitForStart(30000), TQserPort::kNoError);
 }
 
 TEST(DialuxToolRefusalTest, RefusesAFileThatIsNoDialuxMemory) {

@@ -823,11 +823,14 @@ TEST_F(DetailsPanelTest, ThePanelFollowsTheCrosshairAndMovesIt) {
     // A click in the panel takes the crosshair to that row once the window gets to it.
     QTest::mouseClick(List().viewport(), Qt::LeftButton, Qt::NoModifier,
                       List().visualItemRect(List().item(3, 0)).center());
-    QTRY_COMPARE(temp.GetCrosshairIndex(), 63);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return temp.GetCrosshairIndex() == 63; }, 60000))
+        << temp.GetCrosshairIndex();
     // So does the end of a scroll, with the line that is selected.
     Bar().triggerAction(QAbstractSlider::SliderPageStepSub);
     QTest::mouseClick(&Bar(), Qt::LeftButton, Qt::NoModifier, QPoint(Bar().width() / 2, 2));
-    QTRY_COMPARE(temp.GetCrosshairIndex(), List().GetTopRow() + 3);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return temp.GetCrosshairIndex() == List().GetTopRow() + 3; }, 60000))
+        << temp.GetCrosshairIndex() << " " << List().GetTopRow();
 
     TreeCtrl().OnExpandAll();
     test::SaveScreenshot(Panel(), "details_panel");

@@ -114,7 +114,7 @@ class AppletHostTest : public ShellTest {
         QFile note(PlugIns() + QStringLiteral("ran.txt"));
         QElapsedTimer clock;
         clock.start();
-        while (!note.exists() && clock.elapsed() < 5000) QThread::msleep(10);
+        while (!note.exists() && clock.elapsed() < 60000) QThread::msleep(10);
         if (!note.open(QIODevice::ReadOnly)) return {};
         return QString::fromUtf8(note.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }

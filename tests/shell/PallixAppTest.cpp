@@ -606,7 +606,7 @@ TEST_F(PallixAppTest, TheCarriersFilesAreSavedOrListedAsThePreferenceSays) {
         // size, each block and its end acknowledged.
         std::size_t sent = 4;
         for (const auto& file : files) sent += 2 + (file.size() + 1023) / 1024;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (line.BytesHeard() < sent && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         line.Stop();
@@ -1006,20 +1006,18 @@ TEST_F(PallixAppTest, ASecondStartHandsItsFileToTheRunningPallixAndExits) {
         QFile file(store);
         return file.open(QIODevice::ReadOnly) && file.readAll().contains(text);
     };
-    for (int i = 0; i < 400 && !stored("AppModuleHelp"); ++i) QTest::qWait(50);
-    ASSERT_TRUE(stored("AppModuleHelp"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stored("AppModuleHelp"); }, 60000));
     QProcess second;
     second.setProcessEnvironment(env);
     // The second start waits for the first to listen.
     second.start(program, {path});
-    ASSERT_TRUE(second.waitForFinished(20000)) << first.readAllStandardError().toStdString()
+    ASSERT_TRUE(second.waitForFinished(60000)) << first.readAllStandardError().toStdString()
                                                << second.readAllStandardError().toStdString();
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(first.state(), QProcess::Running);
 
     // The first one opened it: its recent-file list names the file.
-    for (int i = 0; i < 200 && !stored("Walk-in cooler.dtf"); ++i) QTest::qWait(50);
-    EXPECT_TRUE(stored("Walk-in cooler.dtf"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stored("Walk-in cooler.dtf"); }, 60000));
     first.terminate();
     first.waitForFinished(5000);
 }

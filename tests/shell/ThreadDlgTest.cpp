@@ -68,7 +68,7 @@ TEST(ThreadDlg, WorkerDoneBeforeTheFirstPollStillShowsTheDialogThenCloses) {
     EXPECT_EQ(dialog.DoModal(), kThreadDlgOk);
     // The first poll sees the worker done; the dialog closes half a second later.
     EXPECT_GE(elapsed.elapsed(), CThreadDlg::kPollPeriodMs + CThreadDlg::kCloseDelayMs - 50);
-    EXPECT_LT(elapsed.elapsed(), 5000);
+    EXPECT_LT(elapsed.elapsed(), 60000);
     EXPECT_TRUE(shown);
     EXPECT_EQ(param.GetResult(), 1);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Offload"));

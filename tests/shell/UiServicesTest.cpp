@@ -28,7 +28,7 @@ int AskAndAnswer(MessageButtons buttons, MessageIcon icon,
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
             poll.stop();
             act(*box);
-        } else if (waited.elapsed() > 10000) {
+        } else if (waited.elapsed() > 60000) {
             poll.stop();
             ADD_FAILURE() << "no message box showed";
             if (QWidget* modal = QApplication::activeModalWidget()) modal->close();

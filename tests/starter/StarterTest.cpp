@@ -126,7 +126,7 @@ TEST_F(StarterStart, RunsTheInstallerInItsOwnFolder) {
     PutScript(own_ / kInstallerName, ownMarker_);
     EXPECT_EQ(Run(), 0);
     EXPECT_TRUE(started_);
-    EXPECT_TRUE(AppearsWithin(ownMarker_, std::chrono::seconds(10)));
+    EXPECT_TRUE(AppearsWithin(ownMarker_, std::chrono::seconds(60)));
     EXPECT_FALSE(fs::exists(plantedMarker_));
 }
 

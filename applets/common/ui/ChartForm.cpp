@@ -1,6 +1,7 @@
 #include "applets/common/ui/ChartForm.h"
 
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QPageSize>
 #include <QPainter>
@@ -342,12 +343,6 @@ TDataChart::TDataChart(QWidget* parent, Variant variant)
     connect(Zoomrectangle1, &QAction::triggered, this, [this] { Zoomrectangle1Click(); });
     connect(Outonelevel1, &QAction::triggered, this, [this] { Outonelevel1Click(); });
     connect(Toplevel1, &QAction::triggered, this, [this] { Toplevel1Click(); });
-
-    SaveDialog1 = new QFileDialog(this);
-    SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
-    SaveDialog1->setFileMode(QFileDialog::AnyFile);
-    SaveDialog1->setDefaultSuffix(QLatin1String(kSaveExtension));
-    SaveDialog1->setNameFilters(FilterToNameFilters(QString::fromLatin1(kSaveFilter)));
 
     if (!Humidity()) {
         YAxisSettingsDialog = std::make_unique<TYAxisSettingsDialog>();
@@ -953,10 +948,16 @@ bool TDataChart::WriteChartFile(const QString& path) {
 }
 
 void TDataChart::SaveChartAsMetafile() {
-    SaveDialog1->setDirectory(QCoreApplication::applicationDirPath());
-    SaveDialog1->selectFile(Chart1->Title().section(QLatin1Char('\n'), 0, 0));
-    if (platform::CurrentUi().ExecDialog(*SaveDialog1) != QDialog::Accepted) return;
-    const QStringList chosen = SaveDialog1->selectedFiles();
+    // Made only now: a file dialog lists a folder as it is built, and a slow or blocking
+    // one must not hold up the window's start.
+    QFileDialog dialog(this, QString(), QCoreApplication::applicationDirPath());
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QLatin1String(kSaveExtension));
+    dialog.setNameFilters(FilterToNameFilters(QString::fromLatin1(kSaveFilter)));
+    dialog.selectFile(Chart1->Title().section(QLatin1Char('\n'), 0, 0));
+    if (platform::CurrentUi().ExecDialog(dialog) != QDialog::Accepted) return;
+    const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty()) return;
     const QString path = ChartFileName(chosen.front());
     if (!WriteChartFile(path))

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <QAction>
-#include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QStatusBar>
@@ -148,7 +147,6 @@ class TDataChart : public QWidget {
     QAction* Zoomrectangle1;
     QAction* Outonelevel1;
     QAction* Toplevel1;
-    QFileDialog* SaveDialog1;
 
     // None in the humidity logger's window.
     std::unique_ptr<TYAxisSettingsDialog> YAxisSettingsDialog;

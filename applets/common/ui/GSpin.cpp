@@ -41,6 +41,8 @@ void TGSpin::SetColorOn(const QColor& colour) {
 void TGSpin::PrepareTimer() {
     if (!timer_) {
         timer_ = std::make_unique<QTimer>();
+        // A coarse timer may fire a twentieth early; a repeat must not come before its time.
+        timer_->setTimerType(Qt::PreciseTimer);
         QObject::connect(timer_.get(), &QTimer::timeout, this, [this] { TimerExpired(); });
     }
     timer_->setInterval(Delay);

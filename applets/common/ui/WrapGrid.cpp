@@ -1,5 +1,6 @@
 #include "applets/common/ui/WrapGrid.h"
 
+#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -136,6 +137,9 @@ TWrapGrid::TWrapGrid(QWidget* parent) : QTableWidget(5, 5, parent) {
     editor_ = new TWrapGridEditor(viewport());
     editor_->setFont(font());
     editor_->installEventFilter(this);
+    // Its mouse moves arrive at its text area, with no button held too.
+    editor_->viewport()->installEventFilter(this);
+    editor_->viewport()->setMouseTracking(true);
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] { ColWidthsChanged(); });
     for (QScrollBar* bar : {horizontalScrollBar(), verticalScrollBar()})
         connect(bar, &QScrollBar::valueChanged, this, [this] {
@@ -603,7 +607,30 @@ void TWrapGrid::SetEditorText(const QString& text) {
     editor_->selectAll();
 }
 
+void TWrapGrid::SetFocus() {
+    if (editorOpen_)
+        editor_->setFocus();
+    else
+        setFocus();
+}
+
+void TWrapGrid::focusInEvent(QFocusEvent* event) {
+    QTableWidget::focusInEvent(event);
+    // Focus given to the grid while a cell is edited goes on to the memo; a click closes
+    // the memo anyway, and Tab from the memo must be able to leave it.
+    const Qt::FocusReason reason = event->reason();
+    if (editorOpen_ && reason != Qt::MouseFocusReason && reason != Qt::TabFocusReason &&
+        reason != Qt::BacktabFocusReason)
+        editor_->setFocus(reason);
+}
+
 bool TWrapGrid::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == editor_->viewport() && event->type() == QEvent::MouseMove) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const QPoint at = editor_->viewport()->mapTo(editor_, mouse->position().toPoint());
+        if (OnEdMouseMove)
+            OnEdMouseMove(this, mouse->modifiers(), mouse->buttons(), at.x(), at.y());
+    }
     if (watched != editor_) return QTableWidget::eventFilter(watched, event);
     TWrapCells* cell = GetWrapCell(editCol_, editRow_);
     switch (event->type()) {
@@ -630,6 +657,8 @@ bool TWrapGrid::eventFilter(QObject* watched, QEvent* event) {
                 CloseEditor();
             }
             if (OnEdKeyDown) OnEdKeyDown(this, key->key(), key->modifiers());
+            if (OnEdKeyPress)
+                for (const QChar typed : key->text()) OnEdKeyPress(this, typed);
             // The memo takes no Return.
             if (enter) return true;
             break;

@@ -71,6 +71,11 @@ class TWrapGrid : public QTableWidget {
     using SetEditTextEvent =
         std::function<void(TWrapGrid* sender, int col, int row, const QString& value)>;
     using KeyEvent = std::function<void(TWrapGrid* sender, int key, Qt::KeyboardModifiers shift)>;
+    // A character typed.
+    using KeyPressEvent = std::function<void(TWrapGrid* sender, QChar key)>;
+    // The keys and buttons held, and where in the memo.
+    using MouseMoveEvent = std::function<void(TWrapGrid* sender, Qt::KeyboardModifiers shift,
+                                              Qt::MouseButtons buttons, int x, int y)>;
 
     explicit TWrapGrid(QWidget* parent = nullptr);
     ~TWrapGrid() override;
@@ -134,6 +139,8 @@ class TWrapGrid : public QTableWidget {
     SetEditTextEvent OnSetEditText;
     KeyEvent OnEdKeyDown;
     KeyEvent OnEdKeyUp;
+    KeyPressEvent OnEdKeyPress;
+    MouseMoveEvent OnEdMouseMove;
 
     // None outside the grid.
     TWrapCells* GetWrapCell(int col, int row) const;
@@ -161,6 +168,12 @@ class TWrapGrid : public QTableWidget {
     void MouseUp(QPoint at);
     virtual void SizeCols(int x);
 
+    // The current cell: the edited one while the memo is open.
+    int Col() const { return editorOpen_ ? editCol_ : currentColumn(); }
+    int Row() const { return editorOpen_ ? editRow_ : currentRow(); }
+    // Focuses the memo while it is open, else the grid.
+    void SetFocus();
+
     // Editing in the memo.
     bool EditorOpen() const { return editorOpen_; }
     int EditCol() const { return editCol_; }
@@ -184,6 +197,7 @@ class TWrapGrid : public QTableWidget {
     void mouseReleaseEvent(QMouseEvent* event) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
   private:
     class Delegate;

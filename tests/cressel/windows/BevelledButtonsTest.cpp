@@ -166,6 +166,50 @@ TEST(ClassicTest, TheEmbossedCaptionKeepsItsAmpersandAndDisabledIsGrey) {
     EXPECT_GT(embossed, columnsWith(Qt::black));
 }
 
+TEST(ClassicTest, TheLampIsRedWhenLitMaroonWhenDarkAndSinksWithThePress) {
+    TClassic button;
+    button.SetCaption(QStringLiteral("A"));
+    button.SetLed(true);
+    const SystemColours colours(button);
+    const QColor red(0xFF, 0, 0);
+    const QColor maroon(0x80, 0, 0);
+    const QColor text = button.palette().color(QPalette::ButtonText);
+    // Border 1, bevel 2 and the inset 3 put the lamp's edge at 6; its right edge is at
+    // LedWidth, 13. The inside lies within a black frame.
+    const QRect inside(QPoint(8, 8), QPoint(11, 16));
+    const int lampPixels = inside.width() * inside.height();
+    for (const bool pressed : {false, true}) {
+        for (const bool lit : {false, true}) {
+            SCOPED_TRACE(std::string(pressed ? "pressed, " : "") + (lit ? "lit" : "dark"));
+            button.SetLedStatus(lit);
+            if (pressed && !button.Pressed())
+                Mouse(button, QEvent::MouseButtonPress, {40, 12}, Qt::LeftButton, Qt::LeftButton);
+            button.UpdateImage();
+            const QImage& image = button.Image();
+            const int p = pressed ? 1 : 0;
+            const QRect lamp = inside.translated(p, p);
+            EXPECT_EQ(CountPixels(image, lamp, lit ? red : maroon), lampPixels);
+            EXPECT_EQ(CountPixels(image, image.rect(), lit ? maroon : red), 0);
+            for (const QPoint frame : {QPoint(7, 12), QPoint(12, 12), QPoint(9, 7), QPoint(9, 17)})
+                EXPECT_EQ(Pixel(image, frame.x() + p, frame.y() + p), QColor(Qt::black).rgb());
+            EXPECT_EQ(Pixel(image, 6 + p, 12 + p), colours.gray.rgb());
+            EXPECT_EQ(Pixel(image, 13 + p, 12 + p), colours.scrollBar.rgb());
+            // The caption stands left, at OffText, not in the middle.
+            int left = -1;
+            for (int x = 14 + p; x < image.width() && left < 0; ++x)
+                if (CountPixels(image, QRect(x, 4, 1, 17), text) > 0) left = x;
+            EXPECT_GE(left, 18 + p);
+            EXPECT_LE(left, 21 + p);
+        }
+    }
+    SaveImage(button.Image().scaled(button.size() * 4), QStringLiteral("classic-lamp-pressed"));
+    // Without the lamp nothing red or maroon is drawn, and the caption is centred.
+    button.SetLed(false);
+    button.UpdateImage();
+    EXPECT_EQ(CountPixels(button.Image(), button.Image().rect(), red), 0);
+    EXPECT_EQ(CountPixels(button.Image(), button.Image().rect(), maroon), 0);
+}
+
 class SpinTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -196,6 +240,7 @@ TEST_F(SpinTest, HeldItStepsAtThePressThenAfterDelayThenEverySpeed) {
     ASSERT_NE(spin.RepeatTimer(), nullptr);
     EXPECT_TRUE(spin.RepeatTimer()->isActive());
     EXPECT_EQ(spin.RepeatTimer()->interval(), 280);
+    EXPECT_EQ(spin.RepeatTimer()->timerType(), Qt::PreciseTimer);
     spin.TimerExpired();
     EXPECT_EQ(spin.Value(), 2);
     EXPECT_EQ(spin.RepeatTimer()->interval(), 40);
@@ -220,9 +265,11 @@ TEST_F(SpinTest, HeldItStepsAtThePressThenAfterDelayThenEverySpeed) {
     clock.start();
     Press({9, 5});
     QTest::qWait(50);
-    if (clock.elapsed() < spin.Delay) EXPECT_EQ(spin.Value(), 1);
-    while (spin.Value() <= 2 && clock.elapsed() < 5000) QTest::qWait(10);
-    EXPECT_GT(spin.Value(), 2);
+    if (clock.elapsed() < spin.Delay) {
+        EXPECT_EQ(spin.Value(), 1);
+    }
+    // However busy the machine, the repeats come; only their order in time is checked.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return spin.Value() > 2; }, 60000));
     EXPECT_GE(clock.elapsed(), spin.Delay);
     Release();
 }

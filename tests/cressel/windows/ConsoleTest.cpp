@@ -2,10 +2,12 @@
 // and within one, where the two consoles part ways; the hex dump's layout; trimming from
 // the top; the clamped properties; the colour console's colour, tab stops, cursor lock and
 // scroll event; and the list of COM ports that open.
+#include <QAbstractScrollArea>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextOption>
+#include <algorithm>
 
 #include "applets/common/ui/ColorConsole.h"
 #include "applets/common/ui/Console.h"
@@ -332,6 +334,45 @@ TEST(ColorConsoleTest, TheCursorLockKeepsTheViewWhereTheUserLeftIt) {
     EXPECT_TRUE(showsInsertionPoint());
 }
 
+// What a pixel's colour is nearest to, by its strongest channel: a glyph's edges are
+// blended with the background, so few of its pixels have the text's colour exactly.
+enum class Ink { kNone, kDark, kRed, kGreen, kBlue };
+
+Ink InkOf(QRgb pixel) {
+    const int r = qRed(pixel), g = qGreen(pixel), b = qBlue(pixel);
+    if (r > g + 60 && r > b + 60) return Ink::kRed;
+    if (g > r + 50 && g > b + 50) return Ink::kGreen;
+    if (b > r + 60 && b > g + 60) return Ink::kBlue;
+    if (std::max({r, g, b}) < 110) return Ink::kDark;
+    return Ink::kNone;
+}
+
+// The runs of rows of the console's text area that hold pixels of the ink, top first: one
+// per line of text drawn in it, a faint row within a line (below a "g") bridged.
+std::vector<std::pair<int, int>> Bands(QAbstractScrollArea& console, Ink ink) {
+    const QImage image = console.grab().toImage();
+    const QRect area = console.viewport()->geometry();
+    std::vector<std::pair<int, int>> bands;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        bool inked = false;
+        for (int x = area.left(); x <= area.right() && !inked; ++x)
+            inked = InkOf(image.pixel(x, y)) == ink;
+        if (!inked) continue;
+        if (bands.empty() || y - bands.back().second > 2)
+            bands.push_back({y, y});
+        else
+            bands.back().second = y;
+    }
+    return bands;
+}
+
+std::string Describe(const std::vector<std::pair<int, int>>& bands) {
+    std::string text;
+    for (const auto& [top, bottom] : bands)
+        text += std::to_string(top) + "-" + std::to_string(bottom) + " ";
+    return text;
+}
+
 TEST(ConsoleTest, BothConsolesAsShown) {
     TConsole memo;
     memo.resize(420, 150);
@@ -342,6 +383,19 @@ TEST(ConsoleTest, BothConsolesAsShown) {
     memo.SetHexMode(true);
     memo.AddText("Hex dump of bytes\x01\x02\xFF");
     SaveScreenshot(memo, QStringLiteral("console-plain"));
+    // The second count overwrote the first; the lone LF kept the column; the bytes went out
+    // as a hex dump of a full line and the start of the next.
+    const QStringList lines = Text(*memo.document()).split(u'\n');
+    ASSERT_GE(lines.size(), 7);
+    EXPECT_EQ(lines.mid(0, 4),
+              (QStringList{"Plain console: CR, LF and BS", "counting 2", "ab", kFill2 + "cd"}));
+    EXPECT_TRUE(lines[5].startsWith(QStringLiteral("48 65 78 20 64 75 6D 70")))
+        << lines[5].toStdString();
+    EXPECT_TRUE(lines[5].endsWith(QStringLiteral("Hex dump of byte"))) << lines[5].toStdString();
+    EXPECT_TRUE(lines[6].startsWith(QStringLiteral("73 01 02 FF"))) << lines[6].toStdString();
+    // Each of the six lines with text is drawn, one below the other.
+    const auto drawn = Bands(memo, Ink::kDark);
+    EXPECT_EQ(drawn.size(), 6u) << Describe(drawn);
 
     TColorConsole rich;
     rich.resize(420, 150);
@@ -357,6 +411,18 @@ TEST(ConsoleTest, BothConsolesAsShown) {
     rich.SetHexMode(true);
     rich.AddText("Colour console\x0D\x0A");
     SaveScreenshot(rich, QStringLiteral("console-colour"));
+    // Each line in its own colour, in the order written; the hex dump below them in black.
+    const auto green = Bands(rich, Ink::kGreen);
+    const auto blue = Bands(rich, Ink::kBlue);
+    const auto red = Bands(rich, Ink::kRed);
+    const auto black = Bands(rich, Ink::kDark);
+    ASSERT_EQ(green.size(), 1u);
+    ASSERT_EQ(blue.size(), 1u);
+    ASSERT_EQ(red.size(), 1u);
+    ASSERT_FALSE(black.empty());
+    EXPECT_LT(green[0].second, blue[0].first);
+    EXPECT_LT(blue[0].second, red[0].first);
+    EXPECT_LT(red[0].second, black.back().first);
 }
 
 class ConsolePortsTest : public CresselWindowTest {};
@@ -370,7 +436,7 @@ TEST_F(ConsolePortsTest, ListsThePortsThatOpen) {
     EXPECT_EQ(list, (std::vector<std::string>{"COM1", "COM2"}));
     // At most COM99 is tried.
     EXPECT_TRUE(TConsole::ListComPorts(500, list));
-    EXPECT_EQ(list.back(), "COM99");
+    EXPECT_EQ(pallix::test::Last(list), "COM99");
     openPorts = {};
     EXPECT_FALSE(TConsole::ListComPorts(16, list));
     EXPECT_TRUE(list.empty());

@@ -3,6 +3,7 @@
 // the bottom-axis labels, printing and saving.
 #include <QApplication>
 #include <QFile>
+#include <QFileDialog>
 #include <QMouseEvent>
 #include <QPrintPreviewDialog>
 #include <QPrinter>

@@ -86,7 +86,7 @@ TEST_F(DiagnosticFormsTest, ThePassFindsEveryLoggerOnTheLineOnce) {
         << debug.FullLog[2];
     EXPECT_EQ(debug.FullLog[3].rfind("Confirm (r): C0 00 00 CB 21 ", 0), 0u) << debug.FullLog[3];
     EXPECT_EQ(debug.FullLog[4], "52001");
-    EXPECT_EQ(debug.FullLog.back(), "3 loggers detected");
+    EXPECT_EQ(pallix::test::Last(debug.FullLog), "3 loggers detected");
 
     // Full shows the whole log.
     debug.Button2->click();
@@ -97,7 +97,7 @@ TEST_F(DiagnosticFormsTest, ACountOtherThanExpectedHaltsAndBeeps) {
     Simulate({52001, 52002});
     SetEntries("3", "3", "3");
     debug.RunDetectionTest();
-    EXPECT_EQ(ConsoleLines(*debug.Console1).back(), "2 loggers detected");
+    EXPECT_EQ(pallix::test::Last(ConsoleLines(*debug.Console1)), "2 loggers detected");
     EXPECT_TRUE(debug.HaltRequested);
     EXPECT_EQ(desktop.beeps, 1);
 }
@@ -142,7 +142,7 @@ TEST_F(DiagnosticFormsTest, EachFaultEndsThePassWithItsLine) {
         EXPECT_EQ(ConsoleLines(*debug.Console1), c.console);
         EXPECT_TRUE(debug.HaltRequested);
         EXPECT_GE(desktop.beeps, 1);
-        EXPECT_EQ(debug.FullLog.back(), c.console.back());
+        EXPECT_EQ(pallix::test::Last(debug.FullLog), c.console.back());
         EXPECT_TRUE(debug.Button3->isEnabled());
     }
 }
@@ -224,7 +224,7 @@ TEST_F(DiagnosticFormsTest, HaltEndsRetryAfterThePass) {
     debug.Button3Click();
     EXPECT_EQ(passes, 1);
     EXPECT_TRUE(debug.HaltRequested);
-    EXPECT_EQ(ConsoleLines(*debug.Console1).back(), "1 loggers detected");
+    EXPECT_EQ(pallix::test::Last(ConsoleLines(*debug.Console1)), "1 loggers detected");
 }
 
 TEST_F(DiagnosticFormsTest, CloseDuringAPassClosesWhenThePassEnds) {

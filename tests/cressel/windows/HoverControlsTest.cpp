@@ -61,6 +61,16 @@ void RunHoverCases(const char* name) {
     }
 }
 
+// The columns of the control's picture that hold its text colour.
+int InkColumns(QWidget& control, QPalette::ColorRole role) {
+    const QImage image = control.grab().toImage();
+    const QColor ink = control.palette().color(role);
+    int columns = 0;
+    for (int x = 0; x < image.width(); ++x)
+        columns += pallix::test::CountPixels(image, QRect(x, 0, 1, image.height()), ink) > 0;
+    return columns;
+}
+
 TEST(HoverControlsTest, EnteringAndLeavingRaiseTheEventsOrToggleBold) {
     RunHoverCases<TQButton>("button");
     RunHoverCases<TQCheckBox>("check box");
@@ -85,11 +95,36 @@ TEST(HoverControlsTest, TheMouseOverACaptionShowsItInBold) {
     speed->setGeometry(264, 8, 58, 25);
     auto* edit = new TQEdit(&panel);
     edit->setGeometry(8, 38, 314, 26);
+    // Twins of the two the mouse enters, left regular, to measure their captions against.
+    TQButton regularButton;
+    regularButton.setText(button->text());
+    regularButton.resize(button->size());
+    TQLabel regularLabel;
+    regularLabel.setText(label->text());
+    regularLabel.resize(label->size());
     for (QWidget* control : std::initializer_list<QWidget*>{button, label}) {
         QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
         QApplication::sendEvent(control, &enter);
     }
     pallix::test::SaveScreenshot(panel, QStringLiteral("hover-controls-button-and-label-entered"));
+    EXPECT_TRUE(button->font().bold());
+    EXPECT_TRUE(label->font().bold());
+    EXPECT_FALSE(check->font().bold());
+    EXPECT_FALSE(speed->font().bold());
+    // A bold caption is drawn wider than the same caption in the regular font.
+    EXPECT_GT(InkColumns(*button, QPalette::ButtonText),
+              InkColumns(regularButton, QPalette::ButtonText));
+    EXPECT_GT(InkColumns(*label, QPalette::WindowText),
+              InkColumns(regularLabel, QPalette::WindowText));
+    // Left again, the caption is drawn as before.
+    for (QWidget* control : std::initializer_list<QWidget*>{button, label}) {
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(control, &leave);
+    }
+    EXPECT_EQ(InkColumns(*button, QPalette::ButtonText),
+              InkColumns(regularButton, QPalette::ButtonText));
+    EXPECT_EQ(InkColumns(*label, QPalette::WindowText),
+              InkColumns(regularLabel, QPalette::WindowText));
 }
 
 // A picture of the button drawn with the mouse over it and without.

@@ -183,7 +183,7 @@ TEST_F(LaunchFormTest, TheLaunchButtonChecksTheEntriesAndTheLogger) {
     dialog.DateTimePicker2->setTime(QTime(7, 0, 0));
     desktop.messageAnswers = {platform::kIdCancel};
     dialog.LaunchButton->click();
-    EXPECT_EQ(Messages().back(), TLaunchDialog::kStartPassed);
+    EXPECT_EQ(pallix::test::Last(Messages()), TLaunchDialog::kStartPassed);
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_FALSE(dialog.SettingsStored);
 
@@ -192,7 +192,7 @@ TEST_F(LaunchFormTest, TheLaunchButtonChecksTheEntriesAndTheLogger) {
     session.FSerialNumber = 777;
     desktop.messageAnswers = {platform::kIdOk};
     dialog.LaunchButton->click();
-    EXPECT_EQ(Messages().back(), TLaunchDialog::kNotFound);
+    EXPECT_EQ(pallix::test::Last(Messages()), TLaunchDialog::kNotFound);
     EXPECT_TRUE(dialog.isVisible());
 
     // Accepted: the settings are remembered and the dialog answers OK.

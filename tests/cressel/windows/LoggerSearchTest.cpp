@@ -29,6 +29,8 @@ class LoggerSearchTest : public CresselWindowTest {
         if (form.isVisible() && Finished() && !form.Done) form.ControlButton->click();
     }
 
+    // Outlives the session, whose line may still be open when a test ends early.
+    sim::CresselLine simulated;
     CresselSession session;
     HookedUi ui;
     TLoggerSearchProgress form{session, ui};
@@ -54,9 +56,8 @@ TEST_F(LoggerSearchTest, TwoLoggersAreListedInTextOrderAndTheFirstIsChosen) {
     EXPECT_FALSE(form.Cancelled);
     EXPECT_FALSE(form.isVisible());
     // Every logger was released first, then each was asked for its description.
-    ASSERT_FALSE(peer.requests.empty());
-    EXPECT_EQ(peer.requests.front().serial, CresselSession::kBroadcast);
-    EXPECT_EQ(peer.requests.front().command, "I");
+    EXPECT_EQ(pallix::test::First(peer.requests).serial, CresselSession::kBroadcast);
+    EXPECT_EQ(pallix::test::First(peer.requests).command, "I");
     int reads = 0;
     for (const auto& request : peer.requests)
         if (request.command == std::string("E\0\x00\x40\x28", 5)) ++reads;
@@ -65,7 +66,6 @@ TEST_F(LoggerSearchTest, TwoLoggersAreListedInTextOrderAndTheFirstIsChosen) {
 
 // The suite's simulated loggers, made from the description of the wire and the memory.
 TEST_F(LoggerSearchTest, TheSimulatedLoggersOfALineAreListedInTextOrder) {
-    sim::CresselLine simulated;
     for (const std::uint32_t serial : {999u, 1002u})
         simulated.Add(std::make_unique<sim::CresselLogger>(
             *sim::CresselMemory::From(sim::CresselImage().Serial(serial).Build())));
@@ -77,8 +77,6 @@ TEST_F(LoggerSearchTest, TheSimulatedLoggersOfALineAreListedInTextOrder) {
     EXPECT_EQ(entries[0].rfind("1002: ", 0), 0u) << entries[0];
     EXPECT_EQ(entries[1].rfind("999: ", 0), 0u) << entries[1];
     EXPECT_EQ(form.SelectedEntry(), entries[0]);
-    // The line goes before the session.
-    session.AdvancedCom1.ComClose();
 }
 
 TEST_F(LoggerSearchTest, StopKeepsTheEntriesFoundSoFar) {
@@ -97,8 +95,9 @@ TEST_F(LoggerSearchTest, StopKeepsTheEntriesFoundSoFar) {
             EXPECT_FALSE(form.Done);
             return;
         }
-        if (stopped && Finished())
+        if (stopped && Finished()) {
             EXPECT_EQ(form.Label1->text(), QStringLiteral("Finished searching - 1 logger found"));
+        }
         AcceptWhenFinished();
     };
     ASSERT_TRUE(form.Execute("Launch"));

@@ -277,7 +277,7 @@ TEST_F(LoggerSequencesTest, AReadoutThatFailsSaysWhyAndSavesNothing) {
     // Only the header: nothing is written.
     main->FReadoutData = main->Header.FHeader;
     EXPECT_FALSE(main->WriteDataFile(path.toStdString()));
-    EXPECT_EQ(Messages().back(), "Datafile corrupted");
+    EXPECT_EQ(pallix::test::Last(Messages()), "Datafile corrupted");
     EXPECT_FALSE(QFile::exists(path));
 }
 

@@ -143,6 +143,10 @@ struct SwitchCase {
     std::vector<std::string> errors;
 };
 
+TEST_F(MainWindowTest, IsBuiltWhateverFolderTheFileDialogsLastVisited) {
+    ExpectTheWindowIsBuiltWhateverFolderTheFileDialogsLastVisited<TMain>();
+}
+
 TEST_F(MainWindowTest, SwitchesRunInTheirOrderAndTheWindowCloses) {
     // A name the system spells in UTF-8, as given on the command line and handed back.
     const QString name = QString::fromUtf8("\u00c9tang \u0436.dtf");
@@ -209,9 +213,10 @@ TEST_F(MainWindowTest, SwitchesRunInTheirOrderAndTheWindowCloses) {
         EXPECT_EQ(Messages(), c.errors);
         // The settings were written at the close.
         EXPECT_EQ(Stored(QStringLiteral("Cressel/Program/Version")), QStringLiteral("100"));
-        if (c.port)
+        if (c.port) {
             EXPECT_EQ(Stored(QStringLiteral("Cressel/Ports/ComNum")),
                       QStringLiteral("COM%1").arg(c.port));
+        }
         if (c.handBack) {
             const std::optional<HandBackMessage> message = suite.Received();
             ASSERT_TRUE(message);
@@ -327,17 +332,14 @@ TEST_F(MainWindowTest, AComPortAboveNineOpensThroughTheSuitesPortMapping) {
     RS232Port::SetMaker({});
     sim::PtyLine pty(peer, 57600);
     ASSERT_TRUE(pty.Start());
-    platform::SetDevicePaths({{12, pty.DevicePath()}});
-    {
-        TMain main;
-        EXPECT_TRUE(main.OpenPort("COM12"));
-        std::vector<std::string> ports;
-        EXPECT_TRUE(main.EnumerateComPorts(16, ports));
-        EXPECT_NE(std::find(ports.begin(), ports.end(), "COM12"), ports.end());
-        // The open port is open again afterwards.
-        EXPECT_TRUE(main.AdvancedCom1.Initialized());
-    }
-    platform::SetDevicePaths({});
+    const ScopedDevicePaths paths({{12, pty.DevicePath()}});
+    TMain main;
+    EXPECT_TRUE(main.OpenPort("COM12"));
+    std::vector<std::string> ports;
+    EXPECT_TRUE(main.EnumerateComPorts(16, ports));
+    EXPECT_NE(std::find(ports.begin(), ports.end(), "COM12"), ports.end());
+    // The open port is open again afterwards.
+    EXPECT_TRUE(main.AdvancedCom1.Initialized());
 }
 
 TEST_F(MainWindowTest, EnumeratingFindsThePortsThatOpen) {
@@ -531,8 +533,8 @@ TEST_F(ChooseLoggerTest, TheChosenLoggerIsAddressedAfterTheOthersAreReleased) {
     const auto& release = peer.requests[peer.requests.size() - 2];
     EXPECT_EQ(release.serial, CresselSession::kBroadcast);
     EXPECT_EQ(release.command, "I");
-    EXPECT_EQ(peer.requests.back().serial, 1002u);
-    EXPECT_EQ(peer.requests.back().command, "@");
+    EXPECT_EQ(pallix::test::Last(peer.requests).serial, 1002u);
+    EXPECT_EQ(pallix::test::Last(peer.requests).command, "@");
 }
 
 TEST_F(ChooseLoggerTest, ACommandCancelledOrWithoutALoggerSaysSo) {
@@ -582,7 +584,7 @@ TEST_F(MainWindowTest, StatusFindsTheSimulatedLoggerBehindComFive) {
     simulated.Add(sim::CresselLogger::Trial(800000000, 0));
     sim::PtyLine pty(simulated, sim::CresselLogger::kBaud);
     ASSERT_TRUE(pty.Start());
-    platform::SetDevicePaths({{5, pty.DevicePath()}});
+    const ScopedDevicePaths paths({{5, pty.DevicePath()}});
     KnownUser();
     Put(QStringLiteral("Cressel/Ports/ComNum"), QStringLiteral("COM5"));
     {
@@ -598,7 +600,7 @@ TEST_F(MainWindowTest, StatusFindsTheSimulatedLoggerBehindComFive) {
             if (search.Entries().size() == 1 && !search.StopRequested)
                 search.ControlButton->click();
             if (search.ControlButton->text() == QStringLiteral("Status") && !search.Done) {
-                found = search.Entries().front();
+                found = pallix::test::First(search.Entries());
                 search.ControlButton->click();
             }
         };
@@ -620,8 +622,6 @@ TEST_F(MainWindowTest, StatusFindsTheSimulatedLoggerBehindComFive) {
         EXPECT_TRUE(Messages().empty());
         main.AdvancedCom1.ComClose();
     }
-    pty.Stop();
-    platform::SetDevicePaths({});
 }
 
 }  // namespace

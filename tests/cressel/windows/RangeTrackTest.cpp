@@ -73,6 +73,12 @@ const std::vector<RuleCase> kRuleCases = {
          t.SetAllowBump(true);
      },
      [](TRangeTrack& t) { t.SetValueA(30); }, 30, 20, 10, 0, 100, "B20 A30"},
+    {"with bump, A pushes B down to the minimum itself",
+     [](TRangeTrack& t) {
+         t.SetMinSeparation(10);
+         t.SetAllowBump(true);
+     },
+     [](TRangeTrack& t) { t.SetValueA(10); }, 10, 0, 10, 0, 100, "B0 A10"},
     {"with bump, A stops where B would be pushed below the minimum",
      [](TRangeTrack& t) {
          t.SetMinSeparation(10);
@@ -85,6 +91,12 @@ const std::vector<RuleCase> kRuleCases = {
          t.SetAllowBump(true);
      },
      [](TRangeTrack& t) { t.SetValueB(80); }, 90, 80, 10, 0, 100, "A90 B80"},
+    {"with bump, B pushes A up to the maximum itself",
+     [](TRangeTrack& t) {
+         t.SetMinSeparation(10);
+         t.SetAllowBump(true);
+     },
+     [](TRangeTrack& t) { t.SetValueB(90); }, 100, 90, 10, 0, 100, "A100 B90"},
     {"with bump, B stops where A would be pushed above the maximum",
      [](TRangeTrack& t) {
          t.SetMinSeparation(10);

@@ -2,6 +2,7 @@
 // with them, the line count's rule and limit, the columns refitted to the width after a
 // border drag, a refused selection, and editing a cell in the memo.
 #include <QApplication>
+#include <QMouseEvent>
 #include <QTest>
 
 #include "applets/common/ui/WrapGrid.h"
@@ -213,6 +214,85 @@ TEST_F(WrapGridTest, TheMemoEditsACellAndReturnCommits) {
     EXPECT_EQ(grid.EditCol(), -1);
     EXPECT_EQ(grid.currentRow(), 2);
     EXPECT_EQ(grid.GetWrapCell(1, 2)->Text, QStringLiteral("pond"));
+}
+
+TEST_F(WrapGridTest, TheMemoReportsTheKeysTypedAndTheMouseMovingOverIt) {
+    grid.show();
+    std::vector<std::string> events;
+    grid.OnEdKeyDown = [&](TWrapGrid* sender, int key, Qt::KeyboardModifiers) {
+        EXPECT_EQ(sender, &grid);
+        events.push_back("down " + std::to_string(key));
+    };
+    grid.OnEdKeyPress = [&](TWrapGrid* sender, QChar key) {
+        EXPECT_EQ(sender, &grid);
+        events.push_back("press " + QString(key).toStdString());
+    };
+    grid.OnEdKeyUp = [&](TWrapGrid*, int key, Qt::KeyboardModifiers) {
+        events.push_back("up " + std::to_string(key));
+    };
+    grid.GetEditText(1, 1);
+    ASSERT_TRUE(grid.EditorOpen());
+    QTest::keyClick(grid.Editor(), Qt::Key_A);
+    QTest::keyClick(grid.Editor(), Qt::Key_Backspace);
+    EXPECT_EQ(events, (std::vector<std::string>{"down 65", "press a", "up 65", "down 16777219",
+                                                "press \b", "up 16777219"}));
+    // Return commits and closes; its character still comes after its key.
+    events.clear();
+    QTest::keyClick(grid.Editor(), Qt::Key_Return);
+    EXPECT_EQ(events, (std::vector<std::string>{"down 16777220", "press \r", "up 16777220"}));
+
+    grid.GetEditText(1, 2);
+    struct Moved {
+        Qt::KeyboardModifiers shift;
+        Qt::MouseButtons buttons;
+        QPoint at;
+    };
+    std::vector<Moved> moves;
+    grid.OnEdMouseMove = [&](TWrapGrid* sender, Qt::KeyboardModifiers shift,
+                             Qt::MouseButtons buttons, int x, int y) {
+        EXPECT_EQ(sender, &grid);
+        moves.push_back({shift, buttons, QPoint(x, y)});
+    };
+    // Moves with no button held count too, in the memo's own coordinates.
+    QWidget* text = grid.Editor()->viewport();
+    EXPECT_TRUE(text->hasMouseTracking());
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 4), text->mapToGlobal(QPointF(5, 4)),
+                     Qt::NoButton, Qt::LeftButton, Qt::ShiftModifier);
+    QApplication::sendEvent(text, &move);
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(moves[0].shift, Qt::ShiftModifier);
+    EXPECT_EQ(moves[0].buttons, Qt::LeftButton);
+    EXPECT_EQ(moves[0].at, text->pos() + QPoint(5, 4));
+}
+
+TEST_F(WrapGridTest, WhileTheMemoIsOpenTheCurrentCellAndTheFocusAreTheEditedCells) {
+    grid.show();
+    QApplication::setActiveWindow(&grid);
+    grid.SelectedCell(0, 1);
+    EXPECT_EQ(grid.Col(), 0);
+    EXPECT_EQ(grid.Row(), 1);
+
+    grid.GetEditText(1, 2);
+    ASSERT_TRUE(grid.EditorOpen());
+    EXPECT_EQ(grid.Col(), 1);
+    EXPECT_EQ(grid.Row(), 2);
+    // Focus given to the grid goes on to the memo.
+    grid.Editor()->clearFocus();
+    grid.setFocus();
+    EXPECT_TRUE(grid.Editor()->hasFocus());
+    grid.Editor()->clearFocus();
+    grid.SetFocus();
+    EXPECT_TRUE(grid.Editor()->hasFocus());
+
+    QTest::keyClick(grid.Editor(), Qt::Key_Return);
+    EXPECT_EQ(grid.Col(), 1);
+    EXPECT_EQ(grid.Row(), 2);
+    EXPECT_TRUE(grid.hasFocus());
+    grid.SelectedCell(0, 0);
+    EXPECT_EQ(grid.Col(), 0);
+    EXPECT_EQ(grid.Row(), 0);
+    grid.SetFocus();
+    EXPECT_TRUE(grid.hasFocus());
 }
 
 }  // namespace

@@ -28,6 +28,10 @@ TEST_F(DialuxMainWindowTest, TheMainWindowIsDialuxs) {
     SaveScreenshot(main, QStringLiteral("dialux-main-window"));
 }
 
+TEST_F(DialuxMainWindowTest, IsBuiltWhateverFolderTheFileDialogsLastVisited) {
+    applets::test::ExpectTheWindowIsBuiltWhateverFolderTheFileDialogsLastVisited<TMain>();
+}
+
 TEST_F(DialuxMainWindowTest, ThePortRunsAt38400WithTwoStopBitsAndNeverRaisesDtrOrRts) {
     TMain& main = Main();
     ASSERT_TRUE(main.AdvancedCom1.Initialized());
@@ -52,16 +56,13 @@ TEST_F(DialuxMainWindowTest, TheLoggerAnswersThroughARealSerialPort) {
     platform::ScopedClock scoped(realTime);
     sim::PtyLine pty(*dialux, sim::DialuxLogger::kBaud);
     ASSERT_TRUE(pty.Start());
-    platform::SetDevicePaths({{6, pty.DevicePath()}});
-    {
-        TMain main;
-        ASSERT_TRUE(main.OpenPort("COM6"));
-        EXPECT_TRUE(main.CheckLogger(false));
-        ASSERT_TRUE(main.ReadAndShowHeader());
-        EXPECT_EQ(main.Header.Fields().serialNumber, 630042u);
-        EXPECT_TRUE(Messages().empty());
-    }
-    platform::SetDevicePaths({});
+    const applets::test::ScopedDevicePaths paths({{6, pty.DevicePath()}});
+    TMain main;
+    ASSERT_TRUE(main.OpenPort("COM6"));
+    EXPECT_TRUE(main.CheckLogger(false));
+    ASSERT_TRUE(main.ReadAndShowHeader());
+    EXPECT_EQ(main.Header.Fields().serialNumber, 630042u);
+    EXPECT_TRUE(Messages().empty());
 }
 
 TEST_F(DialuxMainWindowTest, PortTwoAndStatusShowTheStatusWithoutTheMainWindow) {

@@ -2,6 +2,8 @@
 // the line: the duration by sensors, the checks of the launch button, the alert limits the
 // sliders hold and their labels, the header shown in both forms, the live display, the
 // delay entry, Cancel and the alert output test.
+#include <QAbstractButton>
+#include <QGroupBox>
 #include <QTest>
 
 #include "applets/dialux/ui/AdvancedForm.h"
@@ -82,13 +84,13 @@ TEST_F(DialuxLaunchFormTest, TheLaunchButtonWantsAnIntervalASensorAndTheLogger) 
 
     Fields(*dialog.IntervalFields, "0", "10", "00");
     dialog.LaunchButton->click();
-    EXPECT_EQ(Messages().back(), TLaunchDialog::kNoSensor);
+    EXPECT_EQ(pallix::test::Last(Messages()), TLaunchDialog::kNoSensor);
     EXPECT_TRUE(dialog.isVisible());
 
     dialog.HumidityCheckBox->setChecked(true);
     logger->SetFaults({.command = '@', .silent = true});
     dialog.LaunchButton->click();
-    EXPECT_EQ(Messages().back(), "Vexo Dialux Logger not found.\nCheck connections.");
+    EXPECT_EQ(pallix::test::Last(Messages()), "Vexo Dialux Logger not found.\nCheck connections.");
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_FALSE(dialog.SettingsStored);
 
@@ -362,7 +364,7 @@ TEST_F(DialuxLaunchFormTest, TheLiveDisplayReadsTheSensorsTheClocksAndOnceTheBat
     dialog.Timer1Timer();
     logger->SetFaults({});
     EXPECT_EQ(lost.FailureCount(), 1);
-    EXPECT_EQ(Letters().back(), 'K');
+    EXPECT_EQ(pallix::test::Last(Letters()), 'K');
     EXPECT_TRUE(dialog.Timer1.isActive());
     dialog.Timer1Timer();
     EXPECT_EQ(lost.FailureCount(), 0);
@@ -370,7 +372,8 @@ TEST_F(DialuxLaunchFormTest, TheLiveDisplayReadsTheSensorsTheClocksAndOnceTheBat
     // Cancel while the humidity is read ends the tick there, uncounted, the timer off.
     ui.onTurn = [&] {
         const auto& heard = logger->Commands();
-        if (dialog.isVisible() && heard.back() == std::vector<std::uint8_t>{'C', 2})
+        if (dialog.isVisible() && !heard.empty() &&
+            heard.back() == std::vector<std::uint8_t>{'C', 2})
             dialog.CancelButton->click();
     };
     const std::size_t cancelled = logger->Commands().size();
@@ -409,7 +412,7 @@ TEST_F(DialuxLaunchFormTest, ARepeatedPassRestoresTheSensorsLimitsAndAlertOption
     EXPECT_EQ(restored.Limits, accepted.Limits);
     EXPECT_TRUE(restored.NormallyClosed);
     EXPECT_EQ(restored.AlertDelaySeconds, 600);
-    EXPECT_EQ(dialog.TemperatureHighLimit->text().back(), QLatin1Char('C'));
+    EXPECT_TRUE(dialog.TemperatureHighLimit->text().endsWith(QLatin1Char('C')));
     dialog.CancelButton->click();
 }
 
@@ -461,7 +464,7 @@ TEST_F(DialuxAdvancedOptionsTest, OkStoresTheDelayAndRefusesAZeroDelay) {
     Fields(*advanced.DelayFields, "0", "00", "00");
     advanced.OKButton->click();
     EXPECT_EQ(Messages(), std::vector<std::string>{TAdvancedOptions::kZeroDelay});
-    EXPECT_EQ(desktop.messages.back().caption, QStringLiteral("Error"));
+    EXPECT_EQ(pallix::test::Last(desktop.messages).caption, QStringLiteral("Error"));
     EXPECT_TRUE(advanced.isVisible());
 
     Fields(*advanced.DelayFields, "0", "1", "30");
@@ -529,11 +532,48 @@ TEST_F(DialuxAdvancedOptionsTest, TheAlertTestDrivesTheOutputAndReportsAFailure)
     EXPECT_EQ(logger->AlertOutput(), false);
 }
 
+// The mean column of the field's dark pixels, its digits' (the edges of a glyph are blended
+// with the field, so few have the text's colour exactly), and how many there are.
+std::pair<double, int> Ink(QLineEdit& field) {
+    const QImage image = field.grab().toImage();
+    double sum = 0;
+    int count = 0;
+    // Inside the frame.
+    for (int y = 2; y < image.height() - 2; ++y)
+        for (int x = 2; x < image.width() - 2; ++x)
+            if (qGray(image.pixel(x, y)) < 110) {
+                sum += x;
+                ++count;
+            }
+    return {count ? sum / count : 0.0, count};
+}
+
 TEST_F(DialuxAdvancedOptionsTest, Screenshot) {
     advanced.TimeDelayRadioButton->click();
-    advanced.DelayFields->SetSeconds(5400);
+    advanced.DelayFields->SetSeconds(5445);
     advanced.show();
     SaveScreenshot(advanced, QStringLiteral("dialux-advanced-options"));
+    // The delay stands in its fields, each number drawn against the field's right edge.
+    EXPECT_EQ(advanced.Edit2->text() + ":" + advanced.Edit3->text() + ":" + advanced.Edit4->text(),
+              QStringLiteral("1:30:45"));
+    for (QLineEdit* field : {advanced.Edit2, advanced.Edit3, advanced.Edit4}) {
+        SCOPED_TRACE(field->text().toStdString());
+        EXPECT_TRUE(field->isEnabled());
+        const auto [centre, count] = Ink(*field);
+        EXPECT_GT(count, 0);
+        EXPECT_GT(centre, field->width() / 2.0) << field->width();
+    }
+    // Every caption of the form is shown.
+    QStringList shown;
+    for (const QAbstractButton* button : advanced.findChildren<QAbstractButton*>())
+        if (button->isVisible()) shown << button->text();
+    for (const QGroupBox* group : advanced.findChildren<QGroupBox*>())
+        if (group->isVisible()) shown << group->title();
+    for (const char* caption :
+         {"Alert Delay", "No Delay", "Time Delay (hour:min:sec): ", "Contacts", "Normally Open",
+          "Normally Closed", "Set Alert", "Maintain Alert Until:", "Host has contacted logger",
+          "Sensor readings within limits", "Set Alert On Low Battery", "OK", "Cancel", "Help"})
+        EXPECT_TRUE(shown.contains(QString::fromLatin1(caption))) << caption;
     advanced.CancelButton->click();
 }
 

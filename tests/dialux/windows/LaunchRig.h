@@ -24,6 +24,7 @@
 #include "tests/applets/HookedUi.h"
 #include "tests/applets/TestPorts.h"
 #include "tests/sim/SimPort.h"
+#include "tests/support/Ends.h"
 #include "tests/support/TzGuard.h"
 #include "tests/support/qt/QtTestSupport.h"
 

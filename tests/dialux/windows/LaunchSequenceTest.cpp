@@ -220,7 +220,9 @@ TEST_F(DialuxLaunchSequenceTest, TheDialogsChoicesAreWrittenIntoTheLoggersLaunch
         for (const int at : {LaunchBlock::kLaunchTime, LaunchBlock::kDataEnd})
             for (int i = 0; i < 4; ++i) block[at + i] = built[at + i] = 0;
         EXPECT_EQ(block, built);
-        if (c.state == loaded) EXPECT_EQ(Memory(400, 2), std::string("\xFF\xFF", 2));
+        if (c.state == loaded) {
+            EXPECT_EQ(Memory(400, 2), std::string("\xFF\xFF", 2));
+        }
     }
     EXPECT_TRUE(Messages().empty());
 }
@@ -262,7 +264,7 @@ TEST_F(DialuxLaunchSequenceTest, LaunchPressedDuringAReadingWaitsForNoMoreReadin
         bool ticking = false;
         std::size_t pressedAt = 0;
         afterTurn = [&] {
-            if (ticking && pressedAt == 0 && Letters().back() == 'C') {
+            if (ticking && pressedAt == 0 && Letters().ends_with('C')) {
                 pressedAt = logger->Commands().size();
                 dialog->LaunchButton->click();
             }
@@ -417,7 +419,7 @@ TEST_F(DialuxLaunchSequenceTest, HoldSendsTheReleaseButNoStart) {
     EXPECT_EQ(results, std::vector<std::string>{"Logger on hold for launch"});
     const std::string letters = Letters();
     EXPECT_EQ(letters.find('F'), std::string::npos) << letters;
-    EXPECT_EQ(letters.back(), 'I');
+    EXPECT_EQ(pallix::test::Last(letters), 'I');
 }
 
 TEST_F(DialuxLaunchSequenceTest, ALoggerThatLogsOrHoldsIsAskedAbout) {
@@ -426,7 +428,9 @@ TEST_F(DialuxLaunchSequenceTest, ALoggerThatLogsOrHoldsIsAskedAbout) {
         SCOPED_TRACE(delayed ? "awaiting its start" : "logging");
         Connect();
         results.clear();
-        if (delayed) ASSERT_TRUE(session.WriteMemory(header.LaunchBlockPos(8), "\x7f\0\0\0"));
+        if (delayed) {
+            ASSERT_TRUE(session.WriteMemory(header.LaunchBlockPos(8), "\x7f\0\0\0"));
+        }
         ASSERT_TRUE(session.StartLogging());
         ASSERT_EQ(logger->StateFlags() & sim::DialuxLogger::kLogging, sim::DialuxLogger::kLogging);
         const std::size_t mark = logger->Commands().size();

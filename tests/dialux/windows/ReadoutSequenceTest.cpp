@@ -23,6 +23,7 @@
 #include "tests/applets/ExportDialogs.h"
 #include "tests/applets/HookedUi.h"
 #include "tests/sim/SimPort.h"
+#include "tests/support/Ends.h"
 #include "tests/support/TzGuard.h"
 #include "tests/support/qt/QtTestSupport.h"
 
@@ -251,7 +252,7 @@ TEST_F(ReadoutSequenceTest, ReadoutsSaveFilesEqualToTheLoggersMemories) {
         EXPECT_EQ(main->FDataFolder, Folder().toStdString() + "/");
         EXPECT_EQ(confirmations, std::vector<std::string>{"Data off-load successful"});
         // A logger that is not launched is told to stop once its file is saved.
-        EXPECT_EQ(Heard().back(), "D");
+        EXPECT_EQ(pallix::test::Last(Heard()), "D");
         EXPECT_FALSE(main->ProgressDialog->isVisible());
         EXPECT_TRUE(desktop.dialogScripts.empty());
     }
@@ -361,7 +362,7 @@ TEST_F(ReadoutSequenceTest, AFailedWriteNeitherStopsTheLoggerNorReportsSuccess) 
     EXPECT_TRUE(main->FReadoutPath.empty());
     const std::vector<std::string> heard = Heard();
     EXPECT_EQ(std::count(heard.begin(), heard.end(), "D"), 0);
-    EXPECT_EQ(heard.back().front(), 'E');
+    EXPECT_EQ(pallix::test::Last(heard).substr(0, 1), "E");
     EXPECT_FALSE(QFile::exists(path));
 }
 

@@ -297,7 +297,7 @@ TEST_F(StatusWindowTest, ARefreshAsksInItsOrderAndTheBatteryOnceAShow) {
     dialux->SetFaults({});
     heard = HeardCount();
     status.RefreshStatus();
-    EXPECT_EQ(HeardFrom(heard).back(), "G");
+    EXPECT_EQ(pallix::test::Last(HeardFrom(heard)), "G");
     EXPECT_EQ(status.BatteryGauge->value(), 6);
     status.hide();
 }

@@ -4,10 +4,15 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
+#include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pallix::test {
@@ -20,12 +25,35 @@ QString& ScreenshotFolder() {
     return folder;
 }
 
+QString& SettingsFolder() {
+    static QString folder;
+    return folder;
+}
+
 class QtEnvironment : public ::testing::Environment {
   public:
     void SetUp() override {
         // Nothing here may need a display.
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        QStandardPaths::setTestModeEnabled(true);
+        // Settings of the program's own, Qt's file-dialog settings among them, gone with it:
+        // nothing one test program leaves there reaches another, nor the user's own.
+        settings_ = std::make_unique<QTemporaryDir>();
+        if (!settings_->isValid()) std::abort();
+        SettingsFolder() = settings_->path();
+        for (const auto& [variable, folder] :
+             {std::pair{"XDG_CONFIG_HOME", "config"}, {"XDG_DATA_HOME", "data"}}) {
+            const QString path = settings_->filePath(QLatin1String(folder));
+            QDir().mkpath(path);
+            qputenv(variable, QFile::encodeName(path));
+        }
+        if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+            const QString runtime = settings_->filePath(QStringLiteral("runtime"));
+            QDir().mkpath(runtime);
+            QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+        }
+        // The test mode would put every program's settings in one folder below the home.
+        QStandardPaths::setTestModeEnabled(false);
         static int argc = 1;
         static char name[] = "pallix_tests";
         static char* argv[] = {name, nullptr};
@@ -34,9 +62,13 @@ class QtEnvironment : public ::testing::Environment {
             QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screenshots"));
         QApplication::setApplicationDisplayName(QStringLiteral("Pallix Pro 4"));
     }
-    void TearDown() override { app_.reset(); }
+    void TearDown() override {
+        app_.reset();
+        settings_.reset();
+    }
 
   private:
+    std::unique_ptr<QTemporaryDir> settings_;
     std::unique_ptr<QApplication> app_;
 };
 
@@ -81,6 +113,16 @@ void CheckChildren(const QWidget& top, const QWidget& parent) {
 }
 
 }  // namespace
+
+QString ProgramSettingsFolder() { return SettingsFolder(); }
+
+void SetFileDialogsLastVisited(const QString& url) {
+    QSettings qt(QSettings::UserScope, QStringLiteral("QtProject"));
+    EXPECT_TRUE(qt.fileName().startsWith(SettingsFolder())) << qt.fileName().toStdString();
+    qt.setValue(QStringLiteral("FileDialog/lastVisited"), url);
+    qt.sync();
+    EXPECT_EQ(qt.status(), QSettings::NoError);
+}
 
 void ExpectTidyLayout(QWidget& widget) {
     // Lays the widget out as showing it would, without showing it.

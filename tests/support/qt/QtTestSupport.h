@@ -1,6 +1,7 @@
 // What every Qt test program shares: one QApplication for the whole program (set up
-// before the first test, offscreen unless told otherwise), a scripted desktop that
-// answers message boxes and runs dialogs, and pictures for a person to look at.
+// before the first test, offscreen unless told otherwise) with settings of its own, a
+// scripted desktop that answers message boxes and runs dialogs, and pictures for a person
+// to look at.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -66,6 +67,13 @@ class ScriptedUi : public platform::UiServices {
     int dialogsRun = 0;
     bool openSucceeds = true;
 };
+
+// The folder below which this test program, and the programs it starts, keep their
+// settings (Qt's file-dialog settings among them); removed when the program ends.
+QString ProgramSettingsFolder();
+// Makes url the folder Qt's file dialogs remember as the one last visited, in this
+// program's own settings; the dialogs made after it open there.
+void SetFileDialogsLastVisited(const QString& url);
 
 // Expects every visible control of the widget, laid out as it would be shown, to lie
 // wholly inside its parent and clear of its visible siblings: nothing cut off, nothing
