@@ -102,6 +102,14 @@ TEST_F(DialuxReadoutTest, ALoggingLoggerIsReadWithWhatItLoggedMeanwhile) {
     logger->SetClock(kNow);
     logger->Resume();
     ASSERT_EQ(logger->StateFlags(), sim::DialuxLogger::kLogging);
+    // The logger's clock starts with the line's; the readout starts half a second into the
+    // logger's second, so that no record falls between the last reading of its write
+    // position and the read up to it.
+    session.Link();
+    session.AdvancedCom1.ComInit();
+    ASSERT_NE(line, nullptr);
+    line->Deliver();
+    clock.Advance(500);
     ASSERT_TRUE(Readout());
     const std::vector<std::string> heard = Heard();
     EXPECT_EQ(std::count(heard.begin(), heard.end(), "M"), 2);
