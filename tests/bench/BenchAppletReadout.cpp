@@ -5,7 +5,8 @@
 // bytes both ways at the line's speed (11 bits each) and the closing pause of every command
 // (twice its nominal time), with the processor time used. A reader that waits for silence
 // before handing bytes over, or waits that step instead of sleeping until their event,
-// show up as a ratio past 1.
+// show up as a ratio past 1; as the terminal passes the host's bytes on at once, a ratio
+// a little below 1 is the best there is.
 #include <sys/resource.h>
 
 #include <QApplication>
@@ -110,8 +111,11 @@ int Bench(const char* name, sim::SimLogger& logger, std::uint32_t baud,
     std::printf("  closing pauses         %8.3f s  (%.0f ms a command)\n", pauses, readout.pauseMs);
     std::printf("  floor                  %8.3f s\n", floor);
     std::printf("  ratio                  %8.3f    (target at most %.2f)\n", ratio, kTarget);
-    std::printf("  end of a reply to the next request: %.1f ms more than the pause\n",
-                (wall - floor) * 1000 / readout.commands);
+    // The terminal passes the host's bytes on at once, so the time from the end of a reply
+    // to the next request is what the wall time has beyond the logger's bytes and pauses.
+    const double replyTime = static_cast<double>(sent) * kBitsPerByte / baud;
+    std::printf("  end of a reply to the next request: %.1f ms beyond the pause\n",
+                (wall - replyTime - pauses) * 1000 / readout.commands);
     std::printf("  window thread          %8.3f s processor  (%.1f%% of one core)\n", window,
                 100.0 * window / wall);
     std::printf(
