@@ -124,6 +124,28 @@ TEST_F(DialuxReadoutTest, ALoggingLoggerIsReadWithWhatItLoggedMeanwhile) {
     EXPECT_TRUE(ui.warnings.empty());
 }
 
+// The first pass reads a little past the write position; a record the logger writes there
+// after that block was read is read again with what followed it, instead of being kept as
+// the empty bytes the first pass saw.
+TEST_F(DialuxReadoutTest, ARecordWrittenWhereTheFirstPassHadReadIsReadAgain) {
+    constexpr std::uint32_t kNow = 800000000;
+    logger =
+        test::MakeLogger(DialuxImage().Interval(1).StartTime(kNow - 300).Records(Records(300)));
+    logger->SetClock(kNow);
+    logger->Resume();
+    // The readout starts so far into the logger's second that its next record falls after
+    // the first pass's last block and before the write position is read again.
+    session.Link();
+    session.AdvancedCom1.ComInit();
+    ASSERT_NE(line, nullptr);
+    line->Deliver();
+    clock.Advance(126);
+    ASSERT_TRUE(Readout());
+    const std::size_t kept = session.FDataPointer;
+    EXPECT_EQ(data.size(), kept + 3);
+    EXPECT_TRUE(data.substr(400, kept - 400) == Memory().substr(400, kept - 400));
+}
+
 // A power failure lost the data pointer: nothing read to it holds a terminator, so the
 // readout warns and reads on in blocks until one comes.
 TEST_F(DialuxReadoutTest, AfterAPowerFailureTheRecordsAreRecovered) {
