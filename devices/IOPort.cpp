@@ -1,7 +1,11 @@
 #include "devices/IOPort.h"
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <mutex>
@@ -70,7 +74,7 @@ std::optional<LineSettings> ParseLineDefinition(std::string_view text) {
         } else if (EqualsNoCase(key, "parity")) {
             if (value.size() != 1) return std::nullopt;
             const char p = static_cast<char>(std::toupper(static_cast<unsigned char>(value[0])));
-            if (p != 'N' && p != 'O' && p != 'E') return std::nullopt;
+            if (std::string_view("NOEMS").find(p) == std::string_view::npos) return std::nullopt;
             settings.parity = p;
         } else if (EqualsNoCase(key, "data")) {
             const auto bits = ParseNumber(value);
@@ -87,7 +91,29 @@ std::optional<LineSettings> ParseLineDefinition(std::string_view text) {
     return settings;
 }
 
+InputWake::InputWake() : fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+InputWake::~InputWake() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void InputWake::Set() {
+    const std::uint64_t one = 1;
+    // A wake already set stays set; nothing more to do when the count is full.
+    [[maybe_unused]] const ssize_t n = ::write(fd_, &one, sizeof one);
+}
+
+void InputWake::Clear() {
+    std::uint64_t count = 0;
+    [[maybe_unused]] const ssize_t n = ::read(fd_, &count, sizeof count);
+}
+
 IOPort::~IOPort() = default;
+
+IOPort::InputWait IOPort::BlockForInput(const InputWake&) {
+    errno = EOPNOTSUPP;
+    return InputWait::Failed;
+}
 
 int IOPort::Open(int port, std::uint32_t, std::uint32_t) {
     port_ = port;

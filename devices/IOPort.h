@@ -1,7 +1,8 @@
 // The byte port every logger link talks through: single bytes, millisecond timeouts,
 // quiet-line checks and pauses. All waiting happens on the calling thread against the
 // clock, never shorter than asked; a real port sleeps until input arrives or the
-// deadline passes, so a five-minute readout does not hold a processor.
+// deadline passes, so a five-minute readout does not hold a processor. A reader thread
+// may instead block until input arrives, woken from another thread when it is to stop.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +16,7 @@ namespace pallix {
 struct LineSettings {
     std::uint32_t baud = 1200;
     int dataBits = 8;
-    char parity = 'N';  // 'N', 'O' or 'E'
+    char parity = 'N';  // 'N', 'O', 'E', 'M' (mark) or 'S' (space)
     int stopBits = 2;
 
     // Start bit, data, parity and stop bits: the time one byte holds the line.
@@ -27,6 +28,24 @@ struct LineSettings {
 // is optional, keys may come in any order and any left out keep their defaults. Nothing
 // when the text holds anything else.
 std::optional<LineSettings> ParseLineDefinition(std::string_view text);
+
+// Ends a wait for input (IOPort::BlockForInput) from another thread; it stays set until
+// cleared.
+class InputWake {
+  public:
+    InputWake();
+    ~InputWake();
+    InputWake(const InputWake&) = delete;
+    InputWake& operator=(const InputWake&) = delete;
+
+    void Set();
+    void Clear();
+    // Readable while set.
+    int Descriptor() const { return fd_; }
+
+  private:
+    int fd_ = -1;
+};
 
 class IOPort {
   public:
@@ -81,6 +100,17 @@ class IOPort {
     // One byte 0..255, or -1 when none came within the timeout.
     virtual int ReadByte();
     virtual std::uint32_t GetBytesAvailable() = 0;
+    // What a wait for input came to.
+    enum class InputWait { Input, Woken, Failed };
+    // Whether the port's input comes from the system, so that a reader may block until it
+    // arrives. A simulated line's comes with the clock instead, and its reader looks again
+    // whenever the clock has moved.
+    virtual bool CanBlockForInput() const { return false; }
+    // Blocks without limit until input waits, wake is set, or the device fails (it went
+    // away; errno tells how). A port that cannot block fails at once.
+    virtual InputWait BlockForInput(const InputWake& wake);
+    // Bytes written that the port has not sent yet.
+    virtual std::uint32_t GetBytesUnsent() { return 0; }
     virtual int Write(std::uint32_t& count, const std::uint8_t* buffer) = 0;
     virtual int WriteByte(std::uint8_t byte);
     // Writes the bytes that follow a leading count byte (0 to 255).
@@ -95,6 +125,17 @@ class IOPort {
     virtual void ClearDTR() {}
     virtual void SetRTS() {}
     virtual void ClearRTS() {}
+    // The modem-status lines the far end drives: clear to send, data set ready, ring
+    // indicator and carrier (receive-line signal detect).
+    struct ModemStatus {
+        bool cts = false;
+        bool dsr = false;
+        bool ring = false;
+        bool rlsd = false;
+        bool operator==(const ModemStatus&) const = default;
+    };
+    // Nothing when the port has no modem-status lines to report (a pseudo-terminal).
+    virtual std::optional<ModemStatus> GetModemStatus() { return std::nullopt; }
 
     // The COM number while open, -1 otherwise.
     int GetPortNumber() const { return port_; }

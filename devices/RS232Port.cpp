@@ -123,7 +123,7 @@ int RS232Port::Configure(const char* definition, int) {
     ::cfmakeraw(&t);
     t.c_iflag &= ~(IXON | IXOFF | IXANY | INPCK | BRKINT | PARMRK);
     t.c_iflag |= IGNBRK;
-    t.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
+    t.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
     t.c_cflag |= CLOCAL | CREAD;
     switch (settings.dataBits) {
         case 5:
@@ -140,7 +140,9 @@ int RS232Port::Configure(const char* definition, int) {
             break;
     }
     if (settings.parity != 'N') t.c_cflag |= PARENB;
-    if (settings.parity == 'O') t.c_cflag |= PARODD;
+    // Mark and space parity are the odd and even bits made constant.
+    if (settings.parity == 'M' || settings.parity == 'S') t.c_cflag |= CMSPAR;
+    if (settings.parity == 'O' || settings.parity == 'M') t.c_cflag |= PARODD;
     if (settings.stopBits == 2) t.c_cflag |= CSTOPB;
     t.c_cc[VMIN] = 0;
     t.c_cc[VTIME] = 0;
@@ -181,6 +183,47 @@ int RS232Port::Read(std::uint32_t& count, std::uint8_t* buffer) {
         got += static_cast<std::uint32_t>(n);
     }
     return kOk;
+}
+
+IOPort::InputWait RS232Port::BlockForInput(const InputWake& wake) {
+    // Without a wake to watch, look up now and then so that the caller can still stop.
+    constexpr int kWithoutWakeMs = 100;
+    for (;;) {
+        if (fd_ < 0) {
+            errno = EBADF;
+            return InputWait::Failed;
+        }
+        pollfd p[2] = {{fd_, POLLIN, 0}, {wake.Descriptor(), POLLIN, 0}};
+        const int ready = ::poll(p, 2, wake.Descriptor() >= 0 ? -1 : kWithoutWakeMs);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0) return InputWait::Failed;
+        if (ready == 0 || (p[1].revents & POLLIN)) return InputWait::Woken;
+        if (GetBytesAvailable() > 0) return InputWait::Input;
+        // A device that went away, or the far end of a pseudo-terminal that closed, stays
+        // readable with nothing to read; reading it would fail so.
+        if (p[0].revents & POLLNVAL) {
+            errno = EBADF;
+            return InputWait::Failed;
+        }
+        if (p[0].revents & (POLLHUP | POLLERR)) {
+            errno = EIO;
+            return InputWait::Failed;
+        }
+        // Readable a moment ago, but the input was discarded since.
+    }
+}
+
+std::uint32_t RS232Port::GetBytesUnsent() {
+    int n = 0;
+    if (fd_ < 0 || ::ioctl(fd_, TIOCOUTQ, &n) != 0 || n < 0) return 0;
+    return static_cast<std::uint32_t>(n);
+}
+
+std::optional<IOPort::ModemStatus> RS232Port::GetModemStatus() {
+    int lines = 0;
+    if (fd_ < 0 || ::ioctl(fd_, TIOCMGET, &lines) != 0) return std::nullopt;
+    return ModemStatus{(lines & TIOCM_CTS) != 0, (lines & TIOCM_DSR) != 0, (lines & TIOCM_RI) != 0,
+                       (lines & TIOCM_CD) != 0};
 }
 
 void RS232Port::IdleUntilInput(std::uint32_t ms) {

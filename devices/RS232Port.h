@@ -3,6 +3,7 @@
 // COM1 to COM99 for the applets.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -26,6 +27,10 @@ class RS232Port : public IOPort {
     int PurgeInput() override;
     int Read(std::uint32_t& count, std::uint8_t* buffer) override;
     std::uint32_t GetBytesAvailable() override;
+    bool CanBlockForInput() const override { return fd_ >= 0; }
+    InputWait BlockForInput(const InputWake& wake) override;
+    // The bytes the driver still holds to send.
+    std::uint32_t GetBytesUnsent() override;
     int Write(std::uint32_t& count, const std::uint8_t* buffer) override;
     int SetHardwareFlowControl(bool on) override;
     int SendBreak(std::uint32_t ms) override;
@@ -41,6 +46,8 @@ class RS232Port : public IOPort {
     void ClearDTR() override;
     void SetRTS() override;
     void ClearRTS() override;
+    // Nothing for a device without modem-status lines (a pseudo-terminal).
+    std::optional<ModemStatus> GetModemStatus() override;
 
     // The port a link creates for itself: an RS232Port, unless a test installed a maker
     // that puts a simulated line behind the links. An empty maker restores the default.
@@ -54,8 +61,9 @@ class RS232Port : public IOPort {
   private:
     void ModemLine(unsigned long request, int line, const char* diagnostic);
 
-    // One descriptor serves reading, writing, configuring and line control.
-    int fd_ = -1;
+    // One descriptor serves reading, writing, configuring and line control; a reader
+    // thread sleeps on it while another thread may close the port.
+    std::atomic<int> fd_{-1};
     int lastPort_;
 };
 

@@ -7,7 +7,15 @@
 
 namespace pallix::platform {
 
-std::int64_t Clock::CalendarNow() { return static_cast<std::int64_t>(std::time(nullptr)); }
+std::int64_t Clock::CalendarNowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+std::int64_t Clock::CalendarNow() {
+    const std::int64_t ms = CalendarNowMs();
+    return ms / 1000 - (ms % 1000 < 0 ? 1 : 0);
+}
 
 std::uint64_t SystemClock::NowMs() {
     using namespace std::chrono;
@@ -24,9 +32,9 @@ void SystemClock::SleepMs(std::uint64_t ms) {
 
 std::uint64_t VirtualClock::NowMs() { return now_.fetch_add(step_); }
 
-std::int64_t VirtualClock::CalendarNow() {
-    if (!hasCalendar_) return Clock::CalendarNow();
-    return (calendarOffsetMs_ + static_cast<std::int64_t>(now_.load())) / 1000;
+std::int64_t VirtualClock::CalendarNowMs() {
+    if (!hasCalendar_) return Clock::CalendarNowMs();
+    return calendarOffsetMs_ + static_cast<std::int64_t>(now_.load());
 }
 
 void VirtualClock::SetCalendar(std::int64_t seconds) {

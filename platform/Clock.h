@@ -14,8 +14,14 @@ class Clock {
     virtual std::uint64_t NowMs() = 0;
     // Waits at least ms milliseconds.
     virtual void SleepMs(std::uint64_t ms) = 0;
-    // Seconds since 1970-01-01 00:00 UTC: the date and time a user sees on what is made now.
-    virtual std::int64_t CalendarNow();
+    // Milliseconds since 1970-01-01 00:00 UTC: the date and time a user sees on what is
+    // made now.
+    virtual std::int64_t CalendarNowMs();
+    // The same in whole seconds.
+    std::int64_t CalendarNow();
+    // Whether the clock moves with real time by itself, so that a wait may sleep on the
+    // system until its deadline; time that moves only when told has to be let pass.
+    virtual bool MovesByItself() const { return false; }
 };
 
 // Real time from the monotonic system clock. A sleep never ends before its time; it may
@@ -24,6 +30,7 @@ class SystemClock final : public Clock {
   public:
     std::uint64_t NowMs() override;
     void SleepMs(std::uint64_t ms) override;
+    bool MovesByItself() const override { return true; }
 };
 
 // Time that only moves when told to: by Advance, by a sleep, or by a fixed
@@ -36,7 +43,7 @@ class VirtualClock final : public Clock {
         : now_(start), step_(stepPerReading) {}
     std::uint64_t NowMs() override;
     void SleepMs(std::uint64_t ms) override { now_ += ms; }
-    std::int64_t CalendarNow() override;
+    std::int64_t CalendarNowMs() override;
     void Advance(std::uint64_t ms) { now_ += ms; }
     void SetStepPerReading(std::uint64_t step) { step_ = step; }
     std::uint64_t Peek() const { return now_; }

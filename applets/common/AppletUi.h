@@ -1,5 +1,6 @@
-// What the applets' logger code asks of the window layer: message boxes and a turn of the
-// window thread's message loop. The Qt windows implement it; tests answer with a script.
+// What the applets' logger code asks of the window layer: message boxes, a turn of the
+// window thread's message loop and a sleep in it. The Qt windows implement it; tests
+// answer with a script.
 //
 // Texts: what the applets show or name files with is UTF-8, as the system's paths and
 // regional formats are; the texts of a logger or a data file (descriptions, product and
@@ -9,6 +10,7 @@
 // only, so it is both.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace pallix::applets {
@@ -22,6 +24,10 @@ class AppletUi {
     // The plain message box, captioned with the program's title.
     virtual void ShowMessage(const std::string& text) { ShowWarning(text); }
     virtual void ProcessMessages() {}  // keep the window thread's loop running
+    // Sleeps in the window thread's event loop until an event comes (a hand-over of the
+    // serial component, the user's input) or ms pass, and handles what came; false when
+    // the layer has no event loop, and the caller waits by itself.
+    virtual bool WaitForEvents(std::uint64_t ms) { return false; }
 };
 
 // The launch result window: each call sets its caption and text and offers or hides its

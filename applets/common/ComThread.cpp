@@ -16,16 +16,23 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// How often an idle reader looks at the port by itself; while the window thread waits
-// for data it is woken every millisecond of the clock instead.
+// How often an idle reader of a simulated line looks at it by itself; while the window
+// thread waits for data it is woken every millisecond of the clock instead.
 constexpr auto kIdleSlice = 10ms;
-// The longest the window thread waits for the reader to look at the port before it lets
-// the clock move on anyway.
+// The longest the window thread waits for the reader to look at a simulated line before it
+// lets the clock move on anyway.
 constexpr auto kCatchUp = 200ms;
+// The most clock a wait on a simulated line lets pass before its caller's loop turns.
+constexpr std::uint64_t kSimulatedSliceMs = 10;
 // Room for the system's own delays in a write's limit.
 constexpr std::uint32_t kWriteSlackMs = 100;
 
-bool ChunkWaiting(const ComShared& s) { return s.chunk && !s.delivering; }
+bool Waiting(const ComShared& s) { return (s.chunk || s.status) && !s.delivering; }
+
+std::string ReadError(const std::string& name, int number, int error) {
+    return "Read Error (" + name + std::to_string(number) +
+           "): " + std::to_string(error ? error : EIO);
+}
 
 }  // namespace
 
@@ -50,6 +57,7 @@ void TComport::Start() {
 void TComport::Terminate() {
     std::lock_guard lock(shared_.mutex);
     shared_.terminate = true;
+    shared_.wake.Set();
     shared_.changed.notify_all();
 }
 
@@ -71,51 +79,41 @@ void TComport::Execute() {
 }
 
 bool TComport::ReadLoop() {
-    // Read afresh each time: the clock in force may change while the reader runs.
-    const auto now = [] { return platform::CurrentClock().NowMs(); };
     std::vector<std::uint8_t> buffer(packetSize_ + 1);
-    std::unique_lock lock(shared_.mutex);
+    Lock lock(shared_.mutex);
     while (!shared_.terminate) {
-        // One read: it ends when packetSize bytes came, when the line fell silent after
-        // some, or at the read's total limit.
-        chunk_.clear();
-        std::uint64_t purges = shared_.purges;
-        const std::uint64_t start = now();
-        const std::uint64_t total =
-            shared_.totalConstantMs + std::uint64_t{shared_.totalPerByteMs} * packetSize_;
-        std::uint64_t last = start;
-        while (!shared_.terminate) {
-            if (shared_.purges != purges) {
-                chunk_.clear();
-                purges = shared_.purges;
+        const std::uint64_t move = shared_.moves;
+        if (const std::uint32_t waiting = port_.GetBytesAvailable(); waiting > 0) {
+            // What came is handed over at once: waiting for the line to fall silent first
+            // would hold every reply up by that silence.
+            std::uint32_t count = std::min(waiting, packetSize_);
+            errno = 0;
+            if (port_.Read(count, buffer.data()) != IOPort::kOk) {
+                shared_.failure = ReadError(name_, 2, errno);
+                return false;
             }
-            const std::uint64_t move = shared_.moves;
-            if (const std::uint32_t waiting = port_.GetBytesAvailable(); waiting > 0) {
-                std::uint32_t count = std::min<std::uint32_t>(
-                    waiting, packetSize_ - static_cast<std::uint32_t>(chunk_.size()));
-                errno = 0;
-                if (port_.Read(count, buffer.data()) != IOPort::kOk) {
-                    shared_.failure =
-                        "Read Error (" + name_ + "2): " + std::to_string(errno ? errno : EIO);
-                    return false;
-                }
-                StoreData(buffer.data(), count);
-                last = now();
-                if (chunk_.size() >= packetSize_) break;
-                continue;
-            }
-            const std::uint64_t at = now();
-            if (!chunk_.empty() && at - last > shared_.intervalMs) break;
-            if (at - start >= total) break;
-            shared_.quietAfter = move;
-            shared_.changed.notify_all();
-            shared_.changed.wait_for(lock, kIdleSlice,
-                                     [&] { return shared_.terminate || shared_.moves != move; });
+            chunk_.clear();
+            StoreData(buffer.data(), count);
+            DeliverChunk(lock);
+            AfterRead(lock);
+            continue;
         }
-        if (chunk_.empty() || shared_.terminate) continue;
-        lock.unlock();
-        DeliverChunk();
-        lock.lock();
+        if (shared_.blocking) {
+            lock.unlock();
+            errno = 0;
+            const IOPort::InputWait wait = port_.BlockForInput(shared_.wake);
+            const int error = errno;
+            lock.lock();
+            if (wait == IOPort::InputWait::Failed && !shared_.terminate) {
+                shared_.failure = ReadError(name_, 1, error);
+                return false;
+            }
+            continue;
+        }
+        shared_.quietAfter = move;
+        shared_.changed.notify_all();
+        shared_.changed.wait_for(lock, kIdleSlice,
+                                 [&] { return shared_.terminate || shared_.moves != move; });
     }
     return true;
 }
@@ -124,24 +122,54 @@ void TComport::StoreData(const std::uint8_t* bytes, std::uint32_t count) {
     chunk_.append(reinterpret_cast<const char*>(bytes), count);
 }
 
-void TComport::DeliverChunk() {
-    std::function<void()> notify;
-    {
-        std::lock_guard lock(shared_.mutex);
-        if (shared_.terminate) return;
-        shared_.chunk = std::move(chunk_);
-        chunk_.clear();
-        notify = shared_.notifier;
-        shared_.changed.notify_all();
+void TComport::DeliverChunk(Lock& lock) {
+    if (shared_.terminate) return;
+    shared_.chunk = std::move(chunk_);
+    chunk_.clear();
+    HandOver(lock);
+}
+
+void TComport::HandOver(Lock& lock) {
+    const std::function<void()> notify = shared_.notifier;
+    shared_.changed.notify_all();
+    if (notify) {
+        lock.unlock();
+        notify();
+        lock.lock();
     }
-    if (notify) notify();
-    std::unique_lock lock(shared_.mutex);
-    shared_.changed.wait(lock, [&] { return shared_.terminate || !shared_.chunk; });
+    shared_.changed.wait(lock,
+                         [&] { return shared_.terminate || (!shared_.chunk && !shared_.status); });
 }
 
 TAdvComport::TAdvComport(ComShared& shared, IOPort& port, std::uint32_t packetSize,
-                         bool useClearCommError)
-    : TComport(shared, port, packetSize, useClearCommError, "AdvancedCom") {}
+                         bool useClearCommError, bool watchStatus)
+    : TComport(shared, port, packetSize, useClearCommError, "AdvancedCom"),
+      watchStatus_(watchStatus) {}
+
+void TAdvComport::Execute() {
+    {
+        Lock lock(shared_.mutex);
+        if (const std::optional<IOPort::ModemStatus> lines = port_.GetModemStatus()) {
+            lines_ = *lines;
+            if (lines_ != IOPort::ModemStatus{}) DoStatusChanged(lock);
+        }
+    }
+    TComport::Execute();
+}
+
+void TAdvComport::AfterRead(Lock& lock) {
+    if (!watchStatus_) return;
+    const std::optional<IOPort::ModemStatus> lines = port_.GetModemStatus();
+    if (!lines || *lines == lines_) return;
+    lines_ = *lines;
+    DoStatusChanged(lock);
+}
+
+void TAdvComport::DoStatusChanged(Lock& lock) {
+    if (!watchStatus_ || shared_.terminate) return;
+    shared_.status = lines_;
+    HandOver(lock);
+}
 
 TComThread::~TComThread() { ComClose(); }
 
@@ -223,7 +251,10 @@ void TComThread::StartReader(std::unique_ptr<TComport> reader) {
         std::lock_guard lock(shared_.mutex);
         shared_.terminate = false;
         shared_.FRunning = true;
+        shared_.blocking = port_->CanBlockForInput();
+        shared_.wake.Clear();
         shared_.chunk.reset();
+        shared_.status.reset();
         shared_.delivering = false;
         shared_.quietAfter = ~std::uint64_t{0};
         shared_.failure.clear();
@@ -242,6 +273,7 @@ void TComThread::ComClose() {
     {
         std::lock_guard lock(shared_.mutex);
         shared_.chunk.reset();
+        shared_.status.reset();
         shared_.FRunning = false;
     }
     FInitialized = false;
@@ -273,25 +305,12 @@ bool TComThread::Initialized() {
 }
 
 void TComThread::ConfigureLine() {
-    char parity = 'N';
-    switch (FParity) {
-        case TParity::none:
-            parity = 'N';
-            break;
-        case TParity::odd:
-            parity = 'O';
-            break;
-        case TParity::even:
-            parity = 'E';
-            break;
-        default:
-            // The suite's port offers no mark or space parity.
-            throw ComError("SetCommState Failed.");
-    }
+    static constexpr char kParity[] = {'N', 'O', 'E', 'M', 'S'};
+    // The system's serial ports cannot send one and a half stop bits.
     if (FStopBits == TStopBits::s1_5) throw ComError("SetCommState Failed.");
-    const std::string definition = "baud=" + std::to_string(FBaud) + " parity=" + parity +
-                                   " data=" + std::to_string(FDataBits) +
-                                   " stop=" + (FStopBits == TStopBits::s2 ? "2" : "1");
+    const std::string definition =
+        "baud=" + std::to_string(FBaud) + " parity=" + kParity[static_cast<int>(FParity)] +
+        " data=" + std::to_string(FDataBits) + " stop=" + (FStopBits == TStopBits::s2 ? "2" : "1");
     int result = IOPort::kFailed;
     WithPort([&](IOPort& p) { result = p.Configure(definition.c_str()); });
     if (result != IOPort::kOk) throw ComError("SetCommState Failed.");
@@ -306,14 +325,10 @@ void TComThread::SetupState() {
     });
 }
 
-void TComThread::SetupTimeouts() {
-    std::lock_guard lock(shared_.mutex);
-    shared_.intervalMs = FTimeout / 10 + 1;
-    shared_.totalPerByteMs = FTimeout / 10 + 1;
-    shared_.totalConstantMs = FTimeout;
-}
+// A read hands over what came at once, so no read time-outs apply.
+void TComThread::SetupTimeouts() {}
 
-// The suite's port takes its queue sizes when it opens.
+// The system's serial queues keep the size their driver gives them.
 void TComThread::SetupBuffers() {}
 
 std::uint32_t TComThread::WriteLimitMs(std::uint32_t count) const {
@@ -360,8 +375,7 @@ void TComThread::Write(const void* buffer, int count) {
 void TComThread::Purge() {
     std::lock_guard lock(shared_.mutex);
     if (port_) port_->Purge();
-    if (ChunkWaiting(shared_)) shared_.chunk.reset();
-    ++shared_.purges;
+    if (shared_.chunk && !shared_.delivering) shared_.chunk.reset();
     ++shared_.moves;
     shared_.changed.notify_all();
 }
@@ -380,17 +394,24 @@ std::uint32_t TComThread::InQueueLen() {
     return count;
 }
 
+std::uint32_t TComThread::OutQueueLen() {
+    std::uint32_t count = 0;
+    WithPort([&](IOPort& p) { count = p.GetBytesUnsent(); });
+    return count;
+}
+
 bool TComThread::DeliverPending() {
-    std::string chunk;
-    bool taking = false;
+    std::optional<std::string> chunk;
+    std::optional<IOPort::ModemStatus> status;
     {
         std::lock_guard lock(shared_.mutex);
-        if (ChunkWaiting(shared_)) {
-            chunk = *shared_.chunk;
-            shared_.delivering = taking = true;
+        if (Waiting(shared_)) {
+            chunk = std::move(shared_.chunk);
+            status = shared_.status;
+            shared_.delivering = true;
         }
     }
-    if (!taking) {
+    if (!chunk && !status) {
         TakeReaderFailure();
         return false;
     }
@@ -400,17 +421,27 @@ bool TComThread::DeliverPending() {
         ~Taken() {
             std::lock_guard lock(s.mutex);
             s.chunk.reset();
+            s.status.reset();
             s.delivering = false;
             s.changed.notify_all();
         }
     } taken{shared_};
-    if (OnPacketReceived) OnPacketReceived(chunk);
+    if (chunk) {
+        if (OnPacketReceived) OnPacketReceived(*chunk);
+    } else {
+        DeliverStatus(*status);
+    }
     return true;
 }
 
 void TComThread::SetNotifier(std::function<void()> notifier) {
     std::lock_guard lock(shared_.mutex);
     shared_.notifier = std::move(notifier);
+}
+
+bool TComThread::HandsOverByNotifier() {
+    std::lock_guard lock(shared_.mutex);
+    return reader_ && shared_.blocking && shared_.notifier;
 }
 
 void TComThread::WaitForData(std::uint64_t ms) {
@@ -421,13 +452,22 @@ void TComThread::WaitForData(std::uint64_t ms) {
     }
     const std::uint64_t end = clock.NowMs() + ms;
     std::unique_lock lock(shared_.mutex);
+    const auto handedOver = [&] { return Waiting(shared_) || !shared_.FRunning; };
+    if (shared_.blocking) {
+        // The reader wakes this wait when it hands something over or ends.
+        if (shared_.changed.wait_for(lock, std::chrono::milliseconds(ms), handedOver)) return;
+        lock.unlock();
+        // The time passes on a clock that does not move by itself, and a system wait may
+        // end just before the clock's millisecond turns.
+        if (const std::uint64_t now = clock.NowMs(); now < end) clock.SleepMs(end - now);
+        return;
+    }
+    const std::uint64_t until = std::min(end, clock.NowMs() + kSimulatedSliceMs);
     for (;;) {
         // The reader looks at what the port holds by now before time moves on.
-        shared_.changed.wait_for(lock, kCatchUp, [&] {
-            return ChunkWaiting(shared_) || !shared_.FRunning ||
-                   shared_.quietAfter == shared_.moves;
-        });
-        if (ChunkWaiting(shared_) || !shared_.FRunning || clock.NowMs() >= end) return;
+        shared_.changed.wait_for(
+            lock, kCatchUp, [&] { return handedOver() || shared_.quietAfter == shared_.moves; });
+        if (handedOver() || clock.NowMs() >= until) return;
         lock.unlock();
         clock.SleepMs(1);
         lock.lock();
@@ -462,8 +502,12 @@ void TAdvancedCom::SetRts(bool on) {
 
 void TAdvancedCom::SetupThread() {
     if (FInitialized)
-        StartReader(
-            std::make_unique<TAdvComport>(shared_, *port_, PacketSize(), UseClearCommError));
+        StartReader(std::make_unique<TAdvComport>(shared_, *port_, PacketSize(), UseClearCommError,
+                                                  static_cast<bool>(OnStatusChanged)));
+}
+
+void TAdvancedCom::DeliverStatus(const IOPort::ModemStatus& status) {
+    if (OnStatusChanged) OnStatusChanged(status.cts, status.dsr, status.ring, status.rlsd);
 }
 
 void TAdvancedCom::SetupState() {

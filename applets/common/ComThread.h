@@ -1,12 +1,14 @@
 // The applets' serial component: one COM port of the suite, a reader thread on it, and
 // each chunk of received bytes handed to the window thread in order. TAdvancedCom adds the
-// DTR and RTS lines.
+// DTR and RTS lines and the modem-status lines.
 //
-// The hand-over: the reader queues one chunk and blocks until the window thread has taken
-// it through DeliverPending, which the link's waits call and which the window layer runs
-// when the notifier asks it to. While the window thread waits for data (WaitForData), the
-// reader looks at the port before the clock moves on, so that a test on a virtual clock
-// sees every byte at the time it arrived.
+// The hand-over: the reader queues each chunk as soon as it has read it and blocks until
+// the window thread has taken it through DeliverPending, which the link's waits call and
+// which the window layer runs when the notifier asks it to. On a port whose input comes
+// from the system the reader sleeps in the port until bytes arrive or it is told to stop.
+// On a simulated line, whose input comes with the clock, it looks at the port whenever the
+// window thread lets the clock move (WaitForData), before the clock moves on, so that a
+// test on a virtual clock sees every byte at the time it arrived.
 #pragma once
 
 #include <condition_variable>
@@ -41,26 +43,27 @@ struct ComShared {
     std::condition_variable changed;
     bool terminate = false;
     bool FRunning = false;
-    // A chunk handed over and not yet taken; delivering while its handler runs.
+    // The reader sleeps in the port until input arrives, and wake ends that sleep.
+    bool blocking = false;
+    InputWake wake;
+    // What was handed over and not yet taken, a chunk or the modem-status lines;
+    // delivering while its handler runs.
     std::optional<std::string> chunk;
+    std::optional<IOPort::ModemStatus> status;
     bool delivering = false;
-    // Counts what the window thread did that may bring input: writes, purges, time passing.
+    // Counts what the window thread did that may bring input on a simulated line: writes,
+    // purges, time passing.
     std::uint64_t moves = 0;
     // The last move after which the reader found nothing to read by then.
     std::uint64_t quietAfter = ~std::uint64_t{0};
-    std::uint64_t purges = 0;
-    // Read time-outs in ms: silence between bytes, and the constant and per-byte parts of
-    // a whole read's limit.
-    std::uint32_t intervalMs = 11;
-    std::uint32_t totalConstantMs = 100;
-    std::uint32_t totalPerByteMs = 11;
     // The read error that ended the reader.
     std::string failure;
     std::function<void()> notifier;
 };
 
 // The reader thread. It reads the port only while holding the shared mutex, which the
-// window thread also holds for every call on the port, so the port need not be thread-safe.
+// window thread also holds for every call on the port, so the port need not be thread-safe;
+// only the sleep until input arrives goes without it.
 class TComport {
   public:
     // name: the component's name in the read error texts.
@@ -71,17 +74,25 @@ class TComport {
     TComport& operator=(const TComport&) = delete;
 
     void Start();
-    // Asks the thread to end and wakes it, also from the hand-over; Join waits for it.
+    // Asks the thread to end and wakes it, also from the port and the hand-over; Join
+    // waits for it.
     void Terminate();
     void Join();
 
   protected:
+    using Lock = std::unique_lock<std::mutex>;
+
     virtual void Execute();
-    // One read of at most packetSize bytes; false when the port failed.
+    // Reads until asked to end; false when the port failed.
     virtual bool ReadLoop();
+    // Called after every read, with the shared mutex held.
+    virtual void AfterRead(Lock& lock) {}
     void StoreData(const std::uint8_t* bytes, std::uint32_t count);
-    // Hands the chunk over and waits until the window thread has taken it.
-    void DeliverChunk();
+    // Hands the chunk over and waits until the window thread has taken it; with the
+    // shared mutex held, which it lets go meanwhile.
+    void DeliverChunk(Lock& lock);
+    // Hands over what is set in the shared state and waits until it is taken.
+    void HandOver(Lock& lock);
 
     ComShared& shared_;
     IOPort& port_;
@@ -95,9 +106,24 @@ class TComport {
     std::thread thread_;
 };
 
+// Also reports the modem-status lines: once at the start when any is on, and after every
+// read when they changed, while watching them (OnStatusChanged assigned at the opening).
+// A line that changes while no bytes arrive is seen at the next read: the system wakes a
+// sleep in the port for input only.
 class TAdvComport : public TComport {
   public:
-    TAdvComport(ComShared& shared, IOPort& port, std::uint32_t packetSize, bool useClearCommError);
+    TAdvComport(ComShared& shared, IOPort& port, std::uint32_t packetSize, bool useClearCommError,
+                bool watchStatus);
+
+  protected:
+    void Execute() override;
+    void AfterRead(Lock& lock) override;
+
+  private:
+    void DoStatusChanged(Lock& lock);
+
+    const bool watchStatus_;
+    IOPort::ModemStatus lines_;
 };
 
 class TComThread {
@@ -114,6 +140,7 @@ class TComThread {
     TComThread& operator=(const TComThread&) = delete;
 
     // Properties; each writer applies itself to an open port and raises on failure.
+    // Kept, not applied: the system's serial queues keep the size their driver gives them.
     std::uint32_t BufSize() const { return FBufSize; }
     void SetBufSize(std::uint32_t value);
     std::uint32_t Baud() const { return FBaud; }
@@ -128,11 +155,14 @@ class TComThread {
     void SetPort(std::uint32_t value);
     std::uint32_t PacketSize() const { return FPacketSize; }
     void SetPacketSize(std::uint32_t value);
+    // Kept, not applied: the reader hands each read's bytes over at once instead of after
+    // read time-outs.
     std::uint32_t Timeout() const { return FTimeout; }
     void SetTimeout(std::uint32_t value);
     std::string Version() const { return kVersion; }
     void SetVersion(const std::string&) {}
-    // A line error never stops the suite's port, so the first has nothing to change.
+    // The system's serial ports neither stop on a line error nor keep an error state to
+    // clear (a damaged byte is just a wrong byte), so these two change nothing.
     bool UseNoAbort = false;
     bool UseClearCommError = false;
     // Called on the window thread with each received chunk.
@@ -156,17 +186,24 @@ class TComThread {
     void SetBreak();
     void ClearBreak();
     std::uint32_t InQueueLen();
-    // The suite's port hands written bytes to the system at once and keeps no count.
-    std::uint32_t OutQueueLen() { return 0; }
+    // The bytes written that the driver has not sent yet.
+    std::uint32_t OutQueueLen();
 
-    // Window thread: gives the chunk waiting to be taken, if any, to OnPacketReceived;
-    // true when it did. Also notices a reader that ended on an error.
+    // Window thread: gives what waits to be taken, if anything, to its handler: a chunk to
+    // OnPacketReceived, the modem-status lines to DeliverStatus; true when it did. Also
+    // notices a reader that ended on an error.
     bool DeliverPending();
-    // Called on the reader thread whenever a chunk waits to be taken or the reader ended;
-    // the window layer posts a call to DeliverPending. Set before ComInit.
+    // Called on the reader thread whenever something waits to be taken or the reader
+    // ended; the window layer posts a call to DeliverPending. Set before ComInit.
     void SetNotifier(std::function<void()> notifier);
-    // Window thread: lets ms pass on the clock, ending early when a chunk waits.
+    // Window thread: lets ms pass on the clock, ending early when something waits to be
+    // taken or the reader ended. On a simulated line it ends after 10 ms of the clock at
+    // the latest, so that the caller turns its message loop meanwhile.
     void WaitForData(std::uint64_t ms);
+    // Whether every hand-over reaches the window thread by itself: the reader sleeps in the
+    // port and the notifier is set. The window thread may then sleep in its own event
+    // loop instead of in WaitForData.
+    bool HandsOverByNotifier();
 
     // The time the line needs for count bytes at the current settings, with room for the
     // system's delays: the limit of a write.
@@ -175,6 +212,8 @@ class TComThread {
   protected:
     virtual void SetupThread();
     virtual void SetupState();
+    // Window thread: the modem-status lines the reader reported.
+    virtual void DeliverStatus(const IOPort::ModemStatus& status) {}
     void SetupTimeouts();
     void SetupBuffers();
     void InitPort();
@@ -217,7 +256,8 @@ class TAdvancedCom : public TComThread {
     void SetDtrControl(TDtrControl value);
     TRtsControl RtsControl() const { return FRtsControl; }
     void SetRtsControl(TRtsControl value);
-    // The suite's port reports no modem-status lines, so this is never called.
+    // Called on the window thread with the modem-status lines; assign before ComInit. A
+    // port without them (a pseudo-terminal) never calls it.
     StatusEvent OnStatusChanged;
 
     void SetDtr(bool on);
@@ -226,6 +266,7 @@ class TAdvancedCom : public TComThread {
   protected:
     void SetupThread() override;
     void SetupState() override;
+    void DeliverStatus(const IOPort::ModemStatus& status) override;
 
   private:
     TDtrControl FDtrControl = TDtrControl::dtrEnable;

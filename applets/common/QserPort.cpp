@@ -10,8 +10,6 @@ namespace pallix::applets {
 
 namespace {
 
-// The longest a wait goes without turning the message loop.
-constexpr std::uint64_t kSliceMs = 10;
 // A refusal's code sits at position 9, followed by the two check bytes and the end byte.
 constexpr std::size_t kShortestRefusal = 12;
 
@@ -245,11 +243,18 @@ int TQserPort::Wait(std::uint32_t ms, Until until) {
         }
         const std::uint64_t now = clock.NowMs();
         if (now > deadline) break;
-        FCom.WaitForData(std::min(deadline + 1 - now, kSliceMs));
+        WaitForInput(deadline + 1 - now);
     }
     if (FUseMMTimer) FTimer.SetEnabled(false);
     if (reports) FError = result;
     return result;
+}
+
+void TQserPort::WaitForInput(std::uint64_t ms) {
+    // A window layer that sleeps in its event loop wakes for the reader's hand-over, the
+    // user's input and the deadline alike.
+    if (ui_ && FCom.HandsOverByNotifier() && ui_->WaitForEvents(ms)) return;
+    FCom.WaitForData(ms);
 }
 
 int TQserPort::WaitForStart(std::uint32_t ms) { return Wait(ms, Until::Start); }

@@ -161,6 +161,8 @@ class TQserPort {
     // Time: the whole doubled time; Frame: until a frame ends that had not begun to end.
     enum class Until { Start, End, Time, Frame };
     int Wait(std::uint32_t ms, Until until);
+    // Sleeps until a chunk is handed over, the user acts or ms pass.
+    void WaitForInput(std::uint64_t ms);
     // Opens a closed port again and signals the baud rate; false when it stays closed.
     bool EnsurePortOpen();
     // Whether a complete frame answers the request whose copies are owed answers.

@@ -5,6 +5,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "platform/Clock.h"
+
 namespace pallix::applets {
 
 const int kMonthDays[2][12] = {{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31},
@@ -12,7 +14,11 @@ const int kMonthDays[2][12] = {{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31},
 
 bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
-platform::CalTime GetUtcNow() { return platform::TimeNow(); }
+UtcTime GetUtcNow() {
+    const std::int64_t ms = platform::CurrentClock().CalendarNowMs();
+    const std::int64_t seconds = ms / 1000 - (ms % 1000 < 0 ? 1 : 0);
+    return {seconds, static_cast<int>(ms - seconds * 1000)};
+}
 
 std::string FormattedText(const char* format, va_list args) {
     va_list measure;

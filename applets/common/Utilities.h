@@ -17,8 +17,15 @@ extern const int kMonthDays[2][12];
 // The Gregorian rule.
 bool IsLeapYear(int year);
 
-// The host's current UTC time, to the whole second the platform's clock gives.
-platform::CalTime GetUtcNow();
+// A moment in UTC: the whole seconds the callers reckon with, and the milliseconds past them.
+struct UtcTime {
+    platform::CalTime seconds = 0;
+    int milliseconds = 0;
+    operator platform::CalTime() const { return seconds; }
+};
+
+// The host's current UTC time, from the process clock's calendar.
+UtcTime GetUtcNow();
 
 // The text a formatted message shows, of any length; the window that shows it supplies
 // the message box.

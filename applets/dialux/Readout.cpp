@@ -68,12 +68,16 @@ bool ReadInto(DialuxSession& session, const DialuxHeader& header, AppletUi& ui,
         // have lost its terminator to a power failure.
         bool moved = false;
         if (launched) {
+            // What was read from the write position on may have been written since.
+            const std::uint32_t from = std::min(session.FDataPointer, count);
             if (!session.ReadDataPointer()) return false;
             const std::uint32_t more =
                 std::min(PointerCount(session.FDataPointer, session.FDataPointerBits != 0), memory);
-            if (count < more && !ReadMemoryRange(session, count, more - count, nullptr, data))
-                return false;
             moved = count < more;
+            if (moved) {
+                data.resize(from);
+                if (!ReadMemoryRange(session, from, more - from, nullptr, data)) return false;
+            }
         }
         if (!moved && !FindDataTerminator(data, header.FDataStart)) {
             ui.ShowWarning(kPowerFailureWarning);

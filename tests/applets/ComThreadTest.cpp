@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <mutex>
 #include <numeric>
 #include <string>
 #include <thread>
@@ -17,6 +20,7 @@
 #include "tests/applets/CresselPeer.h"
 #include "tests/applets/TestPorts.h"
 #include "tests/sim/SimPort.h"
+#include "tests/support/Pseudoterminal.h"
 
 namespace pallix::applets {
 namespace {
@@ -28,23 +32,14 @@ using Steady = std::chrono::steady_clock;
 class ComThreadPtyTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        master = ::posix_openpt(O_RDWR | O_NOCTTY);
-        ASSERT_GE(master, 0);
-        ASSERT_EQ(::grantpt(master), 0);
-        ASSERT_EQ(::unlockpt(master), 0);
-        char name[128];
-        ASSERT_EQ(::ptsname_r(master, name, sizeof name), 0);
-        slavePath = name;
-        platform::SetDevicePaths({{1, slavePath}});
+        ASSERT_TRUE(pty.IsOpen());
+        master = pty.Master();
+        slavePath = pty.Path();
         com.SetBaud(57600);
         com.SetStopBits(TStopBits::s2);
         com.OnPacketReceived = [this](const std::string& chunk) { chunks.push_back(chunk); };
     }
-    void TearDown() override {
-        com.ComClose();
-        platform::SetDevicePaths({});
-        if (master >= 0) ::close(master);
-    }
+    void TearDown() override { com.ComClose(); }
     std::string Received() const {
         return std::accumulate(chunks.begin(), chunks.end(), std::string());
     }
@@ -69,6 +64,7 @@ class ComThreadPtyTest : public ::testing::Test {
         return got;
     }
 
+    pallix::test::Pseudoterminal pty;
     int master = -1;
     std::string slavePath;
     TAdvancedCom com;
@@ -86,6 +82,22 @@ TEST_F(ComThreadPtyTest, BytesArriveAsChunksOfAtMostAPacketInOrder) {
     EXPECT_EQ(Received(), sent);
     EXPECT_GE(chunks.size(), 3u);
     for (const std::string& chunk : chunks) EXPECT_LE(chunk.size(), 80u);
+}
+
+// The reader sleeps in the port and hands what it read over at once: on a clock that
+// nobody moves, a wait for data ends with the bytes and lets no time pass.
+TEST_F(ComThreadPtyTest, BytesAreHandedOverAsTheyArriveWithoutTheClockMoving) {
+    platform::VirtualClock clock(1000);
+    platform::ScopedClock scoped(clock);
+    com.ComInit();
+    ASSERT_TRUE(com.Initialized()) << com.ErrorText();
+    ASSERT_EQ(::write(master, "abc", 3), 3);
+    for (int turn = 0; turn < 3 && Received().size() < 3; ++turn) {
+        com.WaitForData(60000);
+        com.DeliverPending();
+    }
+    EXPECT_EQ(Received(), "abc");
+    EXPECT_EQ(clock.Peek(), 1000u);
 }
 
 TEST_F(ComThreadPtyTest, CloseWhileTheReaderWaitsReturnsPromptlyAndFreesThePort) {
@@ -225,6 +237,15 @@ TEST(ComThreadTest, RefusalsRaiseTheirTexts) {
     EXPECT_EQ(raises([&] { com.SetRts(false); }), "Can't set RTS when RtsControl is rtsHandshake");
     EXPECT_EQ(com.Port(), 1u);
     EXPECT_EQ(com.PacketSize(), 80u);
+
+    // One and a half stop bits the system's ports cannot send, even with five data bits.
+    com.SetDataBits(5);
+    EXPECT_EQ(raises([&] { com.SetStopBits(TStopBits::s1_5); }), "SetCommState Failed.");
+    EXPECT_EQ(raises([&] { com.SetDataBits(6); }),
+              "1.5 Stop Bits with 6,7, or 8 Data Bits is an invalid combination");
+    com.ComInit();
+    EXPECT_FALSE(com.Initialized());
+    EXPECT_EQ(com.ErrorText(), "SetCommState Failed.");
 }
 
 TEST(ComThreadTest, SettingsMadeWhileClosedTakeEffectAtTheNextOpening) {
@@ -246,8 +267,10 @@ TEST(ComThreadTest, SettingsMadeWhileClosedTakeEffectAtTheNextOpening) {
     ASSERT_TRUE(com.Initialized()) << com.ErrorText();
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->Settings(), (LineSettings{57600, 8, 'E', 2}));
-    // The port cannot give mark parity, so the setting fails where it is made.
-    EXPECT_THROW(com.SetParity(TParity::mark), ComError);
+    com.SetParity(TParity::mark);
+    EXPECT_EQ(line->Settings().parity, 'M');
+    com.SetParity(TParity::space);
+    EXPECT_EQ(line->Settings().parity, 'S');
 }
 
 // A read error ends the reader; the component then counts as closed with the error's text,
@@ -271,6 +294,149 @@ TEST(ComThreadTest, AReadErrorClosesThePortWithItsText) {
     readsFail = false;
     com.ComInit();
     EXPECT_TRUE(com.Initialized());
+}
+
+// A port whose input comes from the system, as a serial device's does, counting how often
+// the reader looks at it and sleeps in it.
+struct CountingLine : test::ModemLine {
+    CountingLine() : ready(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+    ~CountingLine() { ::close(ready); }
+    void Put(const std::string& bytes) {
+        ModemLine::Put(bytes, {});
+        const std::uint64_t one = 1;
+        EXPECT_EQ(::write(ready, &one, sizeof one), static_cast<ssize_t>(sizeof one));
+    }
+
+    const int ready;
+    std::atomic<int> looks{0};
+    std::atomic<int> sleeps{0};
+};
+
+class CountingPort : public test::ModemPort {
+  public:
+    explicit CountingPort(CountingLine& line) : ModemPort(line), line_(line) {}
+    std::uint32_t GetBytesAvailable() override {
+        ++line_.looks;
+        return ModemPort::GetBytesAvailable();
+    }
+    bool CanBlockForInput() const override { return true; }
+    InputWait BlockForInput(const InputWake& wake) override {
+        ++line_.sleeps;
+        pollfd p[2] = {{line_.ready, POLLIN, 0}, {wake.Descriptor(), POLLIN, 0}};
+        while (::poll(p, 2, -1) < 0) {
+        }
+        if (p[1].revents & POLLIN) return InputWait::Woken;
+        std::uint64_t count = 0;
+        EXPECT_EQ(::read(line_.ready, &count, sizeof count), static_cast<ssize_t>(sizeof count));
+        return InputWait::Input;
+    }
+
+  private:
+    CountingLine& line_;
+};
+
+// Waits for a condition another thread brings about, for at most a generous bound.
+bool Eventually(const std::function<bool()>& condition) {
+    const auto end = Steady::now() + 10s;
+    while (!condition() && Steady::now() < end) std::this_thread::sleep_for(1ms);
+    return condition();
+}
+
+TEST(ComThreadTest, AnIdleReaderSleepsInThePortUntilBytesArriveAndACloseWakesIt) {
+    CountingLine line;
+    test::ScopedPortMaker maker([&] { return std::make_unique<CountingPort>(line); });
+    TAdvancedCom com;
+    std::string received;
+    com.OnPacketReceived = [&](const std::string& chunk) { received += chunk; };
+    com.ComInit();
+    ASSERT_TRUE(com.Initialized());
+    ASSERT_TRUE(Eventually([&] { return line.sleeps == 1; }));
+    // Time enough for a reader that looks again and again to show itself.
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(line.sleeps.load(), 1);
+    EXPECT_EQ(line.looks.load(), 1);
+
+    line.Put("abc");
+    for (int turn = 0; turn < 3 && received.size() < 3; ++turn) {
+        com.WaitForData(60000);
+        com.DeliverPending();
+    }
+    EXPECT_EQ(received, "abc");
+    ASSERT_TRUE(Eventually([&] { return line.sleeps == 2; }));
+    com.ComClose();
+    EXPECT_FALSE(com.Initialized());
+}
+
+// The lines as the handler hears them: CTS, DSR, RING, RLSD.
+std::string Lines(bool cts, bool dsr, bool ring, bool rlsd) {
+    return std::string("lines ") + "01"[cts] + "01"[dsr] + "01"[ring] + "01"[rlsd];
+}
+
+TEST(ComThreadTest, TheModemLinesAreReportedAtTheStartAndWhenAReadFindsThemChanged) {
+    platform::VirtualClock clock(1000);
+    platform::ScopedClock scoped(clock);
+    test::ModemLine line;
+    line.lines = {true, true, false, false};
+    test::ScopedPortMaker maker([&] { return std::make_unique<test::ModemPort>(line); });
+    TAdvancedCom com;
+    std::vector<std::string> heard;
+    com.OnPacketReceived = [&](const std::string& chunk) { heard.push_back("bytes " + chunk); };
+    com.OnStatusChanged = [&](bool cts, bool dsr, bool ring, bool rlsd) {
+        heard.push_back(Lines(cts, dsr, ring, rlsd));
+    };
+    // Takes what is handed over until count came, or for a while when no more comes.
+    const auto take = [&](std::size_t count) {
+        for (int turn = 0; heard.size() < count && turn < 50; ++turn) {
+            com.WaitForData(10);
+            com.DeliverPending();
+        }
+    };
+    com.ComInit();
+    ASSERT_TRUE(com.Initialized());
+    take(1);
+    EXPECT_EQ(heard, (std::vector<std::string>{"lines 1100"}));
+
+    line.Put("x", {true, true, true, false});
+    take(3);
+    EXPECT_EQ(heard, (std::vector<std::string>{"lines 1100", "bytes x", "lines 1110"}));
+
+    // Lines that stayed as they were are not reported again.
+    line.Put("y", {true, true, true, false});
+    take(5);
+    EXPECT_EQ(heard, (std::vector<std::string>{"lines 1100", "bytes x", "lines 1110", "bytes y"}));
+}
+
+TEST(ComThreadTest, WithoutAHandlerTheModemLinesAreNotHandedOver) {
+    platform::VirtualClock clock(1000);
+    platform::ScopedClock scoped(clock);
+    test::ModemLine line;
+    line.lines = {true, false, false, true};
+    test::ScopedPortMaker maker([&] { return std::make_unique<test::ModemPort>(line); });
+    TAdvancedCom com;
+    std::string received;
+    com.OnPacketReceived = [&](const std::string& chunk) { received += chunk; };
+    com.ComInit();
+    line.Put("ab", {false, false, false, false});
+    int handedOver = 0;
+    for (int turn = 0; turn < 50; ++turn) {
+        com.WaitForData(10);
+        if (com.DeliverPending()) ++handedOver;
+    }
+    EXPECT_EQ(received, "ab");
+    EXPECT_EQ(handedOver, 1);
+}
+
+TEST(ComThreadTest, TheOutputQueueIsWhatThePortHasNotSentYet) {
+    test::ModemLine line;
+    line.unsent = 7;
+    test::ScopedPortMaker maker([&] { return std::make_unique<test::ModemPort>(line); });
+    TAdvancedCom com;
+    EXPECT_EQ(com.OutQueueLen(), 0u);
+    com.ComInit();
+    ASSERT_TRUE(com.Initialized());
+    EXPECT_EQ(com.OutQueueLen(), 7u);
+    com.ComClose();
+    EXPECT_EQ(com.OutQueueLen(), 0u);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <functional>
@@ -11,6 +12,7 @@
 #include "tests/applets/ScriptedUi.h"
 #include "tests/applets/TestPorts.h"
 #include "tests/sim/SimPort.h"
+#include "tests/support/Pseudoterminal.h"
 
 namespace pallix::applets {
 namespace {
@@ -250,6 +252,49 @@ TEST_F(QserPortTest, TheCheckIsTheFrameCheckSequenceOverTheBody) {
     EXPECT_EQ(static_cast<std::uint16_t>(~TQserPort::ComputeFcs("\xC0"
                                                                 "123456789\xFD")),
               0x906E);
+}
+
+// The link behind COM1 on a pseudo-terminal whose far side the test holds: a port whose
+// bytes come from the system, which the reader sleeps in.
+class QserPortOnATerminalTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(pty.IsOpen());
+        master = pty.Master();
+        link.SetUi(&ui);
+        link.Send("ping");
+        ASSERT_TRUE(com.Initialized()) << com.ErrorText();
+    }
+    void TearDown() override { com.ComClose(); }
+
+    pallix::test::Pseudoterminal pty;
+    int master = -1;
+    TAdvancedCom com;
+    TMMTimer timer;
+    test::ScriptedUi ui;
+    TQserPort link{com, timer};
+};
+
+// On a clock that nobody moves, the wait ends with the reply's first byte and lets no time
+// pass: it sleeps until the byte is handed over instead of stepping through the time.
+TEST_F(QserPortOnATerminalTest, AWaitEndsWhenTheReplyStartsLettingNoClockPass) {
+    platform::VirtualClock clock(1000);
+    platform::ScopedClock scoped(clock);
+    ui.onTurn = [&](int turn) {
+        if (turn == 1) EXPECT_EQ(::write(master, "\xC0", 1), 1);
+    };
+    EXPECT_EQ(link.WaitForStart(40), TQserPort::kNoError);
+    EXPECT_EQ(clock.Peek(), 1000u);
+}
+
+// A pause sleeps to its end in one go, instead of turning the message loop every few
+// milliseconds while nothing happens.
+TEST_F(QserPortOnATerminalTest, ADelaySleepsToItsEnd) {
+    platform::Clock& clock = platform::CurrentClock();
+    const std::uint64_t start = clock.NowMs();
+    link.Delay(50);
+    EXPECT_GE(clock.NowMs() - start, 100u);
+    EXPECT_LE(ui.turns, 3);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "applets/common/Utilities.h"
+#include "platform/Clock.h"
 #include "tests/support/TzGuard.h"
 
 namespace pallix::applets {
@@ -54,6 +55,17 @@ TEST(UtilitiesTest, UtcNowDoesNotFollowTheZone) {
                             std::chrono::system_clock::now().time_since_epoch())
                             .count();
     EXPECT_NEAR(static_cast<double>(GetUtcNow()), static_cast<double>(system), 2.0);
+}
+
+TEST(UtilitiesTest, UtcNowKeepsItsMilliseconds) {
+    platform::VirtualClock clock(5000);
+    platform::ScopedClock scoped(clock);
+    clock.SetCalendar(1700000000);
+    clock.Advance(1234);
+    const UtcTime now = GetUtcNow();
+    EXPECT_EQ(now.seconds, 1700000001);
+    EXPECT_EQ(now.milliseconds, 234);
+    EXPECT_EQ(static_cast<platform::CalTime>(now), 1700000001);
 }
 
 }  // namespace

@@ -159,6 +159,8 @@ TEST(LineDefinition, ReadsWhatADefinitionStates) {
         {"COM1: baud=1200 parity=N data=8 stop=2", LineSettings{1200, 8, 'N', 2}},
         {"COM9: baud=38400 parity=n data=8 stop=1", LineSettings{38400, 8, 'N', 1}},
         {"stop=1 BAUD=9600 parity=e data=7", LineSettings{9600, 7, 'E', 1}},
+        {"baud=1200 parity=m", LineSettings{1200, 8, 'M', 2}},
+        {"parity=S data=7", LineSettings{1200, 7, 'S', 2}},
         {"", LineSettings{}},
         {"COM1: baud=1200 parity=Y data=8 stop=2", std::nullopt},
         {"COM1: baud=12x0", std::nullopt},

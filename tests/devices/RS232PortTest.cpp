@@ -5,6 +5,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include "sim/ClassicLogger.h"
 #include "sim/PtyLine.h"
 #include "tests/support/ClassicImage.h"
+#include "tests/support/Pseudoterminal.h"
 #include "tests/support/TzGuard.h"
 
 namespace pallix {
@@ -31,17 +33,8 @@ class RS232PortTest : public ::testing::Test {
   protected:
     void SetUp() override {
         IOPort::ResetMilliseconds();
-        master = ::posix_openpt(O_RDWR | O_NOCTTY);
-        ASSERT_GE(master, 0);
-        char name[128];
-        ASSERT_EQ(::grantpt(master), 0);
-        ASSERT_EQ(::unlockpt(master), 0);
-        ASSERT_EQ(::ptsname_r(master, name, sizeof name), 0);
-        Point(1, name);
-    }
-    void TearDown() override {
-        platform::SetDevicePaths({});
-        if (master >= 0) ::close(master);
+        ASSERT_TRUE(pty.IsOpen());
+        master = pty.Master();
     }
     static void Point(int port, std::string path) {
         platform::SetDevicePaths({{port, std::move(path)}});
@@ -62,6 +55,7 @@ class RS232PortTest : public ::testing::Test {
         return t;
     }
 
+    test::Pseudoterminal pty;
     int master = -1;
     RS232Port port;
 };
@@ -127,6 +121,11 @@ TEST_F(RS232PortTest, LineSettingsReachTheTerminal) {
     EXPECT_TRUE(port.IsOpen());
     t = LineState();
     EXPECT_EQ(::cfgetospeed(&t), static_cast<speed_t>(B9600));
+
+    // Mark and space parity are settings the system's ports carry.
+    EXPECT_EQ(port.Configure("COM1: baud=9600 parity=M"), IOPort::kOk);
+    EXPECT_EQ(port.Configure("COM1: baud=9600 parity=S"), IOPort::kOk);
+    EXPECT_TRUE(port.IsOpen());
 
     // A speed the terminal cannot take is a refused setting: the port closes.
     EXPECT_EQ(port.Configure("COM1: baud=1234"), IOPort::kFailed);
@@ -224,6 +223,33 @@ TEST_F(RS232PortTest, PurgingTheInputKeepsWhatWasWritten) {
     std::uint8_t out[4] = {};
     EXPECT_EQ(::read(master, out, sizeof out), 1);
     EXPECT_EQ(out[0], 'M');
+}
+
+// A reader's sleep in the port ends when bytes wait, when it is woken, and with a failure
+// once the far end has gone.
+TEST_F(RS232PortTest, ASleepForInputEndsOnBytesOnAWakeAndWhenTheFarEndGoes) {
+    ASSERT_EQ(port.Open(1, 8192, 512), IOPort::kOk);
+    ASSERT_EQ(port.Configure(nullptr), IOPort::kOk);
+    EXPECT_TRUE(port.CanBlockForInput());
+    EXPECT_EQ(port.GetModemStatus(), std::nullopt);
+    InputWake wake;
+    FromDevice({0x42});
+    EXPECT_EQ(port.BlockForInput(wake), IOPort::InputWait::Input);
+    std::uint8_t byte = 0;
+    std::uint32_t count = 1;
+    ASSERT_EQ(port.Read(count, &byte), IOPort::kOk);
+    EXPECT_EQ(byte, 0x42);
+
+    wake.Set();
+    EXPECT_EQ(port.BlockForInput(wake), IOPort::InputWait::Woken);
+    wake.Clear();
+
+    pty.Close();
+    errno = 0;
+    EXPECT_EQ(port.BlockForInput(wake), IOPort::InputWait::Failed);
+    EXPECT_EQ(errno, EIO);
+    port.Close();
+    EXPECT_FALSE(port.CanBlockForInput());
 }
 
 TEST_F(RS232PortTest, ModemLinesAPseudoTerminalLacksAreReportedOnlyWhenAskedFor) {

@@ -67,6 +67,24 @@ class DialuxReadoutTest : public test::DialuxRig {
         return reads;
     }
 
+    // A logger logging every second since records readings ago, whose clock starts with the
+    // line's; the readout starts phaseMs into the logger's second.
+    void LoggingEverySecond(std::size_t records, std::uint64_t phaseMs) {
+        constexpr std::uint32_t kNow = 800000000;
+        logger = test::MakeLogger(DialuxImage()
+                                      .Interval(1)
+                                      .StartTime(kNow - static_cast<std::uint32_t>(records))
+                                      .Records(Records(records)));
+        logger->SetClock(kNow);
+        logger->Resume();
+        ASSERT_EQ(logger->StateFlags(), sim::DialuxLogger::kLogging);
+        session.Link();
+        session.AdvancedCom1.ComInit();
+        ASSERT_NE(line, nullptr);
+        line->Deliver();
+        clock.Advance(phaseMs);
+    }
+
     DialuxHeader header;
     RecordingProgress progress;
     std::string data;
@@ -97,12 +115,9 @@ TEST_F(DialuxReadoutTest, AWrappedLoggerIsReadWhole) {
 // While it logs, the readout goes to its write position and then takes what it logged
 // meanwhile; its terminator has moved on by then, which is no power failure.
 TEST_F(DialuxReadoutTest, ALoggingLoggerIsReadWithWhatItLoggedMeanwhile) {
-    constexpr std::uint32_t kNow = 800000000;
-    logger =
-        test::MakeLogger(DialuxImage().Interval(1).StartTime(kNow - 3000).Records(Records(3000)));
-    logger->SetClock(kNow);
-    logger->Resume();
-    ASSERT_EQ(logger->StateFlags(), sim::DialuxLogger::kLogging);
+    // Half a second into the logger's second, so that no record falls between the last
+    // reading of its write position and the read up to it.
+    LoggingEverySecond(3000, 500);
     ASSERT_TRUE(Readout());
     const std::vector<std::string> heard = Heard();
     EXPECT_EQ(std::count(heard.begin(), heard.end(), "M"), 2);
@@ -115,6 +130,19 @@ TEST_F(DialuxReadoutTest, ALoggingLoggerIsReadWithWhatItLoggedMeanwhile) {
     EXPECT_TRUE(data.substr(400, kept - 400) == Memory().substr(400, kept - 400));
     EXPECT_EQ(data.substr(kept), "\xFF\xFF\xFF");
     EXPECT_TRUE(ui.warnings.empty());
+}
+
+// The first pass reads a little past the write position; a record the logger writes there
+// after that block was read is read again with what followed it, instead of being kept as
+// the empty bytes the first pass saw.
+TEST_F(DialuxReadoutTest, ARecordWrittenWhereTheFirstPassHadReadIsReadAgain) {
+    // So far into the logger's second that its next record falls after the first pass's
+    // last block and before the write position is read again.
+    LoggingEverySecond(300, 126);
+    ASSERT_TRUE(Readout());
+    const std::size_t kept = session.FDataPointer;
+    EXPECT_EQ(data.size(), kept + 3);
+    EXPECT_TRUE(data.substr(400, kept - 400) == Memory().substr(400, kept - 400));
 }
 
 // A power failure lost the data pointer: nothing read to it holds a terminator, so the

@@ -2,7 +2,10 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
-#include <QThread>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <climits>
 
 #include "platform/Clock.h"
 #include "platform/qt/UiServices.h"
@@ -11,13 +14,32 @@ namespace pallix::applets {
 
 namespace {
 
-// How long each turn of a timed wait sleeps between two turns of the message loop.
-constexpr std::uint64_t kWaitStepMs = 10;
-
 int Show(QWidget* parent, const std::string& text, const char* caption,
          platform::MessageButtons buttons, platform::MessageIcon icon) {
     return platform::CurrentUi().MessageBox(parent, QString::fromStdString(text),
                                             QString::fromLatin1(caption), buttons, icon);
+}
+
+// Handles the window thread's events as they come, sleeping until one comes or ms pass on
+// the process clock. On a clock that moves only when told, it handles what waits and lets
+// the time pass at once.
+void SleepInEventLoop(std::uint64_t ms) {
+    platform::Clock& clock = platform::CurrentClock();
+    if (!clock.MovesByItself()) {
+        QCoreApplication::processEvents();
+        clock.SleepMs(ms);
+        return;
+    }
+    const std::uint64_t end = clock.NowMs() + ms;
+    // The deadline is an event like any other: it ends the sleep when nothing came first.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.setTimerType(Qt::PreciseTimer);
+    deadline.start(std::chrono::milliseconds(std::min<std::uint64_t>(ms, INT_MAX)));
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (deadline.isActive()) return;
+    // The system's timer may fire just before the clock's millisecond turns.
+    if (const std::uint64_t now = clock.NowMs(); now < end) clock.SleepMs(end - now);
 }
 
 }  // namespace
@@ -51,18 +73,18 @@ void DeliverChunksOnWindowThread(TComThread& com, QObject* context) {
     });
 }
 
+bool QtAppletUi::WaitForEvents(std::uint64_t ms) {
+    SleepInEventLoop(ms);
+    return true;
+}
+
 void ProcessMessagesFor(std::uint64_t ms) {
     platform::Clock& clock = platform::CurrentClock();
     const std::uint64_t end = clock.NowMs() + ms;
-    while (clock.NowMs() < end) {
-        QCoreApplication::processEvents();
-        clock.SleepMs(kWaitStepMs);
-    }
+    for (std::uint64_t now = clock.NowMs(); now < end; now = clock.NowMs())
+        SleepInEventLoop(end - now);
 }
 
-void WaitForUser() {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, static_cast<int>(kWaitStepMs));
-    QThread::msleep(kWaitStepMs);
-}
+void WaitForUser() { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); }
 
 }  // namespace pallix::applets

@@ -1,6 +1,6 @@
 // The applets' window layer as their logger code sees it: the suite's message boxes with
-// the applets' captions, a turn of the window thread's message loop, and the hand-over of
-// the serial component's received chunks to the window thread.
+// the applets' captions, a turn of the window thread's message loop and a sleep in it, and
+// the hand-over of the serial component's received chunks to the window thread.
 #pragma once
 
 #include <QPointer>
@@ -27,6 +27,7 @@ class QtAppletUi : public AppletUi {
     bool AskWarning(const std::string& text) override;
     void ShowMessage(const std::string& text) override;
     void ProcessMessages() override;
+    bool WaitForEvents(std::uint64_t ms) override;
 
   private:
     QPointer<QWidget> parent_;
@@ -39,8 +40,7 @@ void DeliverChunksOnWindowThread(TComThread& com, QObject* context);
 
 // Keeps the window thread's messages flowing for ms milliseconds of the process clock.
 void ProcessMessagesFor(std::uint64_t ms);
-// One turn of a wait for the user: the events that came, then a short sleep, so that a
-// wait whose window never gets another event still looks again.
+// One turn of a wait for the user: sleeps until an event comes and handles it.
 void WaitForUser();
 
 }  // namespace pallix::applets

@@ -1,6 +1,7 @@
 // Cressel's three logger commands: status, launch and readout, each finding the logger,
 // checking its model and reading its header first.
 #include <QCoreApplication>
+#include <algorithm>
 
 #include "applets/common/Utilities.h"
 #include "applets/common/ui/LaunchPass.h"
@@ -146,9 +147,14 @@ bool TMain::ReadLoggerData() {
     TProgressDialog& progress = *ProgressDialog;
     progress.Begin(static_cast<int>(count));
     bool ok = ReadMemoryRange(0, count, true);
+    // What was read from the write position on may have been written since.
+    const std::uint32_t from = std::min(FDataPointer, count);
     if (ok && logging && ReadDataPointer()) {
         const std::uint32_t now = WritePositionCount();
-        if (now > count) ok = ReadMemoryRange(count, now - count, false);
+        if (now > count) {
+            FReadoutData.resize(from);
+            ok = ReadMemoryRange(from, now - from, false);
+        }
     }
     if (ok) progress.SetPosition(static_cast<int>(count));
     progress.CloseAfter(2000);

@@ -1,13 +1,18 @@
 // The applets' shared windows: the About box and the version information it reads, the
-// lost-communications and check windows, the idle event, and the lock that lets one
+// lost-communications and check windows, the application's events, and the lock that lets one
 // logger applet run at a time.
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QGuiApplication>
+#include <QHelpEvent>
 #include <QProcess>
+#include <QStatusTipEvent>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
+#include <QWidget>
 
 #include "applets/common/ui/AboutWin.h"
 #include "applets/common/ui/AppControl.h"
@@ -166,6 +171,106 @@ TEST(AppControlTest, TheIdleEventComesOnceTheLoopIsIdleAndCanBeReplaced) {
     control.SetOnIdle({});
     QCoreApplication::processEvents();
     EXPECT_EQ(seen.size(), 4u);
+}
+
+// The application's other events reach their handlers as Qt raises them; a handler
+// assigned takes effect at once.
+TEST(AppControlTest, TheApplicationsEventsReachTheirHandlers) {
+    QWidget window;
+    TAppControl control(&window);
+    std::vector<std::string> seen;
+    const auto note = [&](const char* what) {
+        return [&seen, what](QObject* sender) {
+            EXPECT_NE(sender, nullptr);
+            seen.push_back(what);
+        };
+    };
+    control.SetOnActivate(note("activate"));
+    control.SetOnDeactivate(note("deactivate"));
+    control.SetOnMinimize(note("minimize"));
+    control.SetOnRestore(note("restore"));
+    control.SetOnHint(
+        [&](QObject*, const QString& hint) { seen.push_back("hint " + hint.toStdString()); });
+
+    emit qApp->applicationStateChanged(Qt::ApplicationActive);
+    emit qApp->applicationStateChanged(Qt::ApplicationActive);
+    emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+
+    window.setWindowState(Qt::WindowMinimized);
+    window.setWindowState(Qt::WindowNoState);
+
+    QWidget button(&window);
+    QStatusTipEvent tip(QStringLiteral("Reads the logger"));
+    QCoreApplication::sendEvent(&button, &tip);
+    EXPECT_EQ(seen, (std::vector<std::string>{"activate", "deactivate", "minimize", "restore",
+                                              "hint Reads the logger"}));
+}
+
+// Keeps the custom events that reach it.
+class EventRecorder : public QObject {
+  public:
+    std::vector<int> got;
+
+  protected:
+    void customEvent(QEvent* event) override { got.push_back(event->type()); }
+};
+
+TEST(AppControlTest, AMessageHandlerSeesEveryEventAndMayStopIt) {
+    TAppControl control;
+    EventRecorder receiver;
+    std::vector<int> seen;
+    control.SetOnMessage([&](QObject* to, QEvent* event, bool& handled) {
+        if (to != &receiver) return;
+        seen.push_back(event->type());
+        handled = event->type() == QEvent::User;
+    });
+    const auto other = static_cast<QEvent::Type>(QEvent::User + 1);
+    QEvent stopped(QEvent::User);
+    QCoreApplication::sendEvent(&receiver, &stopped);
+    QEvent passed(other);
+    QCoreApplication::sendEvent(&receiver, &passed);
+    EXPECT_EQ(seen, (std::vector<int>{QEvent::User, other}));
+    EXPECT_EQ(receiver.got, std::vector<int>{other});
+
+    control.SetOnMessage({});
+    QCoreApplication::sendEvent(&receiver, &stopped);
+    EXPECT_EQ(seen.size(), 2u);
+    EXPECT_EQ(receiver.got, (std::vector<int>{other, QEvent::User}));
+}
+
+// The handler sees the tool tip about to show, and may change it or keep it from showing.
+TEST(AppControlTest, AShowHintHandlerMayChangeOrForbidTheHint) {
+    TAppControl control;
+    QWidget window;
+    window.setToolTip(QStringLiteral("Status of the logger"));
+    window.show();
+    std::vector<std::string> seen;
+    bool allow = false;
+    control.SetOnShowHint([&](QString& hint, bool& canShow, QHelpEvent&) {
+        seen.push_back(hint.toStdString());
+        canShow = allow;
+        hint = QStringLiteral("Changed");
+    });
+    QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), window.mapToGlobal(QPoint(5, 5)));
+    EXPECT_TRUE(QCoreApplication::sendEvent(&window, &help));
+    EXPECT_FALSE(QToolTip::isVisible());
+    allow = true;
+    QCoreApplication::sendEvent(&window, &help);
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("Changed"));
+    EXPECT_EQ(seen, (std::vector<std::string>{"Status of the logger", "Status of the logger"}));
+    QToolTip::hideText();
+}
+
+TEST(AppControlTest, VisibleHidesAndShowsTheOwnersWindow) {
+    QWidget window;
+    window.show();
+    TAppControl control(&window);
+    EXPECT_TRUE(control.Visible());
+    control.SetVisible(false);
+    EXPECT_FALSE(control.Visible());
+    EXPECT_FALSE(window.isVisible());
+    control.SetVisible(true);
+    EXPECT_TRUE(window.isVisible());
 }
 
 class LoggerMutexTest : public ::testing::Test {
