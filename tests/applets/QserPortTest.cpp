@@ -281,7 +281,9 @@ TEST_F(QserPortOnATerminalTest, AWaitEndsWhenTheReplyStartsLettingNoClockPass) {
     platform::VirtualClock clock(1000);
     platform::ScopedClock scoped(clock);
     ui.onTurn = [&](int turn) {
-        if (turn == 1) EXPECT_EQ(::write(master, "\xC0", 1), 1);
+        if (turn == 1) {
+            EXPECT_EQ(::write(master, "\xC0", 1), 1);
+        }
     };
     EXPECT_EQ(link.WaitForStart(40), TQserPort::kNoError);
     EXPECT_EQ(clock.Peek(), 1000u);

@@ -186,12 +186,16 @@ TEST(ClassicLink, ALaunchStartsAFreshLog) {
         ASSERT_EQ(rig.link->Disconnect(), kDeviceOk);
         const auto& launched = rig.logger.Memory();
         EXPECT_EQ(std::count(launched.begin() + 247, launched.end(), 0x00), 1);
+        // Counted from here: the header the launch wrote may hold the letter's byte as data.
+        rig.port->Deliver();
+        const std::size_t asked = rig.logger.CountHeard('E');
 
         ASSERT_EQ(rig.ConnectAndReadHeader(), kDeviceOk);
         ASSERT_EQ(RunTransfer(*rig.link, TransferKind::kReadout), kDeviceOk);
         EXPECT_EQ(rig.Image().GetImageLength(), 248u);
         EXPECT_EQ(rig.Image().GetSampleCount(), 0u);
-        EXPECT_EQ(rig.logger.CountHeard('E'), 2u);  // the launch's header, then the readout's
+        rig.port->Deliver();
+        EXPECT_EQ(rig.logger.CountHeard('E') - asked, 1u);  // the readout's header only
     }
 }
 

@@ -336,8 +336,9 @@ TEST(LoggerLaunch, WritesTheHeaderTheLoggerThenHolds) {
     auto& written = dynamic_cast<StdLoggerFile&>(*rig.device.GetIO()->GetImage());
     EXPECT_TRUE(std::equal(written.GetHeader() + 193, written.GetHeader() + 247,
                            rig.logger.Memory().begin() + 193));
-    // A launched logger is left logging: no stop command, but the port is free.
-    EXPECT_EQ(std::count(rig.Heard().begin(), rig.Heard().end(), ClassicIO::kSleep), 0);
+    // A launched logger is left logging: never sent to sleep (the header written may hold the
+    // sleep letter's byte as data), but the port is free.
+    EXPECT_FALSE(rig.logger.IsAsleep());
     EXPECT_FALSE(rig.port->IsOpen());
     EXPECT_EQ(rig.ui.reminders, 1);
 

@@ -219,11 +219,18 @@ TEST(ThreadDlg, LoopEndingBeforeAnUncancellableWorkerIsDoneWaitsForIt) {
 TEST(ThreadDlg, LoopEndingWhileClosingLeavesNoWaitCursor) {
     CThreadParam param;
     auto dialog = std::make_unique<CThreadDlg>(FinishAtOnce, param, true);
-    QTimer::singleShot(CThreadDlg::kPollPeriodMs + 150, qApp, [] {
-        EXPECT_NE(QApplication::overrideCursor(), nullptr);
+    // The loop ends as soon as the closing begins, however late a busy machine gets there.
+    QTimer closing;
+    bool sawCursor = false;
+    QObject::connect(&closing, &QTimer::timeout, qApp, [&] {
+        if (QApplication::overrideCursor() == nullptr) return;
+        sawCursor = true;
+        closing.stop();
         QCoreApplication::exit(0);
     });
+    closing.start(5);
     EXPECT_EQ(DoModalInTheApplication(*dialog), kThreadDlgOk);
+    EXPECT_TRUE(sawCursor);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     dialog.reset();
     // Nothing left to fire on the dialog, nor a cursor to restore later.
