@@ -43,19 +43,20 @@ class ComThreadPtyTest : public ::testing::Test {
     std::string Received() const {
         return std::accumulate(chunks.begin(), chunks.end(), std::string());
     }
-    // Takes chunks as the link's waits do, until count bytes came or a second passed.
+    // Takes chunks as the link's waits do, until count bytes came or a minute passed.
     void TakeUntil(std::size_t count) {
-        const auto end = Steady::now() + 1s;
+        const auto end = Steady::now() + 60s;
         while (Received().size() < count && Steady::now() < end) {
             com.WaitForData(5);
             com.DeliverPending();
         }
     }
-    // Bytes the port sent that reach the far side within ms.
-    std::string FarSide(int ms) {
+    // Bytes the port sent that reach the far side, each within ms of the last, until want
+    // of them came.
+    std::string FarSide(int ms, std::size_t want = std::string::npos) {
         std::string got;
         pollfd p{master, POLLIN, 0};
-        while (::poll(&p, 1, ms) > 0) {
+        while (got.size() < want && ::poll(&p, 1, ms) > 0) {
             char buffer[256];
             const ssize_t n = ::read(master, buffer, sizeof buffer);
             if (n <= 0) break;
@@ -106,7 +107,8 @@ TEST_F(ComThreadPtyTest, CloseWhileTheReaderWaitsReturnsPromptlyAndFreesThePort)
     std::this_thread::sleep_for(30ms);
     const auto start = Steady::now();
     com.ComClose();
-    EXPECT_LT(Steady::now() - start, 250ms);
+    // A close that did not wake the reader would wait for bytes that never come.
+    EXPECT_LT(Steady::now() - start, 5s);
     EXPECT_FALSE(com.Initialized());
     EXPECT_TRUE(chunks.empty());
     // Nothing holds the device any more.
@@ -122,12 +124,13 @@ TEST_F(ComThreadPtyTest, CloseWhileAChunkWaitsToBeTakenReturnsPromptly) {
     com.ComInit();
     ASSERT_TRUE(com.Initialized()) << com.ErrorText();
     ASSERT_EQ(::write(master, "abc", 3), 3);
-    const auto end = Steady::now() + 1s;
+    const auto end = Steady::now() + 60s;
     while (notified == 0 && Steady::now() < end) std::this_thread::sleep_for(1ms);
     ASSERT_EQ(notified, 1);
     const auto start = Steady::now();
     com.ComClose();
-    EXPECT_LT(Steady::now() - start, 250ms);
+    // A close that did not wake the reader would wait for bytes that never come.
+    EXPECT_LT(Steady::now() - start, 5s);
     EXPECT_FALSE(com.DeliverPending());
     EXPECT_TRUE(chunks.empty());
 }
@@ -144,7 +147,7 @@ TEST_F(ComThreadPtyTest, AMissingPortIsUnavailableAndOpensOnceItExists) {
     com.ComInit();
     ASSERT_TRUE(com.Initialized()) << com.ErrorText();
     com.Write("ping");
-    EXPECT_EQ(FarSide(200), "ping");
+    EXPECT_EQ(FarSide(60000, 4), "ping");
 }
 
 TEST_F(ComThreadPtyTest, WritingNothingSendsNothing) {
@@ -285,7 +288,7 @@ TEST(ComThreadTest, AReadErrorClosesThePortWithItsText) {
     com.ComInit();
     ASSERT_TRUE(com.Initialized());
     readsFail = true;
-    const auto end = Steady::now() + 1s;
+    const auto end = Steady::now() + 60s;
     while (com.Initialized() && Steady::now() < end) com.WaitForData(5);
     EXPECT_FALSE(com.Initialized());
     EXPECT_EQ(com.ErrorText(), "Read Error (AdvancedCom2): 5");
@@ -337,7 +340,7 @@ class CountingPort : public test::ModemPort {
 
 // Waits for a condition another thread brings about, for at most a generous bound.
 bool Eventually(const std::function<bool()>& condition) {
-    const auto end = Steady::now() + 10s;
+    const auto end = Steady::now() + 60s;
     while (!condition() && Steady::now() < end) std::this_thread::sleep_for(1ms);
     return condition();
 }

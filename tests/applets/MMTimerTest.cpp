@@ -20,7 +20,11 @@ TEST(MMTimerTest, TicksOnlyWhileEnabledAndReportsAFailedStartOnce) {
     timer.OnTimer = [&] { ++ticks; };
     timer.SetInterval(2);
     timer.SetEnabled(true);
-    std::this_thread::sleep_for(60ms);
+    // A busy machine may hold the timer's thread back for a while: wait for the ticks, not
+    // for a fixed time.
+    const auto bound = std::chrono::steady_clock::now() + 60s;
+    while (ticks < 3 && std::chrono::steady_clock::now() < bound)
+        std::this_thread::sleep_for(1ms);
     timer.SetEnabled(false);
     const int seen = ticks;
     EXPECT_GE(seen, 3);
