@@ -12,6 +12,7 @@
 
 #include "applets/common/ExportSeparators.h"
 #include "applets/cressel/LoggerHeader.h"
+#include "platform/CivilDate.h"
 
 namespace pallix::applets {
 
@@ -29,7 +30,8 @@ inline constexpr const char* kCresselPartNumber = "M52-001";
 // All twelve bits set: the slot after the newest sample.
 inline constexpr std::uint16_t kEndOfData = 0xFFF0;
 // The chart's day count of 2000-01-01 00:00, counted from 1899-12-30.
-inline constexpr double kLoggerEpochDays = 36526;
+inline constexpr double kLoggerEpochDays =
+    static_cast<double>(platform::DaysFromCivil(2000, 1, 1) - platform::kOleEpochDays);
 
 // Where the lines go.
 class ExportSink {

@@ -3,6 +3,7 @@
 #include "applets/common/Utilities.h"
 #include "applets/dialux/DataExport.h"
 #include "applets/dialux/Readout.h"
+#include "platform/CivilDate.h"
 #include "platform/DateTimeFormat.h"
 #include "platform/qt/UiServices.h"
 
@@ -11,10 +12,8 @@ namespace pallix::applets::dialux {
 namespace {
 
 // The chart's date-times count days from 1899-12-30; wall clock seconds count from 1970.
-constexpr double kUnixEpochDays = 25569;
-
 double ChartDateTime(platform::CalTime wall) {
-    return static_cast<double>(wall) / 86400.0 + kUnixEpochDays;
+    return static_cast<double>(wall) / 86400.0 - static_cast<double>(platform::kOleEpochDays);
 }
 
 class WindowProgress : public ReadoutProgress {
