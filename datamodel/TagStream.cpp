@@ -170,11 +170,8 @@ std::string Tag::GetValueText() const {
                 std::snprintf(text, sizeof text, "0x%X_%02d", GetU24BE(data.data()), data[3]);
                 return text;
             }
-            // A pointer of three bytes is the address alone.
-            if (length == 3 && data.size() >= 3) {
-                std::snprintf(text, sizeof text, "0x%X", GetU24BE(data.data()));
-                return text;
-            }
+            // A pointer of three bytes is the address alone, a 24-bit number like any other.
+            if (length == 3 && data.size() >= 3) return Format("%lld", GetU24BE(data.data()));
             return "<Byte Stream>";
         }
         case kTagList:

@@ -534,8 +534,9 @@ TEST_F(TaggedFileTest, AnEndPatternOverTheAreasEndNeedsItsPartAtTheStart) {
     ASSERT_EQ(Open(file, builder.Poke(1000, 0x00).Build()), kTagNoEndPattern);
 }
 
-// The details tree shows the launch parameters; pointers of three bytes are addresses.
-TEST_F(TaggedFileTest, ThreeBytePointersShowTheirAddressInTheDetails) {
+// The details tree shows the launch parameters; pointers of three bytes are 24-bit
+// numbers, shown as unsigned decimals.
+TEST_F(TaggedFileTest, ThreeBytePointersShowAsNumbersInTheDetails) {
     TaggedImage builder;
     builder.PointerBytes(3).DataEndPointer().Notes("on the mast").Records({{5}, {6}});
     TaggedFile file;
@@ -550,13 +551,8 @@ TEST_F(TaggedFileTest, ThreeBytePointersShowTheirAddressInTheDetails) {
             launch[heading.GetChild(j).GetValue().GetLabel()] =
                 heading.GetChild(j).GetValue().GetValueText();
     }
-    const auto hex = [](std::uint32_t address) {
-        char text[16];
-        std::snprintf(text, sizeof text, "0x%X", address);
-        return std::string(text);
-    };
-    EXPECT_EQ(launch["User Area End"], hex(builder.UserAreaEnd()));
-    EXPECT_EQ(launch["Data End"], hex(static_cast<std::uint32_t>(*builder.EndPatternBit() / 8)));
+    EXPECT_EQ(launch["User Area End"], std::to_string(builder.UserAreaEnd()));
+    EXPECT_EQ(launch["Data End"], std::to_string(*builder.EndPatternBit() / 8));
 }
 
 // The notes in the details: a line for each line of the notes, and a long one goes on in
