@@ -499,8 +499,7 @@ int TaggedFile::BuildUserArea(std::vector<std::uint8_t>& block) const {
 }
 
 int TaggedFile::PrepareLaunch() {
-    // The deployment the launch dialog showed as the next one.
-    WriteNumber(GetDeploymentTag(), 4, GetNextDeployment());
+    // The deployment number is the logger's to count: writing it too would count twice.
     SetLaunchedAt(0);
     SetTag14Time(TagTimeNow());
     SetWrapCount(0);

@@ -95,10 +95,10 @@ class TaggedFile : public LoggerFile {
     bool HasTagNamed(const std::string& name) const;
 
     std::uint16_t GetDeployment() const;
-    // The number a launch gives the next deployment, as the deployment's tag holds it.
+    // The number the logger gives its next deployment, as the deployment's tag holds it.
     std::uint32_t GetNextDeployment() const;
-    // The deployment's own tag at the top of the header, which a launch writes back; none
-    // when it is missing or lies in the directory.
+    // The deployment's own tag at the top of the header; none when it is missing or lies
+    // in the directory.
     Tag* GetDeploymentTag() const;
     std::uint8_t GetStatusSupport() const;
     std::string GetTag24Text() const;

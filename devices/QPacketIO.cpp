@@ -130,14 +130,11 @@ int QPacketIO::WriteLaunch() {
     std::vector<std::uint8_t> block;
     // A user area that would not fit before the data is refused before anything is written.
     if (const int code = image_->BuildUserArea(block); code != kDeviceOk) return code;
-    // The directory, and the deployment number the launch counted on.
-    for (const Tag* tag : {directory, static_cast<const Tag*>(image_->GetDeploymentTag())}) {
-        if (!tag) continue;
-        if (const int code =
-                WriteMemory(tag->dataOffset, tag->dataOffset + tag->length, tag->data.data());
-            code != kDeviceOk)
-            return code;
-    }
+    if (const int code = WriteMemory(directory->dataOffset,
+                                     directory->dataOffset + directory->length,
+                                     directory->data.data());
+        code != kDeviceOk)
+        return code;
     const std::uint32_t start = image_->GetUserAreaStart();
     const std::uint32_t end = start + static_cast<std::uint32_t>(block.size());
     if (const int code = WriteMemory(start, end, block.data()); code != kDeviceOk) return code;

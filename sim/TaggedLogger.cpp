@@ -429,6 +429,7 @@ bool TaggedLogger::Launch() {
     interval_ = std::max<std::uint32_t>(1, layout->DirNumber(memory_, 21));
     PutDirectory(13, ClockNow());
     PutDirectory(19, 0);
+    CountDeployment(*layout);
     if (!fields_.empty() && fields_.front().width <= areaBits_)
         PutBits(0, AllOnes(fields_.front().width), fields_.front().width);
     const std::uint32_t firstSample = layout->DirNumber(memory_, 16);
@@ -558,6 +559,15 @@ void TaggedLogger::PutDirectory(std::uint32_t id, std::uint32_t value) {
     if (!field || field->length > 4) return;
     for (std::size_t i = 0; i < field->length; ++i)
         memory_[field->at + i] = static_cast<std::uint8_t>(value >> 8 * (field->length - 1 - i));
+}
+
+// The logger counts its launches in tag 10, round at the tag's width.
+void TaggedLogger::CountDeployment(const Layout& layout) {
+    const Entry* deployment = Find(layout.header, 10);
+    if (!deployment || deployment->length < 1 || deployment->length > 4) return;
+    std::uint32_t count = BigEndian(memory_, deployment->data, deployment->length) + 1;
+    for (std::size_t i = deployment->length; i-- > 0; count >>= 8)
+        memory_[deployment->data + i] = static_cast<std::uint8_t>(count);
 }
 
 // Tag 17: where the end pattern begins, to the bit.

@@ -1,9 +1,10 @@
 // A tagged-protocol logger behind the packet link: a weather-station logger with smart
 // sensors on a bus. It keeps a tagged memory image ("VEXO" header, directory, user area,
 // circular data area), a clock, a state and a battery; it reads and writes its memory for
-// the host, describes and reads its bus sensors, and after a launch logs one bit-packed
-// record of its sensors' readings every interval on the clock the line gives it (Idle),
-// round its data area when wrapping is on.
+// the host, describes and reads its bus sensors, counts each launch in its deployment
+// number (tag 10), and after a launch logs one bit-packed record of its sensors' readings
+// every interval on the clock the line gives it (Idle), round its data area when wrapping
+// is on.
 #pragma once
 
 #include <array>
@@ -121,6 +122,7 @@ class TaggedLogger : public PacketLogger {
     void DescribeBus(const Layout& layout);
     void PutBits(std::uint64_t at, std::uint32_t value, std::uint32_t width);
     void PutDirectory(std::uint32_t id, std::uint32_t value);
+    void CountDeployment(const Layout& layout);
     void PutDataEnd();
 
     std::vector<std::uint8_t> memory_;

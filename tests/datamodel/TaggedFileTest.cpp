@@ -575,8 +575,9 @@ TEST_F(TaggedFileTest, LongDeploymentNoteLinesGoOnAfterEightyCharacters) {
     EXPECT_EQ(lines, (std::vector<std::string>{a, b.substr(0, 80), b.substr(80, 80), "b", "end"}));
 }
 
-// The launch counts the deployment on in its own tag, as the dialog showed it.
-TEST_F(TaggedFileTest, TheLaunchWritesTheNextDeploymentIntoItsTag) {
+// The dialog shows the number the logger gives its next deployment; the launch
+// preparation leaves the count to the logger.
+TEST_F(TaggedFileTest, TheNextDeploymentIsShownButLeftToTheLogger) {
     const struct {
         const char* what;
         std::uint32_t value;
@@ -596,11 +597,12 @@ TEST_F(TaggedFileTest, TheLaunchWritesTheNextDeploymentIntoItsTag) {
         ASSERT_EQ(Open(file, builder.Build()), 0);
         EXPECT_EQ(file.GetDeployment(), c.value);
         EXPECT_EQ(file.GetNextDeployment(), c.next);
-        ASSERT_EQ(file.PrepareLaunch(), 0);
-        EXPECT_EQ(file.GetDeployment(), c.next);
         const Tag* tag = file.GetDeploymentTag();
         ASSERT_NE(tag, nullptr);
-        EXPECT_EQ(tag->dataOffset, *builder.EntryOffset(10) + 2);
+        const std::vector<std::uint8_t> before = tag->data;
+        ASSERT_EQ(file.PrepareLaunch(), 0);
+        EXPECT_EQ(file.GetDeployment(), c.value);
+        EXPECT_EQ(tag->data, before);
     }
     TaggedFile none;
     ASSERT_EQ(Open(none, TaggedImage().Records({{5}}).Build()), 0);

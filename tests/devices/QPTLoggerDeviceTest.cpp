@@ -99,12 +99,56 @@ class QPTLoggerDeviceTest : public ::testing::Test {
             return kLaunchDlgOk;
         };
     }
+    // The host wrote only the directory's data (tag 30) and the user area with its closing
+    // FF FF; the logger itself counted its deployment and, once started, logs in its data
+    // area. Everything else is as it was.
+    void ExpectOnlyTheLaunchWritten(const Bytes& before, bool started) const {
+        TaggedFile old;
+        ASSERT_EQ(old.SetImage(static_cast<std::uint32_t>(before.size()), before.data()), 0);
+        const std::unique_ptr<TaggedFile> now = Memory();
+        const Tag* directory = old.GetDirectoryData();
+        const Tag* deployment = old.GetDeploymentTag();
+        ASSERT_NE(directory, nullptr);
+        ASSERT_NE(deployment, nullptr);
+        const auto inside = [](std::size_t i, std::size_t from, std::size_t to) {
+            return i >= from && i < to;
+        };
+        const std::size_t tag30 = directory->dataOffset;
+        const std::size_t user = now->GetUserAreaStart();
+        const std::size_t userEnd = now->GetUserAreaEnd() + 2;
+        const auto byHost = [&](std::size_t i) {
+            return inside(i, tag30, tag30 + directory->length) || inside(i, user, userEnd);
+        };
+        // Every memory write ("B": address, count, bytes) the host sent.
+        for (const Bytes& request : logger->Requests()) {
+            if (request.size() < 6 || request[1] != 'B') continue;
+            const std::size_t at = std::size_t{request[2]} << 16 | request[3] << 8 | request[4];
+            for (std::size_t i = at; i < at + request[5]; ++i)
+                EXPECT_TRUE(byHost(i)) << "the host wrote byte " << i;
+        }
+        const Bytes& after = logger->Memory();
+        ASSERT_EQ(after.size(), before.size());
+        const std::size_t ownStart = deployment->dataOffset;
+        const std::size_t ownEnd = ownStart + deployment->length;
+        int changed = 0;
+        for (std::size_t i = 0; i < after.size(); ++i) {
+            if (byHost(i) || (started && i >= old.GetDataStart())) continue;
+            if (inside(i, ownStart, ownEnd)) continue;
+            if (after[i] != before[i] && changed++ < 5) ADD_FAILURE() << "byte " << i << " changed";
+        }
+        EXPECT_EQ(changed, 0);
+        EXPECT_EQ(now->GetDeployment(), started ? old.GetNextDeployment() : old.GetDeployment());
+    }
     // Time passes on the line and the logger logs.
     void Wait(std::uint64_t ms) {
         clock.Advance(ms);
         port->Deliver();
     }
-    std::uint8_t LastCommand() const { return logger->Commands().back(); }
+    // 0 when the logger heard nothing, as after a link that never came up.
+    std::uint8_t LastCommand() const {
+        const auto& heard = logger->Commands();
+        return heard.empty() ? 0 : heard.back();
+    }
     // The memory the logger holds, opened as the data model opens a file.
     std::unique_ptr<TaggedFile> Memory(std::size_t length = 0) const {
         const Bytes& memory = logger->Memory();
@@ -148,7 +192,8 @@ TEST_F(QPTLoggerDeviceTest, LaunchesWriteTheChoicesAndStartAsTheyAsk) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Connect(Station());
+        Connect(StationImage(256, 7).Build());
+        const Bytes before = logger->Memory();
         Choose(c.choices);
         ASSERT_TRUE(device->Launch()) << device->GetErrorCode();
         EXPECT_EQ(device->GetErrorCode(), 0);
@@ -158,6 +203,7 @@ TEST_F(QPTLoggerDeviceTest, LaunchesWriteTheChoicesAndStartAsTheyAsk) {
         const auto& sent = logger->Commands();
         const bool clockSet = std::find(sent.begin(), sent.end(), 'L') != sent.end();
         EXPECT_EQ(clockSet, c.choices.startMode != 3);
+        ExpectOnlyTheLaunchWritten(before, clockSet);
 
         // What the logger now holds reads back as the choices.
         const std::unique_ptr<TaggedFile> memory = Memory();
@@ -543,9 +589,9 @@ TEST_F(QPTLoggerDeviceTest, OnlyALaunchedLoggerIsAskedToStop) {
     }
 }
 
-// The deployment number the launch dialog shows as the next is the one the launch writes,
-// and the status and the next launch count from it.
-TEST_F(QPTLoggerDeviceTest, TheLaunchWritesTheDeploymentItShowed) {
+// The launch dialog shows the deployment number the logger gives the launch; the status
+// and the next launch count from what the logger holds.
+TEST_F(QPTLoggerDeviceTest, TheDeploymentShownIsTheOneTheLoggerCounts) {
     Connect(StationImage(256, 3).Build());
     std::uint32_t shown = 0;
     ui.launchScript = [&](CDevice&, LoggerFile&, LaunchChoices& offered) {
