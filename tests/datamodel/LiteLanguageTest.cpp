@@ -370,22 +370,29 @@ TEST_F(LiteLanguageTest, RepeatedCallsExpandUpToTheNodeArray) {
     EXPECT_EQ(Run(program(12)), kLLBadOpcode);
 }
 
-TEST_F(LiteLanguageTest, ConditionalJumps) {
-    // A = |j - 100|: the negation is skipped when A >= 0.
-    ConversionProgram p;
-    p.Channel("abs").Imm(0x8E, 100).Op(0xBB, 0);
-    const std::uint8_t skipNegation = p.Pos() - 1;
-    p.Op(0x8B).Patch(skipNegation, p.Pos()).Unit("u");
-    // A = min(j - 100, 0): the clearing is skipped when A < 0.
-    p.Channel("min").Imm(0x8E, 100).Op(0xBC, 0);
-    const std::uint8_t skipClear = p.Pos() - 1;
-    p.Op(0x8A).Patch(skipClear, p.Pos()).Unit("u").SectionEnd().SectionEnd();
-    ASSERT_EQ(Run(p), kDeviceOk);
-    EXPECT_EQ(channels_[0].values[30], 70.0f);
-    EXPECT_EQ(channels_[0].values[130], 30.0f);
-    EXPECT_EQ(channels_[0].values[100], 0.0f);
-    EXPECT_EQ(channels_[1].values[30], -70.0f);
-    EXPECT_EQ(channels_[1].values[130], 0.0f);
+TEST_F(LiteLanguageTest, ConditionalJumpsTurnAtZero) {
+    // A = j - 100; the jump skips adding 1000, which changes every A, 0 included.
+    auto program = [](std::uint8_t jump) {
+        ConversionProgram p;
+        p.Channel("T").Imm(0x8E, 100).Op(jump, 0);
+        const std::uint8_t target = p.Pos() - 1;
+        p.Imm(0x8C, 1000).Patch(target, p.Pos()).Unit("u").SectionEnd().SectionEnd();
+        return p;
+    };
+    struct {
+        std::uint8_t jump;
+        int raw;
+        float expected;
+    } cases[] = {
+        {0xBB, 0, 900},  {0xBB, 99, 999}, {0xBB, 100, 0},    {0xBB, 101, 1},    {0xBB, 255, 155},
+        {0xBC, 0, -100}, {0xBC, 99, -1},  {0xBC, 100, 1000}, {0xBC, 101, 1001}, {0xBC, 255, 1155},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "opcode 0x" << std::hex << int{c.jump} << std::dec << ", raw " << c.raw);
+        ASSERT_EQ(Run(program(c.jump)), kDeviceOk);
+        EXPECT_EQ(channels_[0].values[c.raw], c.expected);
+    }
 }
 
 TEST_F(LiteLanguageTest, Loops) {
