@@ -10,6 +10,7 @@
 #include <QPainterPath>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolBar>
 #include <QWindowStateChangeEvent>
 
@@ -664,6 +665,28 @@ std::vector<CPXChildFrame*> CPXMainFrame::Children() const {
     return children;
 }
 
+// A desktop's cascade: each new window one title bar down and right of the last, back at
+// the corner once it would pass the area's edge, and never larger than the area. Placed
+// once shown, as the work area places a window of its own accord when it shows it.
+void CPXMainFrame::PlaceNewChild(QMdiSubWindow& child) const {
+    const QSize area = mdi_->viewport()->size();
+    const QSize size(std::min(std::max(420, area.width() * 3 / 5), area.width()),
+                     std::min(std::max(300, area.height() * 3 / 5), area.height()));
+    QPoint at(0, 0);
+    const QList<QMdiSubWindow*> windows = mdi_->subWindowList(QMdiArea::CreationOrder);
+    for (auto last = windows.rbegin(); last != windows.rend(); ++last) {
+        if (*last == &child || (*last)->isHidden() || (*last)->isMinimized()) continue;
+        const int step = std::max(child.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr,
+                                                             &child),
+                                  16);
+        at = (*last)->pos() + QPoint(step, step);
+        if (at.x() + size.width() > area.width() || at.y() + size.height() > area.height())
+            at = QPoint(0, 0);
+        break;
+    }
+    child.setGeometry(QRect(at, size));
+}
+
 CPXChildFrame* CPXMainFrame::AddChild(std::unique_ptr<CGraphDoc> doc) {
     auto* child = new CPXChildFrame(std::move(doc));
     mdi_->addSubWindow(child);
@@ -675,9 +698,8 @@ CPXChildFrame* CPXMainFrame::AddChild(std::unique_ptr<CGraphDoc> doc) {
             Qt::QueuedConnection);
     const QString title = QFileInfo(child->GetDocument()->GetPathName()).fileName();
     child->setWindowTitle(title);
-    const QSize area = mdi_->viewport()->size();
-    child->resize(std::max(420, area.width() * 3 / 5), std::max(300, area.height() * 3 / 5));
     child->show();
+    PlaceNewChild(*child);
     mdi_->setActiveSubWindow(child);
     return child;
 }

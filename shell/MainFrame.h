@@ -106,6 +106,7 @@ class CPXMainFrame : public QMainWindow {
     void ShowMenuBar(bool document);
     void OnSubWindowActivated(QMdiSubWindow* window);
     void UpdateFrameTitle();
+    void PlaceNewChild(QMdiSubWindow& child) const;
     void UpdateCommandStates();
     void RefillRecentMenu(QMenu* menu);
     void RestorePlacement();

@@ -669,6 +669,45 @@ TEST_F(PallixAppTest, TestPortOpensThePortTestOnThePreferredPort) {
     EXPECT_FALSE(retryShown);
 }
 
+TEST_F(PallixAppTest, NewGraphWindowsCascadeInsideTheWorkArea) {
+    std::vector<QString> paths;
+    for (int i = 0; i < 9; ++i) {
+        const std::string name = "Cooler " + std::to_string(i + 1);
+        paths.push_back(Write(QString::fromStdString(name) + ".dtf", CoolerImage(name, 3100 + i)));
+    }
+    Start({}, false);
+    // Small enough that the cascade has to start over before the ninth window.
+    frame->resize(760, 620);
+    QCoreApplication::processEvents();
+    const QRect area = frame->GetMdiArea()->viewport()->rect();
+    int restarts = 0;
+    QPoint step;
+    for (const QString& path : paths) {
+        ASSERT_TRUE(app->OpenDatafile(path));
+        QCoreApplication::processEvents();
+        const std::vector<CPXChildFrame*> children = frame->Children();
+        const QRect placed = children.back()->geometry();
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_TRUE(area.contains(placed)) << placed.x() << "," << placed.y() << " "
+                                           << placed.width() << "x" << placed.height();
+        if (children.size() == 1) {
+            EXPECT_EQ(placed.topLeft(), QPoint(0, 0));
+            continue;
+        }
+        const QPoint offset = placed.topLeft() - children[children.size() - 2]->pos();
+        if (placed.topLeft() == QPoint(0, 0)) {
+            ++restarts;
+            continue;
+        }
+        EXPECT_GT(offset.x(), 0);
+        EXPECT_EQ(offset.x(), offset.y());
+        if (step.isNull()) step = offset;
+        EXPECT_EQ(offset, step);
+    }
+    EXPECT_GE(restarts, 1);
+    test::SaveImage(frame->grab().toImage(), QStringLiteral("pallix_cascade"));
+}
+
 TEST_F(PallixAppTest, TheWindowWithTwoGraphsAndTheLogLooksRight) {
     const QString cooler = Write("Walk-in cooler.dtf", CoolerImage("Walk-in cooler", 310457));
     test::TimeStampImage door(6, 0);
