@@ -819,8 +819,9 @@ TEST_F(PallixAppTest, ATaggedFileOpensWithItsOffsetFromUtcAndIsGraphedAndDescrib
 // launched again from its dialog, and its status reported through Get Status.
 TEST_F(PallixAppTest, ATaggedLoggerIsReadOutIntoAGraphLaunchedAndReportsItsStatus) {
     test::TaggedImage station = RoofStation();
-    // Answers the standard commands, keeps its end pointer, and has its user area read.
-    station.StatusSupport(3).DataEndPointer().TagNumber(265, 1, 1);
+    // Answers the standard commands, keeps its end pointer, has its user area read and
+    // counts its deployments, as the sample of the trial profile does.
+    station.StatusSupport(3).DataEndPointer().TagNumber(265, 1, 1).Deployment(3);
     const std::vector<std::uint8_t> memory = station.Build();
     sim::TaggedLogger logger{sim::TaggedLogger::Link::kCable, memory};
     sim::PtyLine line{logger, 38400};
@@ -846,8 +847,10 @@ TEST_F(PallixAppTest, ATaggedLoggerIsReadOutIntoAGraphLaunchedAndReportsItsStatu
     QCoreApplication::processEvents();
     test::SaveImage(frame->grab().toImage(), QStringLiteral("pallix_tagged_readout"));
 
-    ui.dialogScripts.push_back([](QDialog& d) {
+    QString shownDeployment;
+    ui.dialogScripts.push_back([&](QDialog& d) {
         test::Control<QLineEdit>(d, CWSLaunchDlg::kIdDescription)->setText(QStringLiteral("Mast"));
+        shownDeployment = test::Control<QLineEdit>(d, CWSLaunchDlg::kIdDeployment)->text();
         test::SaveScreenshot(d, QStringLiteral("pallix_tagged_launch"));
         return test::Press(d, CWSLaunchDlg::kIdStart);
     });
@@ -866,6 +869,9 @@ TEST_F(PallixAppTest, ATaggedLoggerIsReadOutIntoAGraphLaunchedAndReportsItsStatu
     app->RunCommand(CPXApp::kGetStatus);
     line.Stop();
     EXPECT_TRUE(ui.dialogScripts.empty());
+    // The logger counted the deployment when it started, to the number the dialog showed.
+    EXPECT_FALSE(shownDeployment.isEmpty());
+    EXPECT_TRUE(report.contains("Deployment: " + shownDeployment + "\n")) << report.toStdString();
     for (const char* part : {"Weather Station W12-002 (SN:904417)", "\"Mast\"",
                              "\"Roof\" Temperature", "Mounted on the north mast."})
         EXPECT_TRUE(report.contains(QString::fromLatin1(part))) << part << "\n"
