@@ -206,7 +206,9 @@ void CDontAskAgainDlg::Prepare() {
     yes_->setVisible(!notice_);
     no_->setVisible(!notice_);
     ok_->setVisible(notice_ != 0);
-    (notice_ ? ok_ : yes_)->setDefault(true);
+    // The batch exporter's warnings make No the default, so Enter never goes on with a
+    // change the user did not choose.
+    (notice_ ? ok_ : ownSection_ ? no_ : yes_)->setDefault(true);
 
     const QPixmap picture = ConfirmationIcon(picture_, this);
     iconControl_->setPixmap(picture);

@@ -62,7 +62,8 @@ class CDontAskAgainDlg : public QDialog {
     // The batch exporter's simpler build: a notice (OK) or a question (Yes, No) under the
     // key, mode as kind, whose answer lives in the key's own section of the profile: "Ask"
     // (1 once the box was ticked: not shown again) and "Response" (the answer, which a
-    // later call returns at once), read here and written back by the destructor.
+    // later call returns at once), read here and written back by the destructor. No is
+    // its question's default button.
     struct InOwnSection {};
     CDontAskAgainDlg(InOwnSection, const std::string& key, const QString& description,
                      const QString& message, int mode, bool notice, QWidget* parent = nullptr);

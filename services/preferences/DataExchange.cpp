@@ -6,6 +6,7 @@
 #include <QLineEdit>
 
 #include "platform/qt/UiServices.h"
+#include "services/preferences/Preferences.h"
 #include "services/preferences/PreferencesTexts.h"
 
 namespace pallix {
@@ -13,9 +14,10 @@ namespace pallix {
 namespace {
 
 void Report(CDataExchange& dx, const char* text) {
-    platform::CurrentUi().MessageBox(dx.m_pDlgWnd, QString::fromUtf8(text),
-                                     QString::fromUtf8(kAppCaption), platform::MessageButtons::Ok,
-                                     platform::MessageIcon::None);
+    if (!dx.m_bQuiet)
+        platform::CurrentUi().MessageBox(dx.m_pDlgWnd, QString::fromUtf8(text),
+                                         CPreferences::MessageCaption(),
+                                         platform::MessageButtons::Ok, platform::MessageIcon::None);
     dx.Fail();
 }
 

@@ -16,11 +16,13 @@ namespace pallix {
 
 class CDataExchange {
   public:
-    CDataExchange(QWidget* dialog, bool saveAndValidate)
-        : m_pDlgWnd(dialog), m_bSaveAndValidate(saveAndValidate) {}
+    CDataExchange(QWidget* dialog, bool saveAndValidate, bool quiet = false)
+        : m_pDlgWnd(dialog), m_bSaveAndValidate(saveAndValidate), m_bQuiet(quiet) {}
 
     QWidget* const m_pDlgWnd;
     const bool m_bSaveAndValidate;  // true: controls -> record; false: record -> controls
+    // A pass nobody asked for (a timer's) fails without a message box.
+    const bool m_bQuiet;
 
     // A failure while writing back ends the pass: later exchanges do nothing. A failure
     // while filling is remembered but the other controls are still filled.

@@ -1,7 +1,5 @@
 #include "services/preferences/DateTimePreferences.h"
 
-#include <QGuiApplication>
-
 #include "platform/qt/UiServices.h"
 #include "services/preferences/DateTimePicture.h"
 #include "services/preferences/DateTimePreferencesDlg.h"
@@ -54,7 +52,7 @@ void CDateTimePreferences::Edit() {
     if (!confirmed)
         Load(GetEditSection());
     else if (!Save(GetEditSection()))
-        ShowSaveFailed(QGuiApplication::applicationDisplayName());
+        ShowSaveFailed(MessageCaption());
 }
 
 void CDateTimePreferences::SetDefaults() {
@@ -65,7 +63,7 @@ void CDateTimePreferences::SetDefaults() {
 void CDateTimePreferences::ResetAll() {
     if (controlPanelChoice_) {
         SetDefaults();
-        if (!Save(GetEditSection())) ShowSaveFailed(QGuiApplication::applicationDisplayName());
+        if (!Save(GetEditSection())) ShowSaveFailed(MessageCaption());
         return;
     }
     m_Intl.ResetAll();

@@ -135,7 +135,7 @@ CDateTimePreferencesDlg::CDateTimePreferencesDlg(CDateTimePreferences* record, Q
     timer_ = new QTimer(this);
     timer_->setObjectName(QString::number(kTimerId));
     timer_->setInterval(1000);
-    connect(timer_, &QTimer::timeout, this, &CDateTimePreferencesDlg::ShowSamples);
+    connect(timer_, &QTimer::timeout, this, &CDateTimePreferencesDlg::OnTimer);
     timer_->start();
 }
 
@@ -158,6 +158,17 @@ void CDateTimePreferencesDlg::OnControlChanged() {
     target_ = &working_;
     UpdateData(true);
     target_ = record_;
+    ShowSamples();
+}
+
+void CDateTimePreferencesDlg::OnTimer() {
+    // The batch exporter's build reads the controls at every tick too, without a message
+    // for a list that has no pair: the user is told on a change of their own, and on OK.
+    if (record_->HasControlPanelChoice()) {
+        target_ = &working_;
+        UpdateData(true, true);
+        target_ = record_;
+    }
     ShowSamples();
 }
 

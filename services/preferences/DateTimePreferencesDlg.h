@@ -34,6 +34,9 @@ class CDateTimePreferencesDlg : public CPreferencesDialog {
     // A control changed: exchange into the working copy, then show its samples.
     void OnControlChanged();
     void ShowSamples();
+    // A tick of the sample timer: the samples; for a record of the batch exporter's build,
+    // after the controls were read into the working copy.
+    void OnTimer();
     // The system's forms or the manual controls, by the state of 11082; then the samples.
     void OnUseControlPanel();
     // The system's regional settings, after the warning; then the samples.

@@ -42,7 +42,8 @@ constexpr std::pair<Info::FieldDelimiter, const char*> kDelimiters[] = {
 CExportInfoPreferencesDlg::CExportInfoPreferencesDlg(CExportInfoPreferences* record,
                                                      QWidget* parent)
     : CPreferencesDialog(parent), record_(record) {
-    setWindowTitle(QStringLiteral("Info Export Preferences"));
+    setWindowTitle(CPreferences::InBatchExporter() ? QStringLiteral("View Info Export Preferences")
+                                                   : QStringLiteral("Info Export Preferences"));
     auto* layout = new QVBoxLayout(this);
 
     auto* human =

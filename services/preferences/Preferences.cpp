@@ -29,12 +29,34 @@ bool CPreferences::WriteString(const std::string& section, const char* entry,
     return SettingsStore::Profile().WriteProfileString(section, entry, value);
 }
 
+namespace {
+
+// Empty for Pallix's records.
+QString& BatchExporterCaption() {
+    static QString caption;
+    return caption;
+}
+
+}  // namespace
+
+void CPreferences::UseBatchExporterRecords(const QString& caption) {
+    BatchExporterCaption() = caption;
+}
+
+bool CPreferences::InBatchExporter() { return !BatchExporterCaption().isEmpty(); }
+
+bool CPreferences::SendsChangeNotices() { return !InBatchExporter(); }
+
+QString CPreferences::MessageCaption() {
+    return SendsChangeNotices() ? QString::fromUtf8(kAppCaption) : BatchExporterCaption();
+}
+
 void CPreferences::SaveAndNotify(int changeCode) {
-    if (Save(editSection_)) {
-        PreferencesEvents::Instance().PostChange(changeCode, this);
+    if (!Save(editSection_)) {
+        ShowSaveFailed(MessageCaption());
         return;
     }
-    ShowSaveFailed(QString::fromUtf8(kAppCaption));
+    if (SendsChangeNotices()) PreferencesEvents::Instance().PostChange(changeCode, this);
 }
 
 void CPreferences::ShowSaveFailed(const QString& caption) {

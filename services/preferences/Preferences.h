@@ -38,6 +38,15 @@ class CPreferences {
     // Tells the user that the values could not be written to the store.
     static void ShowSaveFailed(const QString& caption);
 
+    // The batch exporter's older records: an editor's OK writes without a change notice,
+    // and the records' messages carry the program's own caption. An empty caption gives
+    // Pallix's records back.
+    static void UseBatchExporterRecords(const QString& caption);
+    static bool InBatchExporter();
+    static bool SendsChangeNotices();
+    // The caption of the messages the records and their editors show.
+    static QString MessageCaption();
+
   protected:
     // The section rule: the given name when not empty, else the default section.
     static std::string Section(const std::string& given, const char* defaultSection) {
@@ -50,8 +59,8 @@ class CPreferences {
     static bool WriteString(const std::string& section, const char* entry,
                             const std::string& value);
 
-    // What Edit does after OK: save the own values, then send the notice; a failed save
-    // is shown to the user and sends nothing.
+    // What Edit does after OK: save the own values, then send the notice (unless the
+    // records send none); a failed save is shown to the user and sends nothing.
     void SaveAndNotify(int changeCode);
 
   private:

@@ -11,8 +11,8 @@ namespace pallix {
 CPreferencesDialog::CPreferencesDialog(QWidget* parent)
     : QDialog(parent ? parent : QApplication::activeWindow()) {}
 
-bool CPreferencesDialog::UpdateData(bool saveAndValidate) {
-    CDataExchange dx(this, saveAndValidate);
+bool CPreferencesDialog::UpdateData(bool saveAndValidate, bool quiet) {
+    CDataExchange dx(this, saveAndValidate, quiet);
     DoDataExchange(dx);
     return !dx.Failed();
 }

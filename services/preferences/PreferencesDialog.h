@@ -19,8 +19,9 @@ class CPreferencesDialog : public QDialog {
     explicit CPreferencesDialog(QWidget* parent);
 
     // Exchanges every control: true fills the record from the controls (and validates),
-    // false fills the controls from the record. False when the exchange failed.
-    bool UpdateData(bool saveAndValidate = true);
+    // false fills the controls from the record. False when the exchange failed; a quiet
+    // pass shows no message for it.
+    bool UpdateData(bool saveAndValidate = true, bool quiet = false);
 
     // The control with the given id.
     template <class T>

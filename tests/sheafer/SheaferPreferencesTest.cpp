@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 #include <memory>
 #include <set>
@@ -42,10 +44,13 @@ class SheaferPreferencesTest : public ::testing::Test {
     void SetUp() override {
         UseStore(folder.File(""));
         platform::SetLocaleOverride(&kGerman);
+        // As Sheafer's start sets its records up.
+        CPreferences::UseBatchExporterRecords(QString::fromLatin1(CSheaferDlg::kCaption));
         CControlPanelPreferences::UseBatchExporterWarning(true);
     }
     void TearDown() override {
         CControlPanelPreferences::UseBatchExporterWarning(false);
+        CPreferences::UseBatchExporterRecords({});
         platform::SetLocaleOverride(nullptr);
         platform::SettingsStore::SetProfile(nullptr);
     }
@@ -249,9 +254,11 @@ TEST_F(SheaferPreferencesTest, EditorReportsASeparatorWithoutAPairAndStaysOpen) 
     CDateTimePreferencesDlg dialog(&record, nullptr);
     ASSERT_EQ(desktop.messages.size(), 1u);
     EXPECT_EQ(desktop.messages[0].text, QString::fromUtf8(kStrMapKeyNotFound));
+    EXPECT_EQ(desktop.messages[0].caption, QString::fromLatin1(CSheaferDlg::kCaption));
     dialog.OnOK();
     ASSERT_EQ(desktop.messages.size(), 2u);
     EXPECT_EQ(desktop.messages[1].text, QString::fromUtf8(kStrMapValueNotFound));
+    EXPECT_EQ(desktop.messages[1].caption, QString::fromLatin1(CSheaferDlg::kCaption));
     EXPECT_NE(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(record.m_DateSeparator, ',');
 }
@@ -289,7 +296,80 @@ TEST_F(SheaferPreferencesTest, EditSavesOnOkReloadsOnCancelAndTellsAFailedSave) 
     record.Edit();
     ASSERT_EQ(desktop.messages.size(), 1u);
     EXPECT_EQ(desktop.messages[0].text, QString::fromUtf8(kStrSaveFailed));
-    EXPECT_EQ(desktop.messages[0].caption, QApplication::applicationDisplayName());
+    EXPECT_EQ(desktop.messages[0].caption, QString::fromLatin1(CSheaferDlg::kCaption));
+}
+
+// Every tick of Sheafer's sample timer reads the controls first, so a change no handler
+// saw still reaches the samples; Pallix's timer only refreshes them. A list without a
+// pair is not reported at every tick.
+TEST_F(SheaferPreferencesTest, TheSampleTimerReadsTheControlsInSheafersBuildOnly) {
+    const auto now = [](const std::string& format) {
+        std::tm local{};
+        EXPECT_TRUE(platform::ToLocal(platform::TimeNow(), local));
+        return QString::fromStdString(platform::FormatDateTime(local, format));
+    };
+    for (bool sheafers : {true, false}) {
+        SCOPED_TRACE(sheafers ? "Sheafer's build" : "Pallix's build");
+        CDateTimePreferences record;
+        if (sheafers) Sheafers(record);
+        record.m_UseControlPanel = 0;
+        CDateTimePreferencesDlg dialog(&record, nullptr);
+        auto* sample = test::Control<QLabel>(dialog, 11083);
+        ASSERT_EQ(sample->text(), now("%m/%d/%y"));
+        QSignalSpy ticks(dialog.SampleTimer(), &QTimer::timeout);
+        // Selected without the list's own signal.
+        test::Control<QComboBox>(dialog, 11072)->setCurrentIndex(2);
+        if (sheafers) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return sample->text() == now("%m.%d.%y"); }, 60000));
+            EXPECT_GE(ticks.count(), 1);
+            EXPECT_EQ(dialog.WorkingCopy().m_DateSeparator, '.');
+        } else {
+            ASSERT_TRUE(ticks.wait(60000));
+            EXPECT_EQ(sample->text(), now("%m/%d/%y"));
+            EXPECT_EQ(dialog.WorkingCopy().m_DateSeparator, '/');
+        }
+        EXPECT_EQ(record.m_DateSeparator, '/');
+    }
+    EXPECT_TRUE(desktop.messages.empty());
+
+    CDateTimePreferences unpaired;
+    Sheafers(unpaired);
+    unpaired.m_TimeSeparator = ',';
+    CDateTimePreferencesDlg dialog(&unpaired, nullptr);
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    QSignalSpy ticks(dialog.SampleTimer(), &QTimer::timeout);
+    ASSERT_TRUE(ticks.wait(60000));
+    EXPECT_EQ(desktop.messages.size(), 1u);
+}
+
+// Enter gives the default button's answer: No for Sheafer's Control Panel warning, Yes for
+// Pallix's.
+TEST_F(SheaferPreferencesTest, EnterOnTheControlPanelWarningAnswersNoInSheafer) {
+    const struct {
+        const char* name;
+        bool sheafers;
+        int answer;
+    } cases[] = {{"Sheafer's warning", true, Ask::kNo}, {"Pallix's warning", false, Ask::kYes}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        desktop.dialogScripts.push_back([](QDialog& d) {
+            d.show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&d, 60000));
+            QWidget* focus = d.focusWidget() ? d.focusWidget() : &d;
+            QTest::keyClick(focus, Qt::Key_Return);
+            EXPECT_FALSE(d.isVisible());
+            return d.result();
+        });
+        const QString warning = QString::fromUtf8(kStrControlPanelWarning);
+        const QString question = QString::fromUtf8(kStrDoYouWishToContinue);
+        std::unique_ptr<Ask> dialog =
+            c.sheafers ? std::make_unique<Ask>(Ask::InOwnSection{}, "ControlPanel", warning,
+                                               question, Ask::kKindYes, false)
+                       : std::make_unique<Ask>("ControlPanel", warning, question, Ask::kKindYes, 0,
+                                               Ask::kIconExclamation);
+        EXPECT_EQ(dialog->DoModal(), c.answer);
+        EXPECT_EQ(desktop.dialogsRun, &c - cases + 1);
+    }
 }
 
 // The editor's Change button warns with Sheafer's confirmation first; after Yes it says

@@ -20,6 +20,7 @@
 #include "platform/qt/SettingsStore.h"
 #include "services/preferences/ApplicationPreferences.h"
 #include "services/preferences/PreferencesDialog.h"
+#include "services/preferences/PreferencesEvents.h"
 #include "services/preferences/PreferencesTexts.h"
 #include "tests/support/ClassicImage.h"
 #include "tests/support/ConversionProgram.h"
@@ -91,11 +92,14 @@ class SheaferTest : public ::testing::Test {
     void SetUp() override {
         platform::SettingsStore::SetProfile(std::make_unique<platform::SettingsStore>(
             QString::fromStdString(folder.File("settings")), Dlg::kKey));
+        // As Sheafer's start sets its records up.
+        CPreferences::UseBatchExporterRecords(QString::fromLatin1(Dlg::kCaption));
         Dlg::LoadSettings(settings);
         SetApplicationPreferences(&settings);
         MeasRegistry::Init();
     }
     void TearDown() override {
+        CPreferences::UseBatchExporterRecords({});
         SetApplicationPreferences(nullptr);
         platform::SettingsStore::SetProfile(nullptr);
     }
@@ -356,6 +360,87 @@ TEST_F(SheaferTest, ExportPropertiesCancelReloadsAndAFailedSaveIsTold) {
     dialog.OnExportProperties();
     ASSERT_EQ(desktop.messages.size(), 1u);
     EXPECT_EQ(desktop.messages[0].text, QString::fromUtf8(kStrSaveFailed));
+    EXPECT_EQ(desktop.messages[0].caption, QString::fromLatin1(Dlg::kCaption));
+}
+
+// The editors that Export Properties opens save with their OK. In Sheafer they send no
+// change notice and tell a failed save under Sheafer's caption; Pallix's records, which
+// the same editors serve there, notify and speak as Pallix.
+TEST_F(SheaferTest, ExportPropertiesSubEditorsSaveAsSheafersRecordsDo) {
+    std::vector<int> notices;
+    const QMetaObject::Connection connection =
+        QObject::connect(&PreferencesEvents::Instance(), &PreferencesEvents::Changed,
+                         [&](int code, CPreferences*) { notices.push_back(code); });
+    const struct {
+        const char* name;
+        int button;
+        int code;  // Pallix's notice
+        const char* sheaferTitle;
+        const char* pallixTitle;
+    } editors[] = {{"Export Date/Time", 143, kChangeExportDateTime, "Export Date/Time Preferences",
+                    "Export Date/Time Preferences"},
+                   {"Info Export", 145, kChangeExportInfo, "View Info Export Preferences",
+                    "Info Export Preferences"},
+                   {"Decimal Settings", 150, kChangeIntl, "Decimal Settings", "Decimal Settings"}};
+    const struct {
+        const char* name;
+        QString records;  // as UseBatchExporterRecords is given it
+        QString caption;  // of the failure
+        bool notifies;
+    } programs[] = {
+        {"Sheafer", QString::fromLatin1(Dlg::kCaption), QString::fromLatin1(Dlg::kCaption), false},
+        {"Pallix", QString(), QString::fromUtf8(kAppCaption), true},
+    };
+    test::TempDir blocked;
+    ASSERT_TRUE(
+        QDir().mkpath(QString::fromStdString(blocked.File("Tulka Computer Corporation.conf"))));
+    const auto useStore = [](const std::string& where) {
+        platform::SettingsStore::SetProfile(
+            std::make_unique<platform::SettingsStore>(QString::fromStdString(where), Dlg::kKey));
+    };
+    Dlg dialog(settings);
+    for (const auto& program : programs) {
+        SCOPED_TRACE(program.name);
+        CPreferences::UseBatchExporterRecords(program.records);
+        for (const auto& editor : editors) {
+            SCOPED_TRACE(editor.name);
+            for (bool writable : {true, false}) {
+                SCOPED_TRACE(writable ? "store writable" : "store blocked");
+                useStore(writable ? folder.File("settings") : blocked.File(""));
+                notices.clear();
+                desktop.messages.clear();
+                int inner = -1;
+                QString title;
+                desktop.dialogScripts.push_back([&](QDialog& d) {
+                    auto* include = test::Control<QCheckBox>(d, 1008);
+                    if (!include->isChecked()) include->click();
+                    test::Control<QPushButton>(d, editor.button)->click();
+                    return int(QDialog::Rejected);
+                });
+                desktop.dialogScripts.push_back([&](QDialog& d) {
+                    title = d.windowTitle();
+                    test::Control<QPushButton>(d, 1)->click();
+                    inner = d.result();
+                    return inner;
+                });
+                dialog.OnExportProperties();
+                EXPECT_EQ(inner, QDialog::Accepted);
+                EXPECT_EQ(title.toStdString(),
+                          program.notifies ? editor.pallixTitle : editor.sheaferTitle);
+                EXPECT_TRUE(desktop.dialogScripts.empty());
+                EXPECT_EQ(notices, (writable && program.notifies ? std::vector<int>{editor.code}
+                                                                 : std::vector<int>{}));
+                if (writable) {
+                    EXPECT_TRUE(desktop.messages.empty());
+                } else {
+                    ASSERT_EQ(desktop.messages.size(), 1u);
+                    EXPECT_EQ(desktop.messages[0].text, QString::fromUtf8(kStrSaveFailed));
+                    EXPECT_EQ(desktop.messages[0].caption, program.caption);
+                }
+            }
+        }
+    }
+    QObject::disconnect(connection);
 }
 
 }  // namespace

@@ -229,6 +229,7 @@ TEST_F(EditorsTest, PortOutOfRangeStillFillsTheLaterControls) {
     CApplicationPreferencesDlg dialog(&tree, nullptr);
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text, QString::fromUtf8(kStrMapKeyNotFound));
+    EXPECT_EQ(ui.messages[0].caption, QStringLiteral("Pallix Pro 4.3.1.1"));
     EXPECT_EQ(Find<QComboBox>(dialog, 11061)->currentIndex(), -1);
     EXPECT_TRUE(Find<QRadioButton>(dialog, 13001)->isChecked());
     EXPECT_TRUE(Find<QCheckBox>(dialog, 2028)->isChecked());

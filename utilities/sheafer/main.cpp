@@ -18,6 +18,9 @@ int main(int argc, char** argv) {
         std::make_unique<pallix::platform::SettingsStore>(pallix::CSheaferDlg::kKey));
     // Sheafer has no help file: its settings editors come without Help.
     pallix::CPreferencesDialog::OfferHelp(false);
+    // Its settings records send no change notices and speak under its own caption.
+    pallix::CPreferences::UseBatchExporterRecords(
+        QString::fromLatin1(pallix::CSheaferDlg::kCaption));
     // Its Control Panel warning remembers the answer under its own key.
     pallix::CControlPanelPreferences::UseBatchExporterWarning(true);
     pallix::CApplicationPreferences settings;
