@@ -110,7 +110,7 @@ void InputWake::Clear() {
 
 IOPort::~IOPort() = default;
 
-IOPort::InputWait IOPort::BlockForInput(const InputWake&) {
+IOPort::InputWait IOPort::BlockForInput(const InputWake&, int) {
     errno = EOPNOTSUPP;
     return InputWait::Failed;
 }
@@ -138,6 +138,15 @@ int IOPort::SetParams(std::uint32_t baud, int dataBits, int parity, int stopBits
         " parity=" + (parity ? "O" : "N") + " data=" + std::to_string(dataBits) +
         " stop=" + std::to_string(stopBits);
     return Configure(definition.c_str());
+}
+
+int IOPort::ApplyLine(const LineSettings& settings, bool hardwareFlow) {
+    const std::string definition = "baud=" + std::to_string(settings.baud) +
+                                   " parity=" + settings.parity +
+                                   " data=" + std::to_string(settings.dataBits) +
+                                   " stop=" + std::to_string(settings.stopBits);
+    if (Configure(definition.c_str()) != kOk) return kFailed;
+    return hardwareFlow ? SetHardwareFlowControl(true) : kOk;
 }
 
 void IOPort::Sleep(std::uint32_t ms) { platform::CurrentClock().SleepMs(std::max(ms, kMinPause)); }

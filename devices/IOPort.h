@@ -67,6 +67,12 @@ class IOPort {
     virtual int Close();
     // Applies a definition text; null gives 1200 baud, 8 data bits, no parity, 2 stop bits.
     virtual int Configure(const char* definition, int reserved = 0) = 0;
+    // ApplyLine's answer when the port's present settings could not be read.
+    static constexpr int kSettingsUnread = -3;
+    // Applies settings to the open port, with hardware flow control when asked. A port
+    // whose settings the system keeps leaves an open port as it was when they are refused
+    // (kFailed) or cannot be read (kSettingsUnread); the base goes through Configure.
+    virtual int ApplyLine(const LineSettings& settings, bool hardwareFlow);
     // Data bits 7 or 8, parity code 0 (none) or 1 (odd), stop bits 1 or 2; anything else
     // fails without touching the line.
     virtual int SetParams(std::uint32_t baud, int dataBits, int parity, int stopBits);
@@ -101,16 +107,18 @@ class IOPort {
     virtual int ReadByte();
     virtual std::uint32_t GetBytesAvailable() = 0;
     // What a wait for input came to.
-    enum class InputWait { Input, Woken, Failed };
+    enum class InputWait { Input, Woken, TimedOut, Failed };
     // Whether the port's input comes from the system, so that a reader may block until it
     // arrives. A simulated line's comes with the clock instead, and its reader looks again
     // whenever the clock has moved.
     virtual bool CanBlockForInput() const { return false; }
-    // Blocks without limit until input waits, wake is set, or the device fails (it went
-    // away; errno tells how). A port that cannot block fails at once.
-    virtual InputWait BlockForInput(const InputWake& wake);
+    // Blocks until input waits, wake is set, timeoutMs pass (-1: no limit) or the device
+    // fails (it went away; errno tells how). A port that cannot block fails at once.
+    virtual InputWait BlockForInput(const InputWake& wake, int timeoutMs = -1);
     // Bytes written that the port has not sent yet.
     virtual std::uint32_t GetBytesUnsent() { return 0; }
+    // Waits until the bytes written have left the port.
+    virtual int WaitUntilSent() { return kOk; }
     virtual int Write(std::uint32_t& count, const std::uint8_t* buffer) = 0;
     virtual int WriteByte(std::uint8_t byte);
     // Writes the bytes that follow a leading count byte (0 to 255).

@@ -112,14 +112,22 @@ int RS232Port::Configure(const char* definition, int) {
         if (!parsed) return kFailed;
         settings = *parsed;
     }
-    termios t{};
-    const std::optional<speed_t> speed = SpeedFor(settings.baud);
-    if (!speed || ::tcgetattr(fd_, &t) != 0) {
+    if (ApplyLine(settings, false) != kOk) {
         Close();
         return kFailed;
     }
-    // Raw bytes both ways, no flow control of any kind, and a line error never stops the
-    // port: a damaged byte shows up as a missing or wrong byte, and a break as nothing.
+    return kOk;
+}
+
+int RS232Port::ApplyLine(const LineSettings& settings, bool hardwareFlow) {
+    if (fd_ < 0) return kFailed;
+    termios t{};
+    if (ReadSettings(fd_, t) != 0) return kSettingsUnread;
+    const std::optional<speed_t> speed = SpeedFor(settings.baud);
+    if (!speed) return kFailed;
+    // Raw bytes both ways, no flow control but the one asked for, and a line error never
+    // stops the port: a damaged byte shows up as a missing or wrong byte, and a break as
+    // nothing.
     ::cfmakeraw(&t);
     t.c_iflag &= ~(IXON | IXOFF | IXANY | INPCK | BRKINT | PARMRK);
     t.c_iflag |= IGNBRK;
@@ -144,14 +152,31 @@ int RS232Port::Configure(const char* definition, int) {
     if (settings.parity == 'M' || settings.parity == 'S') t.c_cflag |= CMSPAR;
     if (settings.parity == 'O' || settings.parity == 'M') t.c_cflag |= PARODD;
     if (settings.stopBits == 2) t.c_cflag |= CSTOPB;
+    if (hardwareFlow) t.c_cflag |= CRTSCTS;
     t.c_cc[VMIN] = 0;
     t.c_cc[VTIME] = 0;
     if (::cfsetispeed(&t, *speed) != 0 || ::cfsetospeed(&t, *speed) != 0 ||
-        ::tcsetattr(fd_, TCSANOW, &t) != 0) {
-        Close();
+        WriteSettings(fd_, t) != 0)
         return kFailed;
-    }
     return kOk;
+}
+
+int RS232Port::ReadSettings(int fd, termios& settings) { return ::tcgetattr(fd, &settings); }
+
+int RS232Port::WriteSettings(int fd, const termios& settings) {
+    return ::tcsetattr(fd, TCSANOW, &settings);
+}
+
+int RS232Port::DrainOutput(int fd) {
+    int result;
+    while ((result = ::tcdrain(fd)) != 0 && errno == EINTR) {
+    }
+    return result;
+}
+
+int RS232Port::WaitUntilSent() {
+    if (fd_ < 0) return kFailed;
+    return DrainOutput(fd_) == 0 ? kOk : kFailed;
 }
 
 int RS232Port::Purge() {
@@ -185,19 +210,23 @@ int RS232Port::Read(std::uint32_t& count, std::uint8_t* buffer) {
     return kOk;
 }
 
-IOPort::InputWait RS232Port::BlockForInput(const InputWake& wake) {
+IOPort::InputWait RS232Port::BlockForInput(const InputWake& wake, int timeoutMs) {
     // Without a wake to watch, look up now and then so that the caller can still stop.
     constexpr int kWithoutWakeMs = 100;
+    const int limit = wake.Descriptor() >= 0 || (timeoutMs >= 0 && timeoutMs < kWithoutWakeMs)
+                          ? timeoutMs
+                          : kWithoutWakeMs;
     for (;;) {
         if (fd_ < 0) {
             errno = EBADF;
             return InputWait::Failed;
         }
         pollfd p[2] = {{fd_, POLLIN, 0}, {wake.Descriptor(), POLLIN, 0}};
-        const int ready = ::poll(p, 2, wake.Descriptor() >= 0 ? -1 : kWithoutWakeMs);
+        const int ready = ::poll(p, 2, limit);
         if (ready < 0 && errno == EINTR) continue;
         if (ready < 0) return InputWait::Failed;
-        if (ready == 0 || (p[1].revents & POLLIN)) return InputWait::Woken;
+        if (p[1].revents & POLLIN) return InputWait::Woken;
+        if (ready == 0) return timeoutMs >= 0 ? InputWait::TimedOut : InputWait::Woken;
         if (GetBytesAvailable() > 0) return InputWait::Input;
         // A device that went away, or the far end of a pseudo-terminal that closed, stays
         // readable with nothing to read; reading it would fail so.
@@ -284,12 +313,12 @@ int RS232Port::Write(std::uint32_t& count, const std::uint8_t* buffer) {
 
 int RS232Port::SetHardwareFlowControl(bool on) {
     termios t{};
-    if (fd_ < 0 || ::tcgetattr(fd_, &t) != 0) return kFailed;
+    if (fd_ < 0 || ReadSettings(fd_, t) != 0) return kFailed;
     if (on)
         t.c_cflag |= CRTSCTS;
     else
         t.c_cflag &= ~CRTSCTS;
-    return ::tcsetattr(fd_, TCSANOW, &t) == 0 ? kOk : kFailed;
+    return WriteSettings(fd_, t) == 0 ? kOk : kFailed;
 }
 
 int RS232Port::SendBreak(std::uint32_t ms) {

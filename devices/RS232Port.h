@@ -9,6 +9,8 @@
 
 #include "devices/IOPort.h"
 
+struct termios;
+
 namespace pallix {
 
 class RS232Port : public IOPort {
@@ -22,15 +24,18 @@ class RS232Port : public IOPort {
 
     int Open(int port, std::uint32_t inQueue, std::uint32_t outQueue) override;
     int Close() override;
+    // A refused setting closes the port, which the links open afresh.
     int Configure(const char* definition, int reserved = 0) override;
+    int ApplyLine(const LineSettings& settings, bool hardwareFlow) override;
     int Purge() override;
     int PurgeInput() override;
     int Read(std::uint32_t& count, std::uint8_t* buffer) override;
     std::uint32_t GetBytesAvailable() override;
     bool CanBlockForInput() const override { return fd_ >= 0; }
-    InputWait BlockForInput(const InputWake& wake) override;
+    InputWait BlockForInput(const InputWake& wake, int timeoutMs = -1) override;
     // The bytes the driver still holds to send.
     std::uint32_t GetBytesUnsent() override;
+    int WaitUntilSent() override;
     int Write(std::uint32_t& count, const std::uint8_t* buffer) override;
     int SetHardwareFlowControl(bool on) override;
     int SendBreak(std::uint32_t ms) override;
@@ -57,6 +62,11 @@ class RS232Port : public IOPort {
 
   protected:
     void IdleUntilInput(std::uint32_t ms) override;
+    // The terminal's settings and the wait for output to leave, one place each, so that a
+    // test can make the device refuse them.
+    virtual int ReadSettings(int fd, termios& settings);
+    virtual int WriteSettings(int fd, const termios& settings);
+    virtual int DrainOutput(int fd);
 
   private:
     void ModemLine(unsigned long request, int line, const char* diagnostic);

@@ -34,6 +34,9 @@ std::string ReadError(const std::string& name, int number, int error) {
            "): " + std::to_string(error ? error : EIO);
 }
 
+constexpr const char* kGetStateFailed = "GetCommState Failed.";
+constexpr const char* kSetStateFailed = "SetCommState Failed.";
+
 }  // namespace
 
 TComport::TComport(ComShared& shared, IOPort& port, std::uint32_t packetSize,
@@ -81,6 +84,9 @@ void TComport::Execute() {
 bool TComport::ReadLoop() {
     std::vector<std::uint8_t> buffer(packetSize_ + 1);
     Lock lock(shared_.mutex);
+    // The move after which the reader last looked at a simulated line's modem lines; they
+    // were looked at just before the loop.
+    std::uint64_t looked = shared_.moves;
     while (!shared_.terminate) {
         const std::uint64_t move = shared_.moves;
         if (const std::uint32_t waiting = port_.GetBytesAvailable(); waiting > 0) {
@@ -96,19 +102,34 @@ bool TComport::ReadLoop() {
             StoreData(buffer.data(), count);
             DeliverChunk(lock);
             AfterRead(lock);
+            looked = move;
             continue;
         }
         if (shared_.blocking) {
+            // A reader that watches the modem-status lines ends a silent read after
+            // Timeout to look at them; otherwise it sleeps until input arrives.
+            const int limit =
+                WatchesLines()
+                    ? static_cast<int>(std::clamp<std::uint32_t>(shared_.timeoutMs, 1, 0x7FFFFFFF))
+                    : -1;
             lock.unlock();
             errno = 0;
-            const IOPort::InputWait wait = port_.BlockForInput(shared_.wake);
+            const IOPort::InputWait wait = port_.BlockForInput(shared_.wake, limit);
             const int error = errno;
             lock.lock();
             if (wait == IOPort::InputWait::Failed && !shared_.terminate) {
                 shared_.failure = ReadError(name_, 1, error);
                 return false;
             }
+            if (wait == IOPort::InputWait::TimedOut && !shared_.terminate) AfterRead(lock);
             continue;
+        }
+        // A look after the clock moved that finds nothing is a read that timed out. Only
+        // after a move: the lines and the bytes of one moment are then seen in that order.
+        if (move != looked) {
+            looked = move;
+            AfterRead(lock);
+            if (shared_.terminate || shared_.moves != move) continue;
         }
         shared_.quietAfter = move;
         shared_.changed.notify_all();
@@ -304,29 +325,37 @@ bool TComThread::Initialized() {
     return FInitialized;
 }
 
-void TComThread::ConfigureLine() {
+void TComThread::ConfigureLine(bool hardwareFlow) {
     static constexpr char kParity[] = {'N', 'O', 'E', 'M', 'S'};
     // The system's serial ports cannot send one and a half stop bits.
-    if (FStopBits == TStopBits::s1_5) throw ComError("SetCommState Failed.");
-    const std::string definition =
-        "baud=" + std::to_string(FBaud) + " parity=" + kParity[static_cast<int>(FParity)] +
-        " data=" + std::to_string(FDataBits) + " stop=" + (FStopBits == TStopBits::s2 ? "2" : "1");
+    if (FStopBits == TStopBits::s1_5) throw ComError(kSetStateFailed);
+    if (FDataBits < 5 || FDataBits > 8) throw ComError(kSetStateFailed);
+    LineSettings line;
+    line.baud = FBaud;
+    line.dataBits = static_cast<int>(FDataBits);
+    line.parity = kParity[static_cast<int>(FParity)];
+    line.stopBits = FStopBits == TStopBits::s2 ? 2 : 1;
     int result = IOPort::kFailed;
-    WithPort([&](IOPort& p) { result = p.Configure(definition.c_str()); });
-    if (result != IOPort::kOk) throw ComError("SetCommState Failed.");
+    WithPort([&](IOPort& p) { result = p.ApplyLine(line, hardwareFlow); });
+    if (result == IOPort::kSettingsUnread) throw ComError(kGetStateFailed);
+    if (result != IOPort::kOk) throw ComError(kSetStateFailed);
 }
 
 void TComThread::SetupState() {
     if (!port_) return;
-    ConfigureLine();
+    ConfigureLine(false);
     WithPort([](IOPort& p) {
         p.ClearDTR();
         p.ClearRTS();
     });
 }
 
-// A read hands over what came at once, so no read time-outs apply.
-void TComThread::SetupTimeouts() {}
+// A read hands over what came at once; only a silent port's read ends after Timeout.
+void TComThread::SetupTimeouts() {
+    if (!port_) return;
+    std::lock_guard lock(shared_.mutex);
+    shared_.timeoutMs = FTimeout;
+}
 
 // The system's serial queues keep the size their driver gives them.
 void TComThread::SetupBuffers() {}
@@ -358,18 +387,31 @@ void TComThread::Write(const void* buffer, int count) {
     int error = 0;
     {
         std::lock_guard lock(shared_.mutex);
+        const bool toggle = TogglesRts();
+        if (toggle) ToggleRts(true);
         port_->SetWriteTimeout(WriteLimitMs(wanted));
         errno = 0;
         result = port_->Write(written, static_cast<const std::uint8_t*>(buffer));
         error = errno;
         // Bytes the line would not take would hold up closing the port.
         if (result != IOPort::kOk || written != wanted) port_->Purge();
+        if (toggle) ToggleRts(false);
         ++shared_.moves;
         shared_.changed.notify_all();
     }
     if (result == IOPort::kOk && written == wanted) return;
     if (error == 0 || error == EAGAIN || error == EWOULDBLOCK || error == EINTR) error = ETIMEDOUT;
     throw ComError("Send Error: " + std::to_string(error));
+}
+
+void TComThread::ToggleRts(bool up) {
+    // A line the port cannot drive (a pseudo-terminal has none) does not fail the write.
+    if (up) {
+        port_->SetRTS();
+        return;
+    }
+    port_->WaitUntilSent();
+    port_->ClearRTS();
 }
 
 void TComThread::Purge() {
@@ -512,25 +554,18 @@ void TAdvancedCom::DeliverStatus(const IOPort::ModemStatus& status) {
 
 void TAdvancedCom::SetupState() {
     if (!port_) return;
-    ConfigureLine();
+    ConfigureLine(FRtsControl == TRtsControl::rtsHandshake);
     // A line the port cannot drive (a pseudo-terminal has none) does not fail it.
     WithPort([this](IOPort& p) {
         if (FDtrControl == TDtrControl::dtrEnable)
             p.SetDTR();
         else if (FDtrControl == TDtrControl::dtrDisable)
             p.ClearDTR();
-        switch (FRtsControl) {
-            case TRtsControl::rtsEnable:
-                p.SetRTS();
-                break;
-            case TRtsControl::rtsHandshake:
-                p.SetHardwareFlowControl(true);
-                break;
-            default:
-                // The port cannot raise RTS only while it sends.
-                p.ClearRTS();
-                break;
-        }
+        if (FRtsControl == TRtsControl::rtsEnable)
+            p.SetRTS();
+        else if (FRtsControl != TRtsControl::rtsHandshake)
+            // Toggled RTS rests low between writes.
+            p.ClearRTS();
     });
 }
 

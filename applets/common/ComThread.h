@@ -5,7 +5,8 @@
 // The hand-over: the reader queues each chunk as soon as it has read it and blocks until
 // the window thread has taken it through DeliverPending, which the link's waits call and
 // which the window layer runs when the notifier asks it to. On a port whose input comes
-// from the system the reader sleeps in the port until bytes arrive or it is told to stop.
+// from the system the reader sleeps in the port until bytes arrive or it is told to stop,
+// and while it watches the modem-status lines also until Timeout passes in silence.
 // On a simulated line, whose input comes with the clock, it looks at the port whenever the
 // window thread lets the clock move (WaitForData), before the clock moves on, so that a
 // test on a virtual clock sees every byte at the time it arrived.
@@ -46,6 +47,9 @@ struct ComShared {
     // The reader sleeps in the port until input arrives, and wake ends that sleep.
     bool blocking = false;
     InputWake wake;
+    // How long a reader that watches the modem-status lines waits in a silent port before
+    // it looks at them.
+    std::uint32_t timeoutMs = 100;
     // What was handed over and not yet taken, a chunk or the modem-status lines;
     // delivering while its handler runs.
     std::optional<std::string> chunk;
@@ -85,8 +89,11 @@ class TComport {
     virtual void Execute();
     // Reads until asked to end; false when the port failed.
     virtual bool ReadLoop();
-    // Called after every read, with the shared mutex held.
+    // Called after every read, also one that brought nothing, with the shared mutex held.
     virtual void AfterRead(Lock& lock) {}
+    // Whether a read that brings nothing is worth ending in a silent port: else the reader
+    // sleeps there until input arrives.
+    virtual bool WatchesLines() const { return false; }
     void StoreData(const std::uint8_t* bytes, std::uint32_t count);
     // Hands the chunk over and waits until the window thread has taken it; with the
     // shared mutex held, which it lets go meanwhile.
@@ -108,8 +115,8 @@ class TComport {
 
 // Also reports the modem-status lines: once at the start when any is on, and after every
 // read when they changed, while watching them (OnStatusChanged assigned at the opening).
-// A line that changes while no bytes arrive is seen at the next read: the system wakes a
-// sleep in the port for input only.
+// A silent port ends its read after Timeout, so that a line that changes while no bytes
+// arrive is seen then; on a simulated line, each time the clock moved.
 class TAdvComport : public TComport {
   public:
     TAdvComport(ComShared& shared, IOPort& port, std::uint32_t packetSize, bool useClearCommError,
@@ -118,6 +125,7 @@ class TAdvComport : public TComport {
   protected:
     void Execute() override;
     void AfterRead(Lock& lock) override;
+    bool WatchesLines() const override { return watchStatus_; }
 
   private:
     void DoStatusChanged(Lock& lock);
@@ -155,8 +163,8 @@ class TComThread {
     void SetPort(std::uint32_t value);
     std::uint32_t PacketSize() const { return FPacketSize; }
     void SetPacketSize(std::uint32_t value);
-    // Kept, not applied: the reader hands each read's bytes over at once instead of after
-    // read time-outs.
+    // The reader hands each read's bytes over at once instead of after read time-outs;
+    // while it watches the modem-status lines a silent port ends its read after Timeout.
     std::uint32_t Timeout() const { return FTimeout; }
     void SetTimeout(std::uint32_t value);
     std::string Version() const { return kVersion; }
@@ -178,7 +186,8 @@ class TComThread {
     void ClosePortWithError(const std::string& text);
 
     // Raises "Send Error: " and the error number when the port refuses the bytes or does
-    // not take them within the time the line needs for them.
+    // not take them within the time the line needs for them. With RTS toggled, RTS is up
+    // from before the first byte until the last has left.
     void Write(const std::string& text);
     void Write(char c);
     void Write(const void* buffer, int count);
@@ -214,6 +223,8 @@ class TComThread {
     virtual void SetupState();
     // Window thread: the modem-status lines the reader reported.
     virtual void DeliverStatus(const IOPort::ModemStatus& status) {}
+    // Whether RTS goes up only while a write is sent.
+    virtual bool TogglesRts() const { return false; }
     void SetupTimeouts();
     void SetupBuffers();
     void InitPort();
@@ -224,8 +235,10 @@ class TComThread {
         std::lock_guard lock(shared_.mutex);
         if (port_) f(*port_);
     }
-    // Line settings from the properties; raises "SetCommState Failed." when refused.
-    void ConfigureLine();
+    // Line settings from the properties, with hardware flow control when asked; raises
+    // "GetCommState Failed." when the device's settings cannot be read, "SetCommState
+    // Failed." when the settings are refused. A device's port stays open as it was.
+    void ConfigureLine(bool hardwareFlow);
     // Starts a reader made for the open port.
     void StartReader(std::unique_ptr<TComport> reader);
 
@@ -237,6 +250,9 @@ class TComThread {
 
   private:
     void TakeReaderFailure();
+    // Raises RTS before a write (up) and drops it once the bytes left; with the shared
+    // mutex held.
+    void ToggleRts(bool up);
 
     std::uint32_t FBufSize = 128;
     std::uint32_t FBaud = 19200;
@@ -267,6 +283,7 @@ class TAdvancedCom : public TComThread {
     void SetupThread() override;
     void SetupState() override;
     void DeliverStatus(const IOPort::ModemStatus& status) override;
+    bool TogglesRts() const override { return FRtsControl == TRtsControl::rtsToggle; }
 
   private:
     TDtrControl FDtrControl = TDtrControl::dtrEnable;

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/eventfd.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -323,7 +324,7 @@ class CountingPort : public test::ModemPort {
         return ModemPort::GetBytesAvailable();
     }
     bool CanBlockForInput() const override { return true; }
-    InputWait BlockForInput(const InputWake& wake) override {
+    InputWait BlockForInput(const InputWake& wake, int) override {
         ++line_.sleeps;
         pollfd p[2] = {{line_.ready, POLLIN, 0}, {wake.Descriptor(), POLLIN, 0}};
         while (::poll(p, 2, -1) < 0) {
@@ -440,6 +441,227 @@ TEST(ComThreadTest, TheOutputQueueIsWhatThePortHasNotSentYet) {
     EXPECT_EQ(com.OutQueueLen(), 7u);
     com.ComClose();
     EXPECT_EQ(com.OutQueueLen(), 0u);
+}
+
+// What happens to a pseudo-terminal's lines and settings: a pseudo-terminal has no modem
+// lines, so the test gives it some and hears what the component does with RTS.
+struct PtyLines {
+    std::mutex mutex;
+    IOPort::ModemStatus lines;
+    int looks = 0;
+    std::vector<std::string> events;
+    std::atomic<bool> failGet{false};
+    std::atomic<bool> failSet{false};
+
+    void Note(const std::string& event) {
+        std::lock_guard lock(mutex);
+        events.push_back(event);
+    }
+    std::vector<std::string> Events() {
+        std::lock_guard lock(mutex);
+        return events;
+    }
+};
+
+class PtyWithLines : public RS232Port {
+  public:
+    explicit PtyWithLines(PtyLines& pty) : RS232Port(kLastAppletPort), pty_(pty) {}
+    std::optional<ModemStatus> GetModemStatus() override {
+        std::lock_guard lock(pty_.mutex);
+        ++pty_.looks;
+        return pty_.lines;
+    }
+    void SetRTS() override {
+        pty_.Note("rts up");
+        RS232Port::SetRTS();
+    }
+    void ClearRTS() override {
+        pty_.Note("rts down");
+        RS232Port::ClearRTS();
+    }
+
+  protected:
+    int ReadSettings(int fd, termios& t) override {
+        if (pty_.failGet) {
+            errno = EIO;
+            return -1;
+        }
+        return RS232Port::ReadSettings(fd, t);
+    }
+    int WriteSettings(int fd, const termios& t) override {
+        if (pty_.failSet) {
+            errno = EINVAL;
+            return -1;
+        }
+        return RS232Port::WriteSettings(fd, t);
+    }
+    int DrainOutput(int fd) override {
+        pty_.Note("drain");
+        return RS232Port::DrainOutput(fd);
+    }
+
+  private:
+    PtyLines& pty_;
+};
+
+// Puts PtyWithLines behind COM1, with its settings and drain under the test's control.
+class ComThreadLinesTest : public ComThreadPtyTest {
+  protected:
+    PtyLines lines;
+    test::ScopedPortMaker maker{[this] { return std::make_unique<PtyWithLines>(lines); }};
+};
+
+// A setting the terminal refuses raises, and the open port goes on as it was: same line
+// settings, bytes both ways, no read error.
+TEST_F(ComThreadLinesTest, ARefusedSettingLeavesTheOpenPortAsItWas) {
+    struct Case {
+        const char* what;
+        std::function<void()> refuse;
+        const char* raised;
+    };
+    const Case cases[] = {
+        {"a baud rate the terminal has no speed for", [&] { com.SetBaud(12345); },
+         "SetCommState Failed."},
+        {"settings the terminal does not take",
+         [&] {
+             lines.failSet = true;
+             com.SetParity(TParity::even);
+         },
+         "SetCommState Failed."},
+        {"settings the terminal cannot report",
+         [&] {
+             lines.failGet = true;
+             com.SetBaud(9600);
+         },
+         "GetCommState Failed."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        lines.failGet = lines.failSet = false;
+        com.SetBaud(57600);
+        com.SetParity(TParity::none);
+        chunks.clear();
+        com.ComInit();
+        ASSERT_TRUE(com.Initialized()) << com.ErrorText();
+        try {
+            c.refuse();
+            ADD_FAILURE() << "the setting did not fail";
+        } catch (const ComError& e) {
+            EXPECT_EQ(std::string(e.what()), c.raised);
+        }
+        termios t{};
+        ASSERT_EQ(::tcgetattr(master, &t), 0);
+        EXPECT_EQ(::cfgetospeed(&t), B57600);
+        EXPECT_EQ(t.c_cflag & (PARENB | CSTOPB | CSIZE), static_cast<tcflag_t>(CSTOPB | CS8));
+
+        ASSERT_EQ(::write(master, "in", 2), 2);
+        TakeUntil(2);
+        EXPECT_EQ(Received(), "in");
+        com.Write("out");
+        EXPECT_EQ(FarSide(60000, 3), "out");
+        EXPECT_TRUE(com.Initialized());
+        EXPECT_EQ(com.ErrorText(), "");
+        com.ComClose();
+    }
+
+    // At the opening a failed reading of the settings fails the opening with its own text.
+    lines.failGet = true;
+    com.ComInit();
+    EXPECT_FALSE(com.Initialized());
+    EXPECT_EQ(com.ErrorText(), "GetCommState Failed.");
+}
+
+// A line that changes while no byte comes is reported when the silent port's read ends,
+// Timeout after it began; the reader sleeps in the port meanwhile.
+TEST_F(ComThreadLinesTest, ALineThatChangesOnASilentPortIsReported) {
+    std::vector<std::string> heard;
+    com.OnStatusChanged = [&](bool cts, bool dsr, bool ring, bool rlsd) {
+        heard.push_back(Lines(cts, dsr, ring, rlsd));
+    };
+    const auto hear = [&](std::size_t count) {
+        const auto end = Steady::now() + 60s;
+        while (heard.size() < count && Steady::now() < end) {
+            com.WaitForData(5);
+            com.DeliverPending();
+        }
+    };
+    lines.lines = {true, false, false, false};
+    com.ComInit();
+    ASSERT_TRUE(com.Initialized()) << com.ErrorText();
+    // The lines at the start, before they change.
+    hear(1);
+    {
+        std::lock_guard lock(lines.mutex);
+        lines.lines = {true, true, false, false};
+    }
+    hear(2);
+    EXPECT_EQ(heard, (std::vector<std::string>{"lines 1000", "lines 1100"}));
+    EXPECT_TRUE(chunks.empty());
+
+    // Each read of a silent port lasts Timeout (100 ms): a reader that looked again and
+    // again would look far more often.
+    const auto looks = [&] {
+        std::lock_guard lock(lines.mutex);
+        return lines.looks;
+    };
+    const int before = looks();
+    std::this_thread::sleep_for(500ms);
+    EXPECT_LE(looks() - before, 10);
+    EXPECT_TRUE(com.Initialized());
+}
+
+// On a simulated line the lines are looked at whenever the clock moved.
+TEST(ComThreadTest, ALineThatChangesOnASilentSimulatedLineIsReported) {
+    platform::VirtualClock clock(1000);
+    platform::ScopedClock scoped(clock);
+    test::ModemLine line;
+    test::ScopedPortMaker maker([&] { return std::make_unique<test::ModemPort>(line); });
+    TAdvancedCom com;
+    std::vector<std::string> heard;
+    com.OnStatusChanged = [&](bool cts, bool dsr, bool ring, bool rlsd) {
+        heard.push_back(Lines(cts, dsr, ring, rlsd));
+    };
+    const auto hear = [&](std::size_t count) {
+        for (int turn = 0; heard.size() < count && turn < 50; ++turn) {
+            com.WaitForData(10);
+            com.DeliverPending();
+        }
+    };
+    line.lines = {false, false, false, true};
+    com.ComInit();
+    ASSERT_TRUE(com.Initialized());
+    hear(1);
+    line.Put("", {false, true, false, true});
+    hear(2);
+    EXPECT_EQ(heard, (std::vector<std::string>{"lines 0001", "lines 0101"}));
+}
+
+// Toggled RTS goes up before a write and down once its bytes have left; a pseudo-terminal
+// refuses the line, which does not fail the write. The other choices leave RTS alone.
+TEST_F(ComThreadLinesTest, ToggledRtsIsUpWhileAWriteIsSent) {
+    struct Case {
+        TRtsControl control;
+        std::vector<std::string> events;
+    };
+    const Case cases[] = {
+        {TRtsControl::rtsToggle, {"rts up", "drain", "rts down"}},
+        {TRtsControl::rtsEnable, {}},
+        {TRtsControl::rtsDisable, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.control));
+        com.SetRtsControl(c.control);
+        com.ComInit();
+        ASSERT_TRUE(com.Initialized()) << com.ErrorText();
+        {
+            std::lock_guard lock(lines.mutex);
+            lines.events.clear();
+        }
+        com.Write("ping");
+        EXPECT_EQ(lines.Events(), c.events);
+        EXPECT_EQ(FarSide(60000, 4), "ping");
+        com.ComClose();
+    }
 }
 
 }  // namespace
