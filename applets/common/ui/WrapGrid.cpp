@@ -83,19 +83,43 @@ void TWrapCells::Initialize() {
     UnFocusSelectTextColor = Grid->UnFocusSelectTextColor;
 }
 
-TWrapGridEditor::TWrapGridEditor(QWidget* parent) : QPlainTextEdit(parent) {
+TWrapGridEditor::TWrapGridEditor(QWidget& grid, QWidget* parent)
+    : QPlainTextEdit(parent), grid_(grid) {
     setFrameStyle(QFrame::NoFrame);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setTabChangesFocus(true);
+    // Inset at the sides only: the text starts where the cell drew it, so that the lines
+    // the row was sized for fit the memo without scrolling.
+    document()->setDocumentMargin(0);
+    setViewportMargins(kSideMargin, 0, kSideMargin, 0);
     resize(0, 0);
     hide();
 }
 
-QRect TWrapGridEditor::FormattingRect() const {
-    const int margin = static_cast<int>(document()->documentMargin());
-    return viewport()->geometry().adjusted(margin, margin, -margin, -margin);
+QRect TWrapGridEditor::FormattingRect() const { return viewport()->geometry(); }
+
+bool TWrapGridEditor::focusNextPrevChild(bool next) {
+    // Tab and Backtab in the memo leave the grid: its own handling would move the current
+    // cell, and the grid hands its focus straight back to the memo. The next control is
+    // the first past the grid and its children that takes focus by Tab.
+    QWidget* control = &grid_;
+    for (;;) {
+        control = next ? control->nextInFocusChain() : control->previousInFocusChain();
+        if (!control || control == &grid_) return true;
+        if (grid_.isAncestorOf(control) || control->window() != grid_.window()) continue;
+        QWidget* taker = control;
+        while (taker->focusProxy()) taker = taker->focusProxy();
+        // A control whose focus goes to a child is reached from the near side only.
+        const bool composite = taker != control &&
+                               (next ? taker->isAncestorOf(control) : control->isAncestorOf(taker));
+        if (!composite && taker->isEnabled() && (taker->focusPolicy() & Qt::TabFocus) &&
+            control->isVisible() && control->isEnabled()) {
+            control->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
 }
 
 class TWrapGrid::Delegate : public QStyledItemDelegate {
@@ -104,6 +128,11 @@ class TWrapGrid::Delegate : public QStyledItemDelegate {
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
         grid_.DrawCell(*painter, index.column(), index.row(), option.rect);
+    }
+    // Cells are edited in the memo only; the one-line editor never shows.
+    QWidget* createEditor(QWidget*, const QStyleOptionViewItem&,
+                          const QModelIndex&) const override {
+        return nullptr;
     }
 
   private:
@@ -134,12 +163,14 @@ TWrapGrid::TWrapGrid(QWidget* parent) : QTableWidget(5, 5, parent) {
     UnFocusSelectTextColor = palette().color(QPalette::Text);
     designHeight_ = height();
 
-    editor_ = new TWrapGridEditor(viewport());
+    editor_ = new TWrapGridEditor(*this, viewport());
     editor_->setFont(font());
     editor_->installEventFilter(this);
     // Its mouse moves arrive at its text area, with no button held too.
     editor_->viewport()->installEventFilter(this);
     editor_->viewport()->setMouseTracking(true);
+    // Hovering over a column border shows that it can be dragged.
+    viewport()->setMouseTracking(true);
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] { ColWidthsChanged(); });
     for (QScrollBar* bar : {horizontalScrollBar(), verticalScrollBar()})
         connect(bar, &QScrollBar::valueChanged, this, [this] {
@@ -374,7 +405,11 @@ void TWrapGrid::DrawCell(QPainter& painter, int col, int row, const QRect& rect)
     const TWrapCells* cell = GetWrapCell(col, row);
     if (!cell) return;
     const bool editing = editor_->isVisible() && editCol_ == col && editRow_ == row;
-    if (editing) PlaceEditor();
+    if (editing) {
+        PlaceEditor();
+        // The memo is the current cell: no selection shows beside it.
+        if (selectionModel()->hasSelection()) clearSelection();
+    }
     if (!defaultDrawing_) return;
 
     const bool fixed = col < FixedCols || row < FixedRows;
@@ -515,7 +550,46 @@ void TWrapGrid::SizeCols(int x) {
     sizedCol_ = sizeStartX_ = -1;
 }
 
+int TWrapGrid::ColumnBorderAt(QPoint at) const {
+    // As far as 3 pixels either side of the line, the last column winning where borders
+    // crowd, so that a column dragged narrow can be widened again.
+    constexpr int kReach = 3;
+    if (rowAt(at.y()) < 0) return -1;
+    int found = -1;
+    for (int col = 0; col < ColCount(); ++col) {
+        if (isColumnHidden(col)) continue;
+        const int line = columnViewportPosition(col) + columnWidth(col) - 1;
+        if (std::abs(at.x() - line) <= kReach) found = col;
+    }
+    return found;
+}
+
+bool TWrapGrid::StartsBorderDrag(QMouseEvent* event) {
+    // Another button while a border is dragged changes nothing.
+    if (dragCol_ >= 0 && (event->buttons() & Qt::LeftButton) && event->button() != Qt::LeftButton)
+        return true;
+    // A drag whose release never came ends here.
+    dragCol_ = -1;
+    const QPoint at = event->position().toPoint();
+    const int col = event->button() == Qt::LeftButton ? ColumnBorderAt(at) : -1;
+    if (col < 0) return false;
+    dragCol_ = col;
+    dragStartX_ = at.x();
+    dragStartWidth_ = ColWidths(col);
+    viewport()->setCursor(Qt::SplitHCursor);
+    MouseDown(at);
+    return true;
+}
+
+void TWrapGrid::DragBorderTo(int x) {
+    SetColWidths(dragCol_, std::max(dragStartWidth_ + x - dragStartX_, 1));
+}
+
 void TWrapGrid::mousePressEvent(QMouseEvent* event) {
+    if (StartsBorderDrag(event)) {
+        event->accept();
+        return;
+    }
     const QPoint at = event->position().toPoint();
     const int row = rowAt(at.y());
     const int col = columnAt(at.x());
@@ -526,15 +600,52 @@ void TWrapGrid::mousePressEvent(QMouseEvent* event) {
     MouseDown(at);
 }
 
-void TWrapGrid::mouseReleaseEvent(QMouseEvent* event) {
-    QTableWidget::mouseReleaseEvent(event);
-    MouseUp(event->position().toPoint());
+void TWrapGrid::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint at = event->position().toPoint();
+    if (dragCol_ >= 0 && !(event->buttons() & Qt::LeftButton)) dragCol_ = -1;
+    if (dragCol_ >= 0) {
+        // The widths follow the mouse; the refit waits for the release.
+        DragBorderTo(at.x());
+        event->accept();
+        return;
+    }
+    if (event->buttons() == Qt::NoButton && ColumnBorderAt(at) >= 0)
+        viewport()->setCursor(Qt::SplitHCursor);
+    else
+        viewport()->unsetCursor();
+    QTableWidget::mouseMoveEvent(event);
 }
 
-bool TWrapGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
-    if (!index.isValid() || !(editTriggers() & trigger))
-        return QTableWidget::edit(index, trigger, event);
-    if (index.column() < FixedCols || index.row() < FixedRows) return false;
+void TWrapGrid::mouseReleaseEvent(QMouseEvent* event) {
+    const QPoint at = event->position().toPoint();
+    if (dragCol_ >= 0) {
+        if (event->button() == Qt::LeftButton) {
+            DragBorderTo(at.x());
+            dragCol_ = -1;
+            MouseUp(at);
+            if (ColumnBorderAt(at) < 0) viewport()->unsetCursor();
+        }
+        event->accept();
+        return;
+    }
+    QTableWidget::mouseReleaseEvent(event);
+    MouseUp(at);
+}
+
+void TWrapGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+    // A quick second press on a border drags it again, and opens no memo.
+    if (StartsBorderDrag(event)) {
+        event->accept();
+        return;
+    }
+    QTableWidget::mouseDoubleClickEvent(event);
+}
+
+bool TWrapGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent*) {
+    // Never the base's: it would open its one-line editor. Edits are asked for (all
+    // triggers) or come from a trigger the grid takes, and open the memo.
+    if (!index.isValid() || index.column() < FixedCols || index.row() < FixedRows) return false;
+    if (trigger != AllEditTriggers && !(editTriggers() & trigger)) return false;
     GetEditText(index.column(), index.row());
     return true;
 }
@@ -580,15 +691,17 @@ void TWrapGrid::GetEditText(int col, int row) {
 }
 
 void TWrapGrid::CloseEditor() {
+    editorOpen_ = false;
+    // Before the memo hides: hiding it with the focus would pass the focus on to the next
+    // control for a moment.
+    if (focusPolicy() != Qt::NoFocus && isVisible()) setFocus();
     editor_->resize(0, 0);
     editor_->lower();
     editor_->hide();
-    editorOpen_ = false;
     const int col = editCol_;
     const int row = editRow_;
     editCol_ = editRow_ = -1;
     if (col >= 0 && row >= 0) setCurrentCell(row, col, QItemSelectionModel::ClearAndSelect);
-    if (focusPolicy() != Qt::NoFocus && isVisible()) setFocus();
     viewport()->update();
     if (OnEdHide) OnEdHide(this);
 }
@@ -616,12 +729,21 @@ void TWrapGrid::SetFocus() {
 
 void TWrapGrid::focusInEvent(QFocusEvent* event) {
     QTableWidget::focusInEvent(event);
-    // Focus given to the grid while a cell is edited goes on to the memo; a click closes
-    // the memo anyway, and Tab from the memo must be able to leave it.
+    // Focus given to the grid while a cell is edited goes on to the memo.
+    if (!editorOpen_) return;
     const Qt::FocusReason reason = event->reason();
-    if (editorOpen_ && reason != Qt::MouseFocusReason && reason != Qt::TabFocusReason &&
-        reason != Qt::BacktabFocusReason)
+    if (reason != Qt::MouseFocusReason) {
         editor_->setFocus(reason);
+        return;
+    }
+    // The focus comes before the press, and a press on the cells closes the memo; a click
+    // on the scroll bars or the frame leaves it open.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (editorOpen_ && hasFocus()) editor_->setFocus(Qt::MouseFocusReason);
+        },
+        Qt::QueuedConnection);
 }
 
 bool TWrapGrid::eventFilter(QObject* watched, QEvent* event) {

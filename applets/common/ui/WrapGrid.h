@@ -56,9 +56,16 @@ class TWrapCells {
 // The memo the cells are edited in.
 class TWrapGridEditor : public QPlainTextEdit {
   public:
-    explicit TWrapGridEditor(QWidget* parent);
+    TWrapGridEditor(QWidget& grid, QWidget* parent);
     // The text area inside the memo, in its own coordinates.
     QRect FormattingRect() const;
+
+  protected:
+    bool focusNextPrevChild(bool next) override;
+
+  private:
+    static constexpr int kSideMargin = 4;
+    QWidget& grid_;
 };
 
 class TWrapGrid : public QTableWidget {
@@ -194,7 +201,9 @@ class TWrapGrid : public QTableWidget {
   protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
@@ -212,6 +221,11 @@ class TWrapGrid : public QTableWidget {
     void TakeEditorMargins();
     // The grid's width for its columns: what the columns and their lines may fill.
     int FillWidth() const;
+    // The column whose right border lies within a few pixels of the point, on a row; or -1.
+    int ColumnBorderAt(QPoint at) const;
+    // A press on a column border starts sizing that column, and is the drag's alone.
+    bool StartsBorderDrag(QMouseEvent* event);
+    void DragBorderTo(int x);
 
     std::vector<std::unique_ptr<TWrapCells>> cells_;
     int cellCols_ = -1;
@@ -230,6 +244,10 @@ class TWrapGrid : public QTableWidget {
     int sizeStartX_ = -1;
     bool mouseIsDown_ = false;
     bool sizingPending_ = false;
+    // The border being dragged: its column, where the press was and the width then.
+    int dragCol_ = -1;
+    int dragStartX_ = 0;
+    int dragStartWidth_ = 0;
     bool editorOpen_ = false;
     int editCol_ = -1;
     int editRow_ = -1;

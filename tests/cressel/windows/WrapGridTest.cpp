@@ -1,9 +1,14 @@
 // The word-wrapping grid: rows growing with their cells' wrapped lines and the control
 // with them, the line count's rule and limit, the columns refitted to the width after a
-// border drag, a refused selection, and editing a cell in the memo.
+// border drag (by the mouse too), a refused selection, and editing a cell in the memo: the
+// base's one-line editor never opens, focus given to the grid goes to the memo, and no
+// selection shows beside it.
 #include <QApplication>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "applets/common/ui/WrapGrid.h"
 #include "tests/support/qt/QtTestSupport.h"
@@ -16,6 +21,15 @@ using pallix::test::SaveScreenshot;
 
 const QString kLong = QStringLiteral(
     "Water temperature logger in the north pond, moored at two metres below the surface");
+
+// A move with no button held, which QTest cannot send.
+void Hover(QWidget* widget, QPoint at) {
+    QMouseEvent move(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
+}
+
+QPoint Centre(const TWrapGrid& grid, int col, int row) { return grid.CellRect(col, row).center(); }
 
 class WrapGridTest : public ::testing::Test {
   protected:
@@ -168,6 +182,85 @@ TEST(WrapGridSizing, ColumnsAreRefittedToTheWidthAfterADrag) {
     }
 }
 
+TEST(WrapGridSizing, AColumnBorderIsDraggedWithTheMouse) {
+    struct Case {
+        const char* name;
+        std::vector<int> widths;
+        int column;
+        int drag;
+        std::vector<int> refitted;
+    };
+    const std::vector<Case> cases = {
+        {"wider: the neighbour gives the drag and a line", {100, 100, 93}, 0, 30, {131, 69, 93}},
+        {"wider past a narrow neighbour", {100, 40, 153}, 0, 30, {130, 10, 153}},
+        {"the last column refits to what is left", {100, 100, 60}, 2, 20, {100, 100, 93}},
+        {"narrower: the neighbour fills", {100, 100, 93}, 1, -30, {100, 70, 123}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TWrapGrid grid;
+        grid.SetColCount(3);
+        grid.resize(300, 100);
+        grid.AdjustSizedCols = true;
+        for (int col = 0; col < 3; ++col) {
+            grid.SetColWidths(col, c.widths[col]);
+            grid.GetWrapCell(col, 1)->Text = QStringLiteral("Column %1").arg(col);
+        }
+        int sized = 0;
+        grid.OnColumnSized = [&](TWrapGrid*) { ++sized; };
+        grid.show();
+        QWidget* view = grid.viewport();
+        const int line = grid.columnViewportPosition(c.column) + grid.columnWidth(c.column) - 1;
+        const QPoint start(line + 2, 30);
+
+        Hover(view, Centre(grid, 1, 1));
+        EXPECT_EQ(view->cursor().shape(), Qt::ArrowCursor);
+        Hover(view, start);
+        EXPECT_EQ(view->cursor().shape(), Qt::SplitHCursor);
+        QTest::mousePress(view, Qt::LeftButton, {}, start);
+        // The widths follow the mouse.
+        QTest::mouseMove(view, start + QPoint(c.drag / 2, 0));
+        EXPECT_EQ(grid.ColWidths(c.column), c.widths[c.column] + c.drag / 2);
+        EXPECT_EQ(view->cursor().shape(), Qt::SplitHCursor);
+        QTest::mouseMove(view, start + QPoint(c.drag, 0));
+        QTest::mouseRelease(view, Qt::LeftButton, {}, start + QPoint(c.drag, 0));
+        std::vector<int> widths;
+        for (int col = 0; col < 3; ++col) widths.push_back(grid.ColWidths(col));
+        EXPECT_EQ(widths, c.refitted);
+        EXPECT_GT(sized, 0);
+        if (&c == &cases.front())
+            pallix::test::SaveImage(grid.grab().toImage(), QStringLiteral("wrap-grid-after-drag"));
+
+        // A press away from a border selects and sizes nothing.
+        QTest::mouseClick(view, Qt::LeftButton, {}, Centre(grid, 1, 2));
+        EXPECT_EQ(grid.currentRow(), 2);
+        EXPECT_EQ(grid.currentColumn(), 1);
+        widths.clear();
+        for (int col = 0; col < 3; ++col) widths.push_back(grid.ColWidths(col));
+        EXPECT_EQ(widths, c.refitted);
+    }
+}
+
+TEST(WrapGridSizing, ADoubleClickOnABorderDragsItAndEditsNothing) {
+    TWrapGrid grid;
+    grid.SetColCount(3);
+    grid.resize(300, 100);
+    grid.AdjustSizedCols = true;
+    grid.setEditTriggers(QAbstractItemView::DoubleClicked);
+    for (int col = 0; col < 3; ++col) grid.SetColWidths(col, std::vector{100, 100, 93}[col]);
+    grid.show();
+    QWidget* view = grid.viewport();
+    const QPoint border(grid.columnViewportPosition(2) + 2, 30);
+    QTest::mouseClick(view, Qt::LeftButton, {}, Centre(grid, 2, 1));
+    QTest::mouseClick(view, Qt::LeftButton, {}, border);
+    QTest::mouseDClick(view, Qt::LeftButton, {}, border);
+    QTest::mouseMove(view, border + QPoint(30, 0));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, border + QPoint(30, 0));
+    EXPECT_FALSE(grid.EditorOpen());
+    EXPECT_EQ(grid.ColWidths(1), 131);
+    EXPECT_EQ(grid.ColWidths(2), 62);
+}
+
 TEST_F(WrapGridTest, ARefusedSelectionStaysWhereItWas) {
     grid.SelectedCell(1, 1);
     grid.OnSelectCell = [](TWrapGrid*, int col, int, bool& select) { select = col != 0; };
@@ -293,6 +386,203 @@ TEST_F(WrapGridTest, WhileTheMemoIsOpenTheCurrentCellAndTheFocusAreTheEditedCell
     EXPECT_EQ(grid.Row(), 0);
     grid.SetFocus();
     EXPECT_TRUE(grid.hasFocus());
+}
+
+// Opens edit() to the test, as the base view calls it.
+class EditedGrid : public TWrapGrid {
+  public:
+    using TWrapGrid::edit;
+};
+
+TEST(WrapGridEditing, TheOneLineEditorNeverOpensOnlyTheMemo) {
+    EditedGrid grid;
+    grid.resize(340, 160);
+    grid.show();
+    const auto lineEditorsShown = [&] {
+        int shown = 0;
+        for (const QLineEdit* editor : grid.findChildren<QLineEdit*>())
+            shown += editor->isVisible();
+        return shown;
+    };
+    using View = QAbstractItemView;
+    struct Case {
+        const char* name;
+        View::EditTriggers taken;
+        View::EditTrigger trigger;
+        bool opens;
+    };
+    const std::vector<Case> cases = {
+        {"asked for", View::NoEditTriggers, View::AllEditTriggers, true},
+        {"a trigger the grid does not take", View::NoEditTriggers, View::DoubleClicked, false},
+        {"another trigger than the one taken", View::DoubleClicked, View::CurrentChanged, false},
+        {"a double click taken", View::DoubleClicked, View::DoubleClicked, true},
+        {"a key taken", View::AnyKeyPressed, View::AnyKeyPressed, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        grid.setEditTriggers(c.taken);
+        EXPECT_EQ(grid.edit(grid.model()->index(2, 1), c.trigger, nullptr), c.opens);
+        EXPECT_EQ(lineEditorsShown(), 0);
+        EXPECT_EQ(grid.EditorOpen(), c.opens);
+        if (c.opens) {
+            EXPECT_EQ(grid.EditRow(), 2);
+        }
+        grid.CloseEditor();
+    }
+    grid.setEditTriggers(View::NoEditTriggers);
+    // Nor on a fixed cell.
+    EXPECT_FALSE(grid.edit(grid.model()->index(0, 1), View::AllEditTriggers, nullptr));
+    EXPECT_FALSE(grid.EditorOpen());
+
+    // The view's own ways in: edit a cell, edit an item, or keep an editor open on it.
+    grid.GetWrapCell(1, 3)->Text = QStringLiteral("old");
+    static_cast<View&>(grid).edit(grid.model()->index(3, 1));
+    EXPECT_EQ(lineEditorsShown(), 0);
+    ASSERT_TRUE(grid.EditorOpen());
+    EXPECT_EQ(grid.GetEditorText(), QStringLiteral("old"));
+    grid.CloseEditor();
+    grid.setItem(2, 2, new QTableWidgetItem(QStringLiteral("item")));
+    grid.editItem(grid.item(2, 2));
+    EXPECT_EQ(lineEditorsShown(), 0);
+    EXPECT_TRUE(grid.EditorOpen());
+    EXPECT_EQ(grid.EditCol(), 2);
+    grid.CloseEditor();
+    grid.openPersistentEditor(grid.item(2, 2));
+    EXPECT_EQ(lineEditorsShown(), 0);
+    grid.closePersistentEditor(grid.item(2, 2));
+
+    // A double click taken opens the memo, typing goes into the cell.
+    grid.setEditTriggers(View::DoubleClicked);
+    QWidget* view = grid.viewport();
+    QTest::mouseClick(view, Qt::LeftButton, {}, Centre(grid, 1, 2));
+    QTest::mouseDClick(view, Qt::LeftButton, {}, Centre(grid, 1, 2));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, Centre(grid, 1, 2));
+    EXPECT_EQ(lineEditorsShown(), 0);
+    ASSERT_TRUE(grid.EditorOpen());
+    EXPECT_EQ(grid.EditCol(), 1);
+    EXPECT_EQ(grid.EditRow(), 2);
+    QTest::keyClicks(grid.Editor(), QStringLiteral("pond"));
+    EXPECT_EQ(grid.GetWrapCell(1, 2)->Text, QStringLiteral("pond"));
+}
+
+// Counts the focus a control is given.
+class FocusCounter : public QObject {
+  public:
+    int given = 0;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        given += event->type() == QEvent::FocusIn;
+        return false;
+    }
+};
+
+TEST(WrapGridFocus, FocusGivenToTheGridWhileTheMemoIsOpenGoesToTheMemo) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* before = new QLineEdit;
+    auto* grid = new TWrapGrid;
+    auto* after = new QLineEdit;
+    grid->SetRowCount(12);
+    for (QWidget* control :
+         {static_cast<QWidget*>(before), static_cast<QWidget*>(grid), static_cast<QWidget*>(after)})
+        layout->addWidget(control);
+    window.resize(360, 240);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    int entered = 0;
+    grid->OnEdEnter = [&](TWrapGrid*) { ++entered; };
+    grid->GetEditText(1, 1);
+    ASSERT_TRUE(grid->EditorOpen());
+    QWidget* memo = grid->Editor();
+    ASSERT_TRUE(memo->hasFocus());
+
+    // Tab and Backtab into the grid reach the memo, and from the memo they leave the grid.
+    before->setFocus();
+    QTest::keyClick(before, Qt::Key_Tab);
+    EXPECT_TRUE(memo->hasFocus());
+    QTest::keyClick(memo, Qt::Key_Tab);
+    EXPECT_TRUE(after->hasFocus());
+    QTest::keyClick(after, Qt::Key_Backtab);
+    EXPECT_TRUE(memo->hasFocus());
+    QTest::keyClick(memo, Qt::Key_Backtab);
+    EXPECT_TRUE(before->hasFocus());
+    EXPECT_TRUE(grid->EditorOpen());
+
+    // A click on the grid away from its cells (its scroll bar) leaves the memo open, focused.
+    QScrollBar* bar = grid->verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() / 2));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return memo->hasFocus(); }, 60000));
+    EXPECT_TRUE(grid->EditorOpen());
+
+    // A click on a cell closes the memo and focuses the grid, the memo never entered.
+    before->setFocus();
+    entered = 0;
+    grid->scrollToTop();
+    const QPoint cell = Centre(*grid, 2, 1);
+    ASSERT_TRUE(grid->viewport()->rect().contains(cell));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
+    QApplication::processEvents();
+    EXPECT_FALSE(grid->EditorOpen());
+    EXPECT_TRUE(grid->hasFocus());
+    EXPECT_EQ(entered, 0);
+
+    // Return closes the memo and the grid takes the focus, passing no other control.
+    grid->GetEditText(1, 1);
+    ASSERT_TRUE(memo->hasFocus());
+    FocusCounter counter;
+    after->installEventFilter(&counter);
+    QTest::keyClick(memo, Qt::Key_Return);
+    EXPECT_FALSE(grid->EditorOpen());
+    EXPECT_TRUE(grid->hasFocus());
+    EXPECT_EQ(counter.given, 0);
+}
+
+TEST_F(WrapGridTest, NoSelectionShowsBesideTheMemo) {
+    grid.show();
+    QApplication::setActiveWindow(&grid);
+    grid.GetWrapCell(0, 0)->Text = QStringLiteral("Serial");
+    grid.GetWrapCell(1, 0)->Text = QStringLiteral("52001");
+    grid.GetWrapCell(0, 1)->Text = QStringLiteral("Site");
+    grid.GetWrapCell(1, 1)->Text = QStringLiteral("North pond");
+    grid.GetWrapCell(0, 0)->UnFocusSelectColor = Qt::yellow;
+    const QRect selected = grid.CellRect(0, 0).translated(grid.viewport()->pos());
+    grid.clearFocus();
+    grid.SelectedCell(0, 0);
+    EXPECT_GT(CountPixels(grid.grab().toImage(), selected, Qt::yellow), 100);
+
+    grid.GetEditText(1, 1);
+    ASSERT_TRUE(grid.Editor()->hasFocus());
+    QTest::keyClicks(grid.Editor(), QStringLiteral("North pond, two metres down"));
+    grid.SelectedCell(0, 0);
+    // Drawing the edited cell clears the selection.
+    (void)grid.grab();
+    EXPECT_FALSE(grid.selectionModel()->hasSelection());
+    const QImage shown = grid.grab().toImage();
+    EXPECT_EQ(CountPixels(shown, selected, Qt::yellow), 0);
+    EXPECT_TRUE(grid.EditorOpen());
+    pallix::test::SaveImage(shown, QStringLiteral("wrap-grid-memo-open"));
+}
+
+// The row grows to the lines of what is typed, and the memo shows all of them from the
+// first: none scrolled out of sight.
+TEST_F(WrapGridTest, TheMemoShowsEveryLineOfItsRow) {
+    grid.show();
+    QApplication::setActiveWindow(&grid);
+    grid.GetWrapCell(0, 1)->Text = QStringLiteral("Site");
+    grid.GetEditText(1, 1);
+    ASSERT_TRUE(grid.Editor()->hasFocus());
+    for (const QString& text : {QStringLiteral("North pond, two metres down"),
+                                QStringLiteral(", below the outlet of the weir")}) {
+        QTest::keyClicks(grid.Editor(), text);
+        (void)grid.grab();
+        (void)grid.grab();
+        SCOPED_TRACE(grid.Editor()->toPlainText().toStdString());
+        ASSERT_GT(grid.GetRowLineCount(1), 1);
+        EXPECT_EQ(grid.Editor()->verticalScrollBar()->maximum(), 0);
+        EXPECT_EQ(grid.Editor()->verticalScrollBar()->value(), 0);
+    }
 }
 
 }  // namespace
