@@ -387,31 +387,25 @@ void TComThread::Write(const void* buffer, int count) {
     int error = 0;
     {
         std::lock_guard lock(shared_.mutex);
+        // A line the port cannot drive (a pseudo-terminal has none) does not fail the write.
         const bool toggle = TogglesRts();
-        if (toggle) ToggleRts(true);
+        if (toggle) port_->SetRTS();
         port_->SetWriteTimeout(WriteLimitMs(wanted));
         errno = 0;
         result = port_->Write(written, static_cast<const std::uint8_t*>(buffer));
         error = errno;
         // Bytes the line would not take would hold up closing the port.
         if (result != IOPort::kOk || written != wanted) port_->Purge();
-        if (toggle) ToggleRts(false);
+        if (toggle) {
+            port_->WaitUntilSent();
+            port_->ClearRTS();
+        }
         ++shared_.moves;
         shared_.changed.notify_all();
     }
     if (result == IOPort::kOk && written == wanted) return;
     if (error == 0 || error == EAGAIN || error == EWOULDBLOCK || error == EINTR) error = ETIMEDOUT;
     throw ComError("Send Error: " + std::to_string(error));
-}
-
-void TComThread::ToggleRts(bool up) {
-    // A line the port cannot drive (a pseudo-terminal has none) does not fail the write.
-    if (up) {
-        port_->SetRTS();
-        return;
-    }
-    port_->WaitUntilSent();
-    port_->ClearRTS();
 }
 
 void TComThread::Purge() {

@@ -250,9 +250,6 @@ class TComThread {
 
   private:
     void TakeReaderFailure();
-    // Raises RTS before a write (up) and drops it once the bytes left; with the shared
-    // mutex held.
-    void ToggleRts(bool up);
 
     std::uint32_t FBufSize = 128;
     std::uint32_t FBaud = 19200;

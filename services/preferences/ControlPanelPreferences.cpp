@@ -12,14 +12,13 @@ namespace pallix {
 
 namespace {
 
-bool g_batchExporterWarning = false;
 constexpr char kKey[] = "ControlPanel";
 
 // Whether the user goes on after the warning.
 bool AskToContinue() {
     const QString warning = QString::fromUtf8(kStrControlPanelWarning);
     const QString question = QString::fromUtf8(kStrDoYouWishToContinue);
-    if (g_batchExporterWarning) {
+    if (CPreferences::InBatchExporter()) {
         CDontAskAgainDlg ask(CDontAskAgainDlg::InOwnSection{}, kKey, warning, question,
                              CDontAskAgainDlg::kKindYes, false);
         return ask.DoModal() == CDontAskAgainDlg::kYes;
@@ -32,15 +31,12 @@ bool AskToContinue() {
 
 }  // namespace
 
-void CControlPanelPreferences::UseBatchExporterWarning(bool use) { g_batchExporterWarning = use; }
-
 void CControlPanelPreferences::Edit() {
     if (!AskToContinue()) return;
     // The system's regional settings cannot be opened from here; say where they are.
     platform::CurrentUi().MessageBox(
         QApplication::activeWindow(), QString::fromUtf8(kStrNoControlPanel),
-        g_batchExporterWarning ? QApplication::applicationDisplayName()
-                               : QString::fromUtf8(kAppCaption),
+        MessageCaption(),
         platform::MessageButtons::Ok, platform::MessageIcon::Information);
 }
 

@@ -10,9 +10,6 @@ class CControlPanelPreferences : public CPreferences {
   public:
     // After the warning: the system's regional settings cannot be opened from here; says so.
     void Edit() override;
-    // The batch exporter warns with the simpler confirmation, whose answer lives in the
-    // profile's own section for the key.
-    static void UseBatchExporterWarning(bool use);
     void SetDefaults() override {}
     void ResetAll() override {}
     // Reads the system locale (the section is ignored); a failed read keeps the old values.

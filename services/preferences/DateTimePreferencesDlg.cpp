@@ -154,21 +154,21 @@ void CDateTimePreferencesDlg::DoDataExchange(CDataExchange& dx) {
     DDX_Mapped(dx, Control<QComboBox>(11074), timeSeparators_, target_->m_TimeSeparator);
 }
 
-void CDateTimePreferencesDlg::OnControlChanged() {
+void CDateTimePreferencesDlg::ReadIntoWorkingCopy(bool quiet) {
     target_ = &working_;
-    UpdateData(true);
+    UpdateData(true, quiet);
     target_ = record_;
+}
+
+void CDateTimePreferencesDlg::OnControlChanged() {
+    ReadIntoWorkingCopy(false);
     ShowSamples();
 }
 
 void CDateTimePreferencesDlg::OnTimer() {
     // The batch exporter's build reads the controls at every tick too, without a message
     // for a list that has no pair: the user is told on a change of their own, and on OK.
-    if (record_->HasControlPanelChoice()) {
-        target_ = &working_;
-        UpdateData(true, true);
-        target_ = record_;
-    }
+    if (record_->HasControlPanelChoice()) ReadIntoWorkingCopy(true);
     ShowSamples();
 }
 

@@ -31,6 +31,8 @@ class CDateTimePreferencesDlg : public CPreferencesDialog {
 
     CDateTimePreferencesDlg(CDateTimePreferences* record, QWidget* parent);
 
+    // The controls into the working copy; a quiet pass shows no message for a failure.
+    void ReadIntoWorkingCopy(bool quiet);
     // A control changed: exchange into the working copy, then show its samples.
     void OnControlChanged();
     void ShowSamples();

@@ -45,10 +45,8 @@ void CPreferences::UseBatchExporterRecords(const QString& caption) {
 
 bool CPreferences::InBatchExporter() { return !BatchExporterCaption().isEmpty(); }
 
-bool CPreferences::SendsChangeNotices() { return !InBatchExporter(); }
-
 QString CPreferences::MessageCaption() {
-    return SendsChangeNotices() ? QString::fromUtf8(kAppCaption) : BatchExporterCaption();
+    return InBatchExporter() ? BatchExporterCaption() : QString::fromUtf8(kAppCaption);
 }
 
 void CPreferences::SaveAndNotify(int changeCode) {
@@ -56,7 +54,7 @@ void CPreferences::SaveAndNotify(int changeCode) {
         ShowSaveFailed(MessageCaption());
         return;
     }
-    if (SendsChangeNotices()) PreferencesEvents::Instance().PostChange(changeCode, this);
+    if (!InBatchExporter()) PreferencesEvents::Instance().PostChange(changeCode, this);
 }
 
 void CPreferences::ShowSaveFailed(const QString& caption) {

@@ -39,11 +39,10 @@ class CPreferences {
     static void ShowSaveFailed(const QString& caption);
 
     // The batch exporter's older records: an editor's OK writes without a change notice,
-    // and the records' messages carry the program's own caption. An empty caption gives
-    // Pallix's records back.
+    // the records' messages carry the program's own caption, and the Control Panel warning
+    // keeps its answer in its own section. An empty caption gives Pallix's records back.
     static void UseBatchExporterRecords(const QString& caption);
     static bool InBatchExporter();
-    static bool SendsChangeNotices();
     // The caption of the messages the records and their editors show.
     static QString MessageCaption();
 

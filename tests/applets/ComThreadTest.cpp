@@ -376,6 +376,16 @@ std::string Lines(bool cts, bool dsr, bool ring, bool rlsd) {
     return std::string("lines ") + "01"[cts] + "01"[dsr] + "01"[ring] + "01"[rlsd];
 }
 
+// Takes what a simulated line's component hands over until heard holds count, or for a
+// while when no more comes.
+void TakeFromSimulatedLine(TComThread& com, const std::vector<std::string>& heard,
+                           std::size_t count) {
+    for (int turn = 0; heard.size() < count && turn < 50; ++turn) {
+        com.WaitForData(10);
+        com.DeliverPending();
+    }
+}
+
 TEST(ComThreadTest, TheModemLinesAreReportedAtTheStartAndWhenAReadFindsThemChanged) {
     platform::VirtualClock clock(1000);
     platform::ScopedClock scoped(clock);
@@ -388,13 +398,7 @@ TEST(ComThreadTest, TheModemLinesAreReportedAtTheStartAndWhenAReadFindsThemChang
     com.OnStatusChanged = [&](bool cts, bool dsr, bool ring, bool rlsd) {
         heard.push_back(Lines(cts, dsr, ring, rlsd));
     };
-    // Takes what is handed over until count came, or for a while when no more comes.
-    const auto take = [&](std::size_t count) {
-        for (int turn = 0; heard.size() < count && turn < 50; ++turn) {
-            com.WaitForData(10);
-            com.DeliverPending();
-        }
-    };
+    const auto take = [&](std::size_t count) { TakeFromSimulatedLine(com, heard, count); };
     com.ComInit();
     ASSERT_TRUE(com.Initialized());
     take(1);
@@ -621,12 +625,7 @@ TEST(ComThreadTest, ALineThatChangesOnASilentSimulatedLineIsReported) {
     com.OnStatusChanged = [&](bool cts, bool dsr, bool ring, bool rlsd) {
         heard.push_back(Lines(cts, dsr, ring, rlsd));
     };
-    const auto hear = [&](std::size_t count) {
-        for (int turn = 0; heard.size() < count && turn < 50; ++turn) {
-            com.WaitForData(10);
-            com.DeliverPending();
-        }
-    };
+    const auto hear = [&](std::size_t count) { TakeFromSimulatedLine(com, heard, count); };
     line.lines = {false, false, false, true};
     com.ComInit();
     ASSERT_TRUE(com.Initialized());

@@ -46,10 +46,8 @@ class SheaferPreferencesTest : public ::testing::Test {
         platform::SetLocaleOverride(&kGerman);
         // As Sheafer's start sets its records up.
         CPreferences::UseBatchExporterRecords(QString::fromLatin1(CSheaferDlg::kCaption));
-        CControlPanelPreferences::UseBatchExporterWarning(true);
     }
     void TearDown() override {
-        CControlPanelPreferences::UseBatchExporterWarning(false);
         CPreferences::UseBatchExporterRecords({});
         platform::SetLocaleOverride(nullptr);
         platform::SettingsStore::SetProfile(nullptr);

@@ -6,7 +6,6 @@
 #include "platform/qt/SettingsStore.h"
 #include "platform/qt/UiServices.h"
 #include "services/preferences/ApplicationPreferences.h"
-#include "services/preferences/ControlPanelPreferences.h"
 #include "services/preferences/PreferencesDialog.h"
 #include "utilities/sheafer/SheaferDlg.h"
 
@@ -18,11 +17,10 @@ int main(int argc, char** argv) {
         std::make_unique<pallix::platform::SettingsStore>(pallix::CSheaferDlg::kKey));
     // Sheafer has no help file: its settings editors come without Help.
     pallix::CPreferencesDialog::OfferHelp(false);
-    // Its settings records send no change notices and speak under its own caption.
+    // Its settings records send no change notices, speak under its own caption, and its
+    // Control Panel warning remembers the answer under its own key.
     pallix::CPreferences::UseBatchExporterRecords(
         QString::fromLatin1(pallix::CSheaferDlg::kCaption));
-    // Its Control Panel warning remembers the answer under its own key.
-    pallix::CControlPanelPreferences::UseBatchExporterWarning(true);
     pallix::CApplicationPreferences settings;
     pallix::SetApplicationPreferences(&settings);
     pallix::CSheaferDlg::LoadSettings(settings);

@@ -150,62 +150,62 @@ TEST(WrapGridRules, LinesAndLimits) {
     EXPECT_EQ(grid.GetWrapCell(6, 2), nullptr);
 }
 
+// A drag of a column border by some pixels, and the widths the columns refit to.
+struct BorderDrag {
+    const char* name;
+    std::vector<int> widths;
+    int column;
+    int drag;
+    std::vector<int> refitted;
+};
+
+// 300 wide: 300 - 3 lines - 4 for the border leaves 293 for the three columns, which
+// refit after a drag.
+void MakeThreeColumns(TWrapGrid& grid, const std::vector<int>& widths) {
+    grid.SetColCount(3);
+    grid.resize(300, 100);
+    grid.AdjustSizedCols = true;
+    for (int col = 0; col < 3; ++col) grid.SetColWidths(col, widths[col]);
+}
+
+std::vector<int> ColumnWidths(const TWrapGrid& grid) {
+    std::vector<int> widths;
+    for (int col = 0; col < grid.ColCount(); ++col) widths.push_back(grid.ColWidths(col));
+    return widths;
+}
+
 TEST(WrapGridSizing, ColumnsAreRefittedToTheWidthAfterADrag) {
-    struct Case {
-        const char* name;
-        std::vector<int> widths;
-        int column;
-        int drag;
-        std::vector<int> refitted;
-    };
-    // 300 wide: 300 - 3 lines - 4 for the border leaves 293 for the columns.
-    const std::vector<Case> cases = {
+    const std::vector<BorderDrag> cases = {
         {"wider: the neighbour gives the drag and a line", {100, 100, 93}, 0, 30, {131, 69, 93}},
         {"wider past a narrow neighbour", {100, 40, 153}, 0, 30, {130, 10, 153}},
         {"the last column fills", {100, 100, 120}, 2, 27, {100, 100, 93}},
         {"narrower: the neighbour fills", {100, 100, 93}, 0, -30, {70, 130, 93}},
     };
-    for (const Case& c : cases) {
+    for (const BorderDrag& c : cases) {
         SCOPED_TRACE(c.name);
         TWrapGrid grid;
-        grid.SetColCount(3);
-        grid.resize(300, 100);
-        grid.AdjustSizedCols = true;
-        for (int col = 0; col < 3; ++col) grid.SetColWidths(col, c.widths[col]);
+        MakeThreeColumns(grid, c.widths);
         const int border = grid.columnViewportPosition(c.column) + grid.columnWidth(c.column) - 1;
         grid.MouseDown({border + 2, 10});
         grid.SetColWidths(c.column, c.widths[c.column] + c.drag);
         grid.MouseUp({border + 2 + c.drag, 10});
-        std::vector<int> widths;
-        for (int col = 0; col < 3; ++col) widths.push_back(grid.ColWidths(col));
-        EXPECT_EQ(widths, c.refitted);
+        EXPECT_EQ(ColumnWidths(grid), c.refitted);
     }
 }
 
 TEST(WrapGridSizing, AColumnBorderIsDraggedWithTheMouse) {
-    struct Case {
-        const char* name;
-        std::vector<int> widths;
-        int column;
-        int drag;
-        std::vector<int> refitted;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<BorderDrag> cases = {
         {"wider: the neighbour gives the drag and a line", {100, 100, 93}, 0, 30, {131, 69, 93}},
         {"wider past a narrow neighbour", {100, 40, 153}, 0, 30, {130, 10, 153}},
         {"the last column refits to what is left", {100, 100, 60}, 2, 20, {100, 100, 93}},
         {"narrower: the neighbour fills", {100, 100, 93}, 1, -30, {100, 70, 123}},
     };
-    for (const Case& c : cases) {
+    for (const BorderDrag& c : cases) {
         SCOPED_TRACE(c.name);
         TWrapGrid grid;
-        grid.SetColCount(3);
-        grid.resize(300, 100);
-        grid.AdjustSizedCols = true;
-        for (int col = 0; col < 3; ++col) {
-            grid.SetColWidths(col, c.widths[col]);
+        MakeThreeColumns(grid, c.widths);
+        for (int col = 0; col < 3; ++col)
             grid.GetWrapCell(col, 1)->Text = QStringLiteral("Column %1").arg(col);
-        }
         int sized = 0;
         grid.OnColumnSized = [&](TWrapGrid*) { ++sized; };
         grid.show();
@@ -224,9 +224,7 @@ TEST(WrapGridSizing, AColumnBorderIsDraggedWithTheMouse) {
         EXPECT_EQ(view->cursor().shape(), Qt::SplitHCursor);
         QTest::mouseMove(view, start + QPoint(c.drag, 0));
         QTest::mouseRelease(view, Qt::LeftButton, {}, start + QPoint(c.drag, 0));
-        std::vector<int> widths;
-        for (int col = 0; col < 3; ++col) widths.push_back(grid.ColWidths(col));
-        EXPECT_EQ(widths, c.refitted);
+        EXPECT_EQ(ColumnWidths(grid), c.refitted);
         EXPECT_GT(sized, 0);
         if (&c == &cases.front())
             pallix::test::SaveImage(grid.grab().toImage(), QStringLiteral("wrap-grid-after-drag"));
@@ -235,19 +233,14 @@ TEST(WrapGridSizing, AColumnBorderIsDraggedWithTheMouse) {
         QTest::mouseClick(view, Qt::LeftButton, {}, Centre(grid, 1, 2));
         EXPECT_EQ(grid.currentRow(), 2);
         EXPECT_EQ(grid.currentColumn(), 1);
-        widths.clear();
-        for (int col = 0; col < 3; ++col) widths.push_back(grid.ColWidths(col));
-        EXPECT_EQ(widths, c.refitted);
+        EXPECT_EQ(ColumnWidths(grid), c.refitted);
     }
 }
 
 TEST(WrapGridSizing, ADoubleClickOnABorderDragsItAndEditsNothing) {
     TWrapGrid grid;
-    grid.SetColCount(3);
-    grid.resize(300, 100);
-    grid.AdjustSizedCols = true;
+    MakeThreeColumns(grid, {100, 100, 93});
     grid.setEditTriggers(QAbstractItemView::DoubleClicked);
-    for (int col = 0; col < 3; ++col) grid.SetColWidths(col, std::vector{100, 100, 93}[col]);
     grid.show();
     QWidget* view = grid.viewport();
     const QPoint border(grid.columnViewportPosition(2) + 2, 30);
