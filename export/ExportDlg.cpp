@@ -183,23 +183,23 @@ CExportDlg::CExportDlg(bool allowPreferences, CSeriesGroup* group, QWidget* pare
     left->addWidget(sample);
 
     auto* buttons = new QVBoxLayout;
-    auto* exportButton = Named(new QPushButton(QStringLiteral("&Export..."), this), kIdExport);
+    exportButton_ = Named(new QPushButton(QStringLiteral("&Export..."), this), kIdExport);
     multiFile_ = Named(new QPushButton(QStringLiteral("&Multi-File..."), this), kIdMultiFile);
     preferences_ = Named(new QPushButton(QStringLiteral("&Preferences"), this), kIdPreferences);
     auto* cancel = Named(new QPushButton(QStringLiteral("Cancel"), this), kIdCancel);
     help_ = Named(new QPushButton(QStringLiteral("Help"), this), kIdHelp);
-    for (QPushButton* button : {exportButton, multiFile_, preferences_, cancel, help_}) {
+    for (QPushButton* button : {exportButton_, multiFile_, preferences_, cancel, help_}) {
         button->setAutoDefault(false);
         buttons->addWidget(button);
     }
-    exportButton->setDefault(true);
+    exportButton_->setDefault(true);
     // Help is the application's command, as in every dialog of the suite.
     connect(help_, &QPushButton::clicked, this,
             [] { PreferencesEvents::Instance().RequestHelp(); });
     buttons->addStretch(1);
     top->addLayout(buttons);
 
-    connect(exportButton, &QPushButton::clicked, this, &CExportDlg::OnExport);
+    connect(exportButton_, &QPushButton::clicked, this, &CExportDlg::OnExport);
     connect(multiFile_, &QPushButton::clicked, this, &CExportDlg::OnMultiFile);
     connect(preferences_, &QPushButton::clicked, this, &CExportDlg::OnPreferences);
     connect(cancel, &QPushButton::clicked, this, &CExportDlg::OnCancel);
@@ -416,6 +416,8 @@ void CExportDlg::SetText(int id, const QString& text) {
 
 void CExportDlg::UsePlainForm() {
     plain_ = true;
+    // The older form's accelerator is Alt+X.
+    exportButton_->setText(QStringLiteral("E&xport..."));
     for (QWidget* extra : std::initializer_list<QWidget*>{includeSerial_, preferences_, help_})
         extra->hide();
 }

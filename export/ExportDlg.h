@@ -83,7 +83,7 @@ class CExportDlg : public QDialog {
     void OnAllSeries();
     void OnPreferences();
     void OnMultiFile();
-    // "&Export...": refused without rows to export.
+    // "&Export..." ("E&xport..." in the plain form): refused without rows to export.
     void OnExport();
     void OnCancel();
 
@@ -136,6 +136,7 @@ class CExportDlg : public QDialog {
     QTreeWidget* list_;
     QCheckBox* allSeries_;
     QCheckBox* includeSerial_;
+    QPushButton* exportButton_;
     QPushButton* multiFile_;
     QPushButton* preferences_;
     QPushButton* help_;

@@ -395,6 +395,8 @@ TEST_F(ExportDlgTest, ButtonsFollowTheKindAndThePreferencesFlag) {
         CExportDlg dialog(c.allowPreferences, &group);
         bool preferences = false, multiFile = false;
         ui.dialogScripts.push_back([&](QDialog& d) {
+            EXPECT_EQ(test::Control<QPushButton>(d, CExportDlg::kIdExport)->text(),
+                      QStringLiteral("&Export..."));
             preferences = Enabled(d, CExportDlg::kIdPreferences);
             multiFile = Enabled(d, CExportDlg::kIdMultiFile);
             return Press(d, CExportDlg::kIdCancel);

@@ -276,6 +276,8 @@ TEST_F(SheaferTest, TheExportDialogComesInItsPlainFormAndCancelSkipsOneFile) {
         for (int id :
              {CExportDlg::kIdIncludeSerialNumber, CExportDlg::kIdPreferences, CExportDlg::kIdHelp})
             EXPECT_TRUE(test::Control<QWidget>(d, id)->isHidden()) << id;
+        EXPECT_EQ(test::Control<QPushButton>(d, CExportDlg::kIdExport)->text(),
+                  QStringLiteral("E&xport..."));
         d.show();
         test::SaveScreenshot(d, QStringLiteral("sheafer_export_dialog"));
         d.hide();
