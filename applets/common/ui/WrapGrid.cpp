@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextLayout>
 #include <algorithm>
 #include <cstdlib>
@@ -84,9 +86,10 @@ void TWrapCells::Initialize() {
 }
 
 TWrapGridEditor::TWrapGridEditor(QWidget& grid, QWidget* parent)
-    : QPlainTextEdit(parent), grid_(grid) {
+    : QTextEdit(parent), grid_(grid) {
+    setAcceptRichText(false);
     setFrameStyle(QFrame::NoFrame);
-    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setLineWrapMode(QTextEdit::WidgetWidth);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setTabChangesFocus(true);
@@ -96,6 +99,33 @@ TWrapGridEditor::TWrapGridEditor(QWidget& grid, QWidget* parent)
     setViewportMargins(kSideMargin, 0, kSideMargin, 0);
     resize(0, 0);
     hide();
+    // Typed, pasted and set text alike get the grid's line height.
+    connect(document(), &QTextDocument::contentsChanged, this, [this] { KeepLineHeight(); });
+}
+
+void TWrapGridEditor::changeEvent(QEvent* event) {
+    QTextEdit::changeEvent(event);
+    if (event->type() == QEvent::FontChange) KeepLineHeight();
+}
+
+void TWrapGridEditor::KeepLineHeight() {
+    if (keepingLineHeight_) return;
+    keepingLineHeight_ = true;
+    const int height = TWrapGrid::LineHeight(font());
+    QTextBlockFormat fixed;
+    fixed.setLineHeight(height, QTextBlockFormat::FixedHeight);
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        const QTextBlockFormat format = block.blockFormat();
+        if (format.lineHeightType() == QTextBlockFormat::FixedHeight &&
+            format.lineHeight() == height)
+            continue;
+        // Part of the edit that made the block, so that undoing it leaves no step behind.
+        QTextCursor cursor(block);
+        cursor.joinPreviousEditBlock();
+        cursor.mergeBlockFormat(fixed);
+        cursor.endEditBlock();
+    }
+    keepingLineHeight_ = false;
 }
 
 QRect TWrapGridEditor::FormattingRect() const { return viewport()->geometry(); }
@@ -682,10 +712,10 @@ void TWrapGrid::GetEditText(int col, int row) {
     QTextOption option = editor_->document()->defaultTextOption();
     option.setAlignment(HorizontalAlignment(cell->Alignment));
     editor_->document()->setDefaultTextOption(option);
-    editor_->setPlainText(cell->Text);
     editor_->setFont(cell->Font);
+    editor_->setPlainText(cell->Text);
     SetEditorColours(cell->EditorColor, cell->EditTextColor);
-    editor_->setLineWrapMode(cell->WordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    editor_->setLineWrapMode(cell->WordWrap ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
     PlaceEditor();
     editor_->selectAll();
 }

@@ -6,8 +6,8 @@
 
 #include <QColor>
 #include <QFont>
-#include <QPlainTextEdit>
 #include <QTableWidget>
+#include <QTextEdit>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -53,8 +53,9 @@ class TWrapCells {
     int rightMargin_ = 3;
 };
 
-// The memo the cells are edited in.
-class TWrapGridEditor : public QPlainTextEdit {
+// The memo the cells are edited in. Its lines are spaced as the grid sizes its rows, by
+// one line height, whatever leading the font has.
+class TWrapGridEditor : public QTextEdit {
   public:
     TWrapGridEditor(QWidget& grid, QWidget* parent);
     // The text area inside the memo, in its own coordinates.
@@ -62,10 +63,13 @@ class TWrapGridEditor : public QPlainTextEdit {
 
   protected:
     bool focusNextPrevChild(bool next) override;
+    void changeEvent(QEvent* event) override;
 
   private:
     static constexpr int kSideMargin = 4;
+    void KeepLineHeight();
     QWidget& grid_;
+    bool keepingLineHeight_ = false;
 };
 
 class TWrapGrid : public QTableWidget {

@@ -559,22 +559,32 @@ TEST_F(WrapGridTest, NoSelectionShowsBesideTheMemo) {
 }
 
 // The row grows to the lines of what is typed, and the memo shows all of them from the
-// first: none scrolled out of sight.
+// first: none scrolled out of sight, in a font whose lines carry leading too.
 TEST_F(WrapGridTest, TheMemoShowsEveryLineOfItsRow) {
-    grid.show();
-    QApplication::setActiveWindow(&grid);
-    grid.GetWrapCell(0, 1)->Text = QStringLiteral("Site");
-    grid.GetEditText(1, 1);
-    ASSERT_TRUE(grid.Editor()->hasFocus());
-    for (const QString& text : {QStringLiteral("North pond, two metres down"),
-                                QStringLiteral(", below the outlet of the weir")}) {
-        QTest::keyClicks(grid.Editor(), text);
-        (void)grid.grab();
-        (void)grid.grab();
-        SCOPED_TRACE(grid.Editor()->toPlainText().toStdString());
-        ASSERT_GT(grid.GetRowLineCount(1), 1);
-        EXPECT_EQ(grid.Editor()->verticalScrollBar()->maximum(), 0);
-        EXPECT_EQ(grid.Editor()->verticalScrollBar()->value(), 0);
+    for (const QFont& font : {grid.font(), QFont(QStringLiteral("Liberation Sans"), 12)}) {
+        SCOPED_TRACE(font.toString().toStdString());
+        grid.CloseEditor();
+        grid.setFont(font);
+        grid.Reset();
+        grid.show();
+        QApplication::setActiveWindow(&grid);
+        grid.GetWrapCell(0, 1)->Text = QStringLiteral("Site");
+        grid.GetEditText(1, 1);
+        ASSERT_TRUE(grid.Editor()->hasFocus());
+        for (const QString& text :
+             {QStringLiteral("North pond, two metres down"), QStringLiteral(", below the weir"),
+              QStringLiteral(", by the alder"), QStringLiteral(", east bank, by the old mill")}) {
+            QTest::keyClicks(grid.Editor(), text);
+            (void)grid.grab();
+            (void)grid.grab();
+            SCOPED_TRACE(grid.Editor()->toPlainText().toStdString());
+            ASSERT_GT(grid.GetRowLineCount(1), 1);
+            EXPECT_EQ(grid.Editor()->verticalScrollBar()->maximum(), 0);
+            EXPECT_EQ(grid.Editor()->verticalScrollBar()->value(), 0);
+        }
+        EXPECT_GE(grid.GetRowLineCount(1), 5);
+        pallix::test::SaveImage(grid.grab().toImage(),
+                                QStringLiteral("wrap-grid-memo-") + font.family().toLower().remove(u' '));
     }
 }
 
