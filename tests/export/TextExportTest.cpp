@@ -415,9 +415,12 @@ TEST_F(TextExportTest, DateAndTimeInColumnsOfTheirOwnAreQuotedOneByOne) {
     ASSERT_EQ(settings.m_DateTimeSeparator, ',');
     ASSERT_EQ(settings.m_DataSeparator, ',');
     Graph graph;
-    graph.Add("Comma, in name", {May23() + 0.5}, {12.75});
+    graph.Add("Comma, \"in\" name", {May23() + 0.5}, {12.75});
     const std::string path = File("custom.txt");
-    WriteText(path, FormatTextColumnHeads(graph.group, settings) + kExportLineEnd);
+    const std::string heads = FormatTextColumnHeads(graph.group, settings);
+    // The name's own quotes are doubled inside the quotes the comma calls for.
+    EXPECT_NE(heads.find(",\"Comma, \"\"in\"\" name\""), std::string::npos) << heads;
+    WriteText(path, heads + kExportLineEnd);
     LSeriesMap map = graph.group.MakeMap();
     const std::string row =
         FormatTextRow(graph.group, map, 0, settings, 1, ',', CollectStateTexts(graph.group));
@@ -425,7 +428,7 @@ TEST_F(TextExportTest, DateAndTimeInColumnsOfTheirOwnAreQuotedOneByOne) {
     std::ofstream(path, std::ios::binary | std::ios::app) << row << kExportLineEnd;
     const PythonRead read = ReadWithPython(path, ',', ',', "split");
     ASSERT_EQ(read.records.size(), 2u);
-    EXPECT_EQ(read.records[0], (std::vector<QString>{"Date", "Time", "Comma, in name"}));
+    EXPECT_EQ(read.records[0], (std::vector<QString>{"Date", "Time", "Comma, \"in\" name"}));
     ASSERT_EQ(read.rows.size(), 1u);
     ExpectRowsHoldTheSeries(read.rows, graph.group);
 }
@@ -443,6 +446,11 @@ TEST_F(TextExportTest, StateSeriesWriteTheirTexts) {
           Item(kItemCloseText, "Close Text (1)", "Closed")},
          "Closed",
          "Open"},
+        {"quoted",
+         {Item(kItemOpenText, "Open Text (0)", "Shut \"tight\"\tdry"),
+          Item(kItemCloseText, "Close Text (1)", "\"Ajar\"")},
+         "\"Ajar\"",
+         "\"Shut \"\"tight\"\"\tdry\""},
         {"none", {}, "1", "0"},
         {"empty",
          {Item(kItemOpenText, "Open Text (0)", ""), Item(kItemCloseText, "Close Text (1)", "")},
