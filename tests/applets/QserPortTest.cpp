@@ -62,7 +62,9 @@ class QserPortTest : public ::testing::Test {
     std::atomic<bool> readsFail{false};
     bool portMissing = false;
     bool portBroken = false;
+    int portsMade = 0;
     test::ScopedPortMaker maker{[this]() -> std::unique_ptr<IOPort> {
+        ++portsMade;
         if (portMissing || portBroken)
             return std::make_unique<test::BrokenPort>(portMissing, readsFail);
         return std::make_unique<sim::SimPort>(clock, peer);
@@ -244,6 +246,37 @@ TEST_F(QserPortTest, AReadErrorEndsTheWaitWithTheErrorAndTheNextSendReopens) {
     link.Send("frame");
     EXPECT_TRUE(com.Initialized());
     EXPECT_EQ(link.WaitForStart(40), TQserPort::kTimeout);
+}
+
+// A transaction on a port that fails goes no further: no more tries are sent and the port
+// is not opened again for them, whether it would not open or failed on the first read.
+TEST_F(QserPortTest, ATransactionEndsAtThePortsFailureWithoutTryingAgain) {
+    struct Case {
+        const char* name;
+        bool missing;
+    };
+    for (const Case c : {Case{"will not open", true}, Case{"fails on reading", false}}) {
+        SCOPED_TRACE(c.name);
+        portMissing = c.missing;
+        portBroken = !c.missing;
+        readsFail = !c.missing;
+        com.ComClose();
+        portsMade = 0;
+        int judged = 0;
+        std::string reply;
+        std::string bad;
+        const bool accepted = link.Transact(
+            "frame", 40, 5, 40,
+            [&](const std::string&, int) {
+                ++judged;
+                return ReplyVerdict::Retry;
+            },
+            0, reply, bad);
+        EXPECT_FALSE(accepted);
+        EXPECT_EQ(portsMade, 1);
+        EXPECT_EQ(judged, 0);
+        EXPECT_EQ(link.GetError(), TQserPort::kPortError);
+    }
 }
 
 TEST_F(QserPortTest, TheCheckIsTheFrameCheckSequenceOverTheBody) {
