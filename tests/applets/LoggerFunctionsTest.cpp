@@ -317,6 +317,33 @@ TEST_F(SessionTest, ReadingsClockPointerModelAndState) {
     EXPECT_EQ(Last(peer.requests).command[0], 'C');
 }
 
+// The state byte's bits 0, 1 and 2: launched, setup loaded, awaiting the start. On hold is
+// a setup that is neither awaiting its start nor logging.
+TEST_F(SessionTest, TheStateByteGivesTheFlagsAndOnHold) {
+    struct Case {
+        int byte;
+        bool launched, setupLoaded, awaitingStart, onHold;
+    };
+    const Case cases[] = {
+        {0x00, false, false, false, false}, {0x02, false, true, false, true},
+        {0x82, false, true, false, true},   {0x06, false, true, true, false},
+        {0x05, true, false, true, false},   {0x01, true, false, false, false},
+        {0x03, true, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.byte);
+        peer.script = [&](const Request& r) -> std::optional<std::string> {
+            return Peer::Reply(kSerial, r, Bytes({c.byte}));
+        };
+        ASSERT_TRUE(session.ReadStateFlags());
+        EXPECT_EQ(session.FLaunched, c.launched);
+        EXPECT_EQ(session.FSetupLoaded, c.setupLoaded);
+        EXPECT_EQ(session.FAwaitingStart, c.awaitingStart);
+        EXPECT_EQ(session.IsOnHold(), c.onHold);
+        EXPECT_EQ(session.IsLogging(), c.launched);
+    }
+}
+
 TEST(RawToTemperatureTest, TheThermistorCurve) {
     EXPECT_NEAR(CresselSession::RawToTemperature(0x8000, false), 24.9677, 1e-4);
     EXPECT_NEAR(CresselSession::RawToTemperature(0x8000, true), 76.9419, 1e-4);

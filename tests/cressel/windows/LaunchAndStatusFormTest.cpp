@@ -328,6 +328,46 @@ TEST_F(StatusFormTest, ANeverLaunchedLoggerShowsNothingUsed) {
     EXPECT_FALSE(lost.isVisible());
 }
 
+// Launched for a start an hour on, the logger says it awaits the start and has used
+// nothing; once the start has passed it logs.
+TEST_F(StatusFormTest, ALoggerAwaitingItsStartSaysSoUntilItLogs) {
+    LaunchChoices choices;
+    choices.IntervalSeconds = 600;
+    choices.Start = StartMode::Delayed;
+    choices.LocalTimeShown = false;
+    choices.StartDateTime.tm_year = 2024 - 1900;
+    choices.StartDateTime.tm_mon = 0;
+    choices.StartDateTime.tm_mday = 15;
+    choices.StartDateTime.tm_hour = 13;
+    FakeResult result;
+    LaunchLogger(header, session, choices, result, LoggerTimeToCalTime(kWinterNoon));
+    ASSERT_FALSE(result.entries.empty());
+    ASSERT_TRUE(ReadHeader(session, ui, header));
+    EXPECT_EQ(loggerSim->StateFlags() & sim::CresselLogger::kAwaitingStart,
+              sim::CresselLogger::kAwaitingStart);
+
+    EXPECT_FALSE(session.IsOnHold());
+    EXPECT_TRUE(session.FAwaitingStart);
+    EXPECT_TRUE(session.FLaunched);
+    status.show();
+    status.RefreshStatus();
+    EXPECT_EQ(status.LaunchStatusLabel->text(),
+              QStringLiteral("Logger launched, awaiting start time"));
+    EXPECT_EQ(status.MemoryUsedLabel->text(), QStringLiteral("0"));
+    EXPECT_EQ(status.PercentUsedLabel->text(), QStringLiteral("0 %"));
+    EXPECT_EQ(status.MemoryRemainingLabel->text(), QStringLiteral("5194"));
+    SaveScreenshot(status, QStringLiteral("cressel-logger-status-awaiting-start"));
+
+    // Twenty-five minutes past the start: three samples.
+    clock.Advance((3600 + 1500) * 1000);
+    status.RefreshStatus();
+    EXPECT_FALSE(session.FAwaitingStart);
+    EXPECT_EQ(status.LaunchStatusLabel->text(),
+              QStringLiteral("Logger is launched and logging data"));
+    EXPECT_EQ(status.MemoryUsedLabel->text(), QStringLiteral("3"));
+    EXPECT_FALSE(lost.isVisible());
+}
+
 TEST_F(StatusFormTest, ALoggingLoggerShowsItsSamplesAndItsHeader) {
     // Launched an hour and a half ago with a one-hour interval: two samples so far.
     LaunchChoices choices;
