@@ -164,16 +164,29 @@ TEST(AxisScaling, RangesWidenToWholeSteps) {
     EXPECT_EQ(max, Local(2021, 6, 3, 18));
 }
 
+// Each threshold (61 s, 61 minutes, 3 days, 32 days, 11 months of 31 days, 11 years of
+// 366 days) still takes the shorter pattern; a second more takes the longer one.
 TEST(AxisScaling, LabelPatternsFollowTheSpan) {
     struct Case {
-        double span;
-        const char* pattern;
+        double threshold;
+        const char* atOrBelow;
+        const char* above;
     };
-    for (const Case c : {Case{61, "%S"}, Case{62, "%M:%S"}, Case{3660, "%M:%S"},
-                         Case{3661, "%H:%M:%S"}, Case{259201, "%m/%d"}, Case{2764801, "%m/%d/%y"},
-                         Case{29462401, "%m/%Y"}, Case{347846401, "%Y"}}) {
-        EXPECT_STREQ(LabelFormatForSpan(1e9, 1e9 + c.span), c.pattern) << c.span;
+    const Case cases[] = {
+        {61, "%S", "%M:%S"},
+        {61 * 60, "%M:%S", "%H:%M:%S"},
+        {3 * 86400, "%H:%M:%S", "%m/%d"},
+        {32 * 86400, "%m/%d", "%m/%d/%y"},
+        {11 * 31 * 86400, "%m/%d/%y", "%m/%Y"},
+        {11 * 366 * 86400.0, "%m/%Y", "%Y"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.threshold);
+        EXPECT_STREQ(LabelFormatForSpan(1e9, 1e9 + c.threshold - 1), c.atOrBelow);
+        EXPECT_STREQ(LabelFormatForSpan(1e9, 1e9 + c.threshold), c.atOrBelow);
+        EXPECT_STREQ(LabelFormatForSpan(1e9, 1e9 + c.threshold + 1), c.above);
     }
+    EXPECT_STREQ(LabelFormatForSpan(1e9, 1e9), "%S");
 }
 
 TEST(AxisScaling, LabelsCarryTheFractionOfTheSecond) {
