@@ -2,6 +2,8 @@
 // paths and value names, section redirection, save failures, copies.
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
+#include <functional>
 
 #include "ShellTestSupport.h"
 #include "platform/DevicePaths.h"
@@ -357,6 +359,111 @@ TEST_F(PreferencesStoreTest, AssignCopiesRecordsOfTheSameClass) {
     CExportInfoPreferences info;
     info.Assign(source);
     EXPECT_EQ(info.m_TextQualifier, '"');
+}
+
+class PreferencesCopyTest : public PreferencesStoreTest {
+  protected:
+    // What a record's whole subtree writes into an empty store of its own.
+    std::map<QString, QString> WrittenBy(CPreferences& record) {
+        QTemporaryDir empty;
+        platform::SettingsStore::SetProfile(std::make_unique<platform::SettingsStore>(
+            empty.path(), platform::SettingsStore::kPallixKey));
+        EXPECT_TRUE(record.SaveAll(""));
+        std::map<QString, QString> values = StoredValues(empty.path());
+        platform::SettingsStore::SetProfile(std::make_unique<platform::SettingsStore>(
+            Folder(), platform::SettingsStore::kPallixKey));
+        return values;
+    }
+    static bool IsAnswer(const QString& key) { return key.endsWith(QStringLiteral("/Response")); }
+
+    // A copy and an assignment of source store what source stores, every value of which
+    // differs from the defaults' (prepared as source was); a confirmation's remembered
+    // answers stay the target's own.
+    template <class Record>
+    void ExpectCopiesHoldEverything(Record& source, const std::function<void(Record&)>& prepare) {
+        Record defaults;
+        if (prepare) prepare(defaults);
+        std::map<QString, QString> fresh = WrittenBy(defaults);
+        std::map<QString, QString> wanted = WrittenBy(source);
+        std::erase_if(wanted, [](const auto& entry) { return IsAnswer(entry.first); });
+        ASSERT_FALSE(wanted.empty());
+        for (const auto& [key, value] : wanted)
+            EXPECT_NE(value, fresh[key]) << key.toStdString() << " keeps its default";
+        Record copied;
+        copied.Copy(source);
+        Record assigned;
+        static_cast<CPreferences&>(assigned).Assign(source);
+        for (Record* target : {&copied, &assigned}) {
+            SCOPED_TRACE(target == &copied ? "copied" : "assigned");
+            std::map<QString, QString> got = WrittenBy(*target);
+            std::erase_if(got, [](const auto& entry) { return IsAnswer(entry.first); });
+            EXPECT_EQ(got, wanted);
+        }
+    }
+};
+
+TEST_F(PreferencesCopyTest, ACopyStoresEveryValueItsSourceStores) {
+    CApplicationPreferences changed;
+    ChangeEverything(changed);
+    CDateTimePreferences& xtra = changed.m_Export.m_ExportDateTime.m_DateTimeXtra;
+    xtra.m_MonthLZ = 0;
+    xtra.m_DayLZ = 0;
+    changed.m_Confirmation.m_Ask.fill(0);
+    // The batch exporter's date and time record, which keeps its Control Panel choice.
+    CDateTimePreferences choosing;
+    choosing.Copy(changed.m_DateTime);
+    const auto offer = [](CDateTimePreferences& r) { r.OfferControlPanelChoice(true); };
+    offer(choosing);
+    choosing.m_UseControlPanel = 0;
+    choosing.m_UseLongDates = 1;
+
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"application tree",
+         [&] { ExpectCopiesHoldEverything<CApplicationPreferences>(changed, {}); }},
+        {"date and time",
+         [&] { ExpectCopiesHoldEverything<CDateTimePreferences>(changed.m_DateTime, {}); }},
+        {"date and time with the choice",
+         [&] { ExpectCopiesHoldEverything<CDateTimePreferences>(choosing, offer); }},
+        {"number format",
+         [&] { ExpectCopiesHoldEverything<CIntlPreferences>(changed.m_DateTime.m_Intl, {}); }},
+        {"confirmations",
+         [&] { ExpectCopiesHoldEverything<CConfirmationPreferences>(changed.m_Confirmation, {}); }},
+        {"export", [&] { ExpectCopiesHoldEverything<CExportPreferences>(changed.m_Export, {}); }},
+        {"export date and time",
+         [&] {
+             ExpectCopiesHoldEverything<CExportDateTimePreferences>(
+                 changed.m_Export.m_ExportDateTime, {});
+         }},
+        {"export information",
+         [&] {
+             ExpectCopiesHoldEverything<CExportInfoPreferences>(changed.m_Export.m_ExportInfo, {});
+         }},
+    };
+    for (const auto& [name, check] : cases) {
+        SCOPED_TRACE(name);
+        check();
+    }
+}
+
+// The system's own formats are read, not stored; a copy holds them all the same.
+TEST_F(PreferencesCopyTest, ACopyHoldsTheSystemsFormats) {
+    const platform::LocaleConventions system{"dddd, d MMMM yyyy", "d.M.yy", "HH:mm:ss", ','};
+    platform::SetLocaleOverride(&system);
+    CControlPanelPreferences source;
+    source.Load("");
+    ASSERT_EQ(source.GetDecimalSeparator(), ',');
+    CControlPanelPreferences copied;
+    copied.Copy(source);
+    CControlPanelPreferences assigned;
+    static_cast<CPreferences&>(assigned).Assign(source);
+    for (const CControlPanelPreferences* target : {&copied, &assigned}) {
+        EXPECT_EQ(target->GetDecimalSeparator(), ',');
+        EXPECT_EQ(target->GetLongDateFormat(), source.GetLongDateFormat());
+        EXPECT_EQ(target->GetShortDateFormat(), source.GetShortDateFormat());
+        EXPECT_EQ(target->GetTimeFormat(), source.GetTimeFormat());
+        EXPECT_FALSE(target->GetShortDateFormat().empty());
+    }
+    EXPECT_NE(source.GetLongDateFormat(), source.GetShortDateFormat());
 }
 
 TEST_F(PreferencesStoreTest, ConfirmationCopyTakesOnlyTheAskFlags) {
