@@ -37,9 +37,11 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using Dlg = CSheaferDlg;
 
-Bytes Classic(int samples) {
+// unitChoice: the series the logger was launched to show first.
+Bytes Classic(int samples, int unitChoice = 0) {
     test::ClassicImage image(1, 1);
     image.Program(test::WeatherProgram(false)).StoredInterval(120);
+    image.LaunchFlags(static_cast<std::uint8_t>((unitChoice + 1) << 4));
     image.LaunchSeconds(1309590000).Description("Cooler");
     Bytes raw;
     for (int i = 0; i < samples; ++i) raw.push_back(static_cast<std::uint8_t>(60 + i));
@@ -201,6 +203,8 @@ TEST_F(SheaferTest, EveryFileItKnowsIsExportedInEachFormatAndReadsBack) {
     settings.m_Export.m_DateTimeSeparator = CExportPreferences::kDtSemicolon;
     const QStringList inputs = {
         Write("run 1.dtf", Classic(20)),
+        // Launched showing its second series: the first is exported all the same.
+        Write("humid.dtf", Classic(4, 1)),
         Write("a.b.dtf", Multichannel()),
         Write("x", Classic(5)),
         Write("roof.dtf", test::TaggedImage().Build()),
@@ -218,8 +222,12 @@ TEST_F(SheaferTest, EveryFileItKnowsIsExportedInEachFormatAndReadsBack) {
         dialog.OnExport();
         EXPECT_TRUE(desktop.messages.empty());
 
-        EXPECT_EQ(ReadWithPython(Path("run 1.txt"), c.delimiter).rows, 20);
+        const CsvRead classic = ReadWithPython(Path("run 1.txt"), c.delimiter);
+        EXPECT_EQ(classic.rows, 20);
         EXPECT_EQ(ReadWithPython(Path("x.txt"), c.delimiter).rows, 5);
+        const CsvRead humid = ReadWithPython(Path("humid.txt"), c.delimiter);
+        EXPECT_EQ(humid.rows, 4);
+        EXPECT_EQ(humid.fields, classic.fields);
         const CsvRead plus = ReadWithPython(Path("a.b.txt"), c.delimiter);
         EXPECT_EQ(plus.rows, 3);
         EXPECT_GT(plus.fields, 4);
@@ -230,7 +238,8 @@ TEST_F(SheaferTest, EveryFileItKnowsIsExportedInEachFormatAndReadsBack) {
         Bytes kept;
         ASSERT_TRUE(platform::ReadWholeFile(folder.File("cooler.txt"), kept));
         EXPECT_EQ(kept, Classic(7));
-        for (const char* name : {"run 1.txt", "x.txt", "a.b.txt"}) QFile::remove(Path(name));
+        for (const char* name : {"run 1.txt", "humid.txt", "x.txt", "a.b.txt"})
+            QFile::remove(Path(name));
     }
 }
 
