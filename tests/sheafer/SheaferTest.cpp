@@ -249,15 +249,19 @@ TEST_F(SheaferTest, TheChoicesOnScreenComeBackAtTheNextStart) {
         EXPECT_TRUE(test::Control<QRadioButton>(dialog, Dlg::kIdExcel)->isChecked());
         EXPECT_FALSE(test::Control<QPushButton>(dialog, Dlg::kIdExportProperties)->isEnabled());
         test::Control<QRadioButton>(dialog, Dlg::kIdLotus)->click();
+        // Both ticks turned from their defaults, so that neither is kept as the other.
         test::Control<QCheckBox>(dialog, Dlg::kIdSameFile)->setChecked(false);
+        test::Control<QCheckBox>(dialog, Dlg::kIdShowExpDlg)->setChecked(true);
         dialog.reject();
     }
     const platform::SettingsStore& store = platform::SettingsStore::Profile();
     EXPECT_EQ(store.GetProfileInt(Dlg::kSection, "ExportModel", -1), 1);
     EXPECT_EQ(store.GetProfileInt(Dlg::kSection, "SameFile", -1), 0);
+    EXPECT_EQ(store.GetProfileInt(Dlg::kSection, "ShowExpDlg", -1), 1);
     Dlg again(settings);
     EXPECT_TRUE(test::Control<QRadioButton>(again, Dlg::kIdLotus)->isChecked());
     EXPECT_FALSE(test::Control<QCheckBox>(again, Dlg::kIdSameFile)->isChecked());
+    EXPECT_TRUE(test::Control<QCheckBox>(again, Dlg::kIdShowExpDlg)->isChecked());
     test::Control<QRadioButton>(again, Dlg::kIdCustom)->click();
     EXPECT_TRUE(test::Control<QPushButton>(again, Dlg::kIdExportProperties)->isEnabled());
 
