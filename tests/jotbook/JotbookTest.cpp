@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -98,8 +100,21 @@ class JotbookLibrary : public ::testing::Test {
         if (library_) ::dlclose(library_);
     }
 
+    // Called in a child, so a library that crashes fails the case and the others still run.
+    void Call(const char* logFile, const char* folder) {
+        const pid_t child = ::fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            setLogPathnames_(logFile, folder);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "SetLogPathnames did not return normally (status " << status << ")";
+    }
     void Call(const std::string& logFile, const std::string& folder) {
-        setLogPathnames_(logFile.c_str(), folder.c_str());
+        Call(logFile.c_str(), folder.c_str());
     }
 
     test::TempDir dir_;
@@ -195,8 +210,8 @@ TEST_F(JotbookLibrary, ShortOrMalformedLogIsLeftByteForByte) {
 
 TEST_F(JotbookLibrary, MissingLogIsNotCreated) {
     Call(log_.string(), samples_.string());
-    setLogPathnames_(nullptr, samples_.c_str());
-    setLogPathnames_(log_.c_str(), nullptr);
+    Call(nullptr, samples_.c_str());
+    Call(log_.c_str(), nullptr);
     EXPECT_EQ(Names(dir_.path()), std::set<std::string>{"samples"});
 }
 
