@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <string>
+#include <utility>
 
 #include "datamodel/LiteLanguage.h"
 #include "tests/support/ClassicImage.h"
@@ -25,10 +27,11 @@ std::uint32_t Record(std::uint32_t ticks, bool state = false) {
     return test::TimeStampImage::Record(ticks, state);
 }
 
-std::string Dump(const std::vector<std::uint8_t>& bytes) {
+// The text and the code the dump returns, which dtfdump's exit status follows.
+std::pair<std::string, int> Dump(const std::vector<std::uint8_t>& bytes) {
     std::ostringstream out;
-    tools::DumpImage(bytes, out, 6);
-    return out.str();
+    const int code = tools::DumpImage(bytes, out, 6);
+    return {out.str(), code};
 }
 
 // Two sensors of a roof station, one wrapped memory with missing readings, notes and
@@ -64,6 +67,7 @@ TEST(DtfDump, HandMadeImages) {
     struct Case {
         const char* golden;
         std::vector<std::uint8_t> bytes;
+        int code = 0;  // the refusal code, 0 for an image that was read
     };
     // Launched 2024-03-10 01:59:00 EST, 60 s before the change to daylight time.
     const std::uint32_t launch = 1710053940 - 315550800;
@@ -89,7 +93,7 @@ TEST(DtfDump, HandMadeImages) {
                                            .Alarms(200, 10)
                                            .Wrapped(2, 2040)
                                            .Build()},
-        {"dtfdump_refused.txt", test::ClassicImage(2).Samples({1}).BreakChecksum().Build()},
+        {"dtfdump_refused.txt", test::ClassicImage(2).Samples({1}).BreakChecksum().Build(), 7},
         {"dtfdump_state.txt",
          test::TimeStampImage(6)
              .Serial(600123)
@@ -137,14 +141,15 @@ TEST(DtfDump, HandMadeImages) {
                                            {110, 250, 106},
                                            {109, 1, 110}})
                                  .Build()},
-        {"dtfdump_tagged_refused.txt", {'V', 'E', 'X', 'O', 1, 2, 3, 4}},
+        {"dtfdump_tagged_refused.txt", {'V', 'E', 'X', 'O', 1, 2, 3, 4}, 1201},
         {"dtfdump_tagged.txt", TaggedWeather()},
         {"dtfdump_tagged_applet.txt", test::TaggedImage::CresselFile().RampRecords(5).Build()},
     };
     for (const auto& c : cases) {
         LiteLanguage::ResetState();
-        const std::string text = Dump(c.bytes);
+        const auto [text, code] = Dump(c.bytes);
         EXPECT_EQ(test::CompareWithGolden(c.golden, text), "") << c.golden;
+        EXPECT_EQ(code, c.code) << c.golden;
     }
 }
 
