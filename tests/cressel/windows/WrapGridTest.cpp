@@ -4,6 +4,8 @@
 // base's one-line editor never opens, focus given to the grid goes to the memo, and no
 // selection shows beside it.
 #include <QApplication>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -565,6 +567,11 @@ TEST_F(WrapGridTest, TheMemoShowsEveryLineOfItsRow) {
         SCOPED_TRACE(font.toString().toStdString());
         grid.CloseEditor();
         grid.setFont(font);
+        if (font.family() == QStringLiteral("Liberation Sans")) {
+            // Without the font installed a fallback without leading would pass unnoticed.
+            ASSERT_EQ(QFontInfo(grid.font()).family(), font.family());
+            ASSERT_GT(QFontMetrics(grid.font()).leading(), 0);
+        }
         grid.Reset();
         grid.show();
         QApplication::setActiveWindow(&grid);
