@@ -631,30 +631,38 @@ TEST_F(GraphBuildersTest, TaggedAlarmBytesBecomeLimitsInTheOrderOfTheirValues) {
     const struct {
         const char* what;
         float a, b;
-    } cases[] = {{"climbing", 0, 100}, {"falling", 100, 0}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        test::TaggedSensor sensor;
-        sensor.bitWidth = 8;
-        sensor.rangeMin = 0;
-        sensor.rangeMax = 100;
-        sensor.a = c.a;
-        sensor.b = c.b;
-        sensor.highLow = {{200, 50}};
-        const std::vector<std::uint8_t> bytes =
-            test::TaggedImage().Sensors({sensor}).Records({{10}, {20}}).Build();
-        TaggedFile image;
-        ASSERT_EQ(image.SetImage(static_cast<std::uint32_t>(bytes.size()), bytes.data()), 0);
-        double atHighByte = 0, atLowByte = 0;
-        ASSERT_EQ(image.ConvertMeasurementRaw(0, 200, atHighByte), 0);
-        ASSERT_EQ(image.ConvertMeasurementRaw(0, 50, atLowByte), 0);
-        std::unique_ptr<LGSeries> s = BuildSeries(&image, 0);
-        ASSERT_NE(s, nullptr);
-        EXPECT_EQ(s->GetChannelFlag(2), 1);
-        const bool climbing = c.b > c.a;
-        EXPECT_DOUBLE_EQ(s->GetHighLimit(), climbing ? atHighByte : atLowByte);
-        EXPECT_DOUBLE_EQ(s->GetLowLimit(), climbing ? atLowByte : atHighByte);
-        EXPECT_GT(s->GetHighLimit(), s->GetLowLimit());
+    } slopes[] = {{"climbing", 0, 100}, {"falling", 100, 0}};
+    // One alarm set is enough for the limit lines; 255 and 0 are the bytes of an alarm off.
+    const struct {
+        std::uint8_t high, low;
+        bool fromLogger;
+    } alarms[] = {{200, 50, true}, {200, 0, true}, {255, 50, true}, {255, 0, false}};
+    for (const auto& c : slopes) {
+        for (const auto& alarm : alarms) {
+            SCOPED_TRACE(std::string(c.what) + " " + std::to_string(alarm.high) + "/" +
+                         std::to_string(alarm.low));
+            test::TaggedSensor sensor;
+            sensor.bitWidth = 8;
+            sensor.rangeMin = 0;
+            sensor.rangeMax = 100;
+            sensor.a = c.a;
+            sensor.b = c.b;
+            sensor.highLow = {{alarm.high, alarm.low}};
+            const std::vector<std::uint8_t> bytes =
+                test::TaggedImage().Sensors({sensor}).Records({{10}, {20}}).Build();
+            TaggedFile image;
+            ASSERT_EQ(image.SetImage(static_cast<std::uint32_t>(bytes.size()), bytes.data()), 0);
+            double atHighByte = 0, atLowByte = 0;
+            ASSERT_EQ(image.ConvertMeasurementRaw(0, alarm.high, atHighByte), 0);
+            ASSERT_EQ(image.ConvertMeasurementRaw(0, alarm.low, atLowByte), 0);
+            std::unique_ptr<LGSeries> s = BuildSeries(&image, 0);
+            ASSERT_NE(s, nullptr);
+            EXPECT_EQ(s->GetChannelFlag(2), alarm.fromLogger ? 1 : 0);
+            const bool climbing = c.b > c.a;
+            EXPECT_DOUBLE_EQ(s->GetHighLimit(), climbing ? atHighByte : atLowByte);
+            EXPECT_DOUBLE_EQ(s->GetLowLimit(), climbing ? atLowByte : atHighByte);
+            EXPECT_GT(s->GetHighLimit(), s->GetLowLimit());
+        }
     }
 }
 
