@@ -565,6 +565,10 @@ TEST_F(TextExportTest, RowTimesAreTheSettingsDateTimeTexts) {
     std::vector<double> times;
     for (const double day : {test::Local(2024, 3, 9, 22), test::Local(2024, 11, 2, 22)})
         for (double t = day; t < day + 28 * 3600; t += 419.5) times.push_back(t);
+    // Readings every half minute over the turn of an hour: the row on the hour is the new hour.
+    for (double t = test::Local(2024, 12, 31, 10, 58); t <= test::Local(2024, 12, 31, 11, 2);
+         t += 30)
+        times.push_back(t);
     times.push_back(test::Local(2024, 12, 31, 23, 59, 59) + 0.5);
     graph.Add("Probe", times, std::vector<double>(times.size(), 1));
     for (int dateStyle = 0; dateStyle <= 5; ++dateStyle) {
