@@ -697,6 +697,25 @@ TEST(TextPrint, AFileIsPrintedOnThePrinterChosenInTheDialog) {
                           {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
                            QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-singlefile"),
                            pdf, QDir(folder).filePath(QStringLiteral("text_print_page"))});
+    // Every page carries the file's name at its head and its own number at its foot.
+    const QString toText = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (!toText.isEmpty()) {
+        QProcess p;
+        p.start(toText, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        ASSERT_TRUE(p.waitForFinished());
+        QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
+        while (!pages.isEmpty() && pages.constLast().trimmed().isEmpty()) pages.removeLast();
+        ASSERT_GE(pages.size(), 3);
+        for (qsizetype k = 0; k < pages.size(); ++k) {
+            SCOPED_TRACE(k + 1);
+            EXPECT_TRUE(pages[k].contains(QStringLiteral("Cooler 3.txt")));
+            EXPECT_TRUE(pages[k].contains(
+                QRegularExpression(QStringLiteral("\\bPage %1\\s*$").arg(k + 1))))
+                << pages[k].right(200).toStdString();
+        }
+        EXPECT_TRUE(pages.constFirst().contains(QStringLiteral("line 0\n")));
+        EXPECT_TRUE(pages.constLast().contains(QStringLiteral("line 149")));
+    }
 
     // A cancelled dialog prints nothing; a file that cannot be read asks for no printer.
     ui.dialogScripts.push_back([](QDialog&) { return QDialog::Rejected; });
