@@ -186,7 +186,9 @@ TEST_F(DialuxLaunchSequenceTest, TheDialogsChoicesAreWrittenIntoTheLoggersLaunch
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Connect();
+        // Still holding the records of its last launch, which the new one must end.
+        Connect(sim::DialuxImage().Records(std::vector<sim::DialuxRecord>(40, {150, 40})));
+        ASSERT_NE(Memory(400, 2), std::string("\xFF\xFF", 2));
         results.clear();
         const std::size_t mark = logger->Commands().size();
         AcceptLaunch(c.choose);
@@ -220,7 +222,8 @@ TEST_F(DialuxLaunchSequenceTest, TheDialogsChoicesAreWrittenIntoTheLoggersLaunch
         for (const int at : {LaunchBlock::kLaunchTime, LaunchBlock::kDataEnd})
             for (int i = 0; i < 4; ++i) block[at + i] = built[at + i] = 0;
         EXPECT_EQ(block, built);
-        if (c.state == loaded) {
+        // Until the first record the data area's first bytes are the terminator.
+        if (c.state != logging) {
             EXPECT_EQ(Memory(400, 2), std::string("\xFF\xFF", 2));
         }
     }
