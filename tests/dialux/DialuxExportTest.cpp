@@ -121,21 +121,29 @@ TEST(DialuxExportTest, FilesThatAreNotDialuxFilesAreRefused) {
     EXPECT_EQ(error, "Datafile header corrupted");
 }
 
-// A wrapped 1 KB memory of both sensors: 312 record slots from byte 400 to its end.
-// Record i holds (10 + i / 100, i % 100), so that each is known by its readings.
-DialuxImage Wrapped(std::size_t records) {
+// A wrapped 1 KB memory of both sensors: 312 record slots from byte 400 to its end, or 624
+// of humidity alone. Record i holds (10 + i / 100, i % 100), so that each is known by its
+// readings.
+DialuxImage Wrapped(std::size_t records, bool humidityAlone = false) {
     std::vector<DialuxRecord> list;
     for (std::size_t i = 0; i < records; ++i)
         list.push_back(
             {static_cast<std::uint8_t>(10 + i / 100), static_cast<std::uint8_t>(i % 100)});
-    return DialuxImage().MemoryKB(1).Wrap(true).StartTime(kStart).Interval(60).Metric(true).Records(
-        list);
+    return DialuxImage()
+        .MemoryKB(1)
+        .Wrap(true)
+        .StartTime(kStart)
+        .Interval(60)
+        .Metric(true)
+        .Sensors(!humidityAlone, true)
+        .Records(list);
 }
 
 struct WrappedCase {
     const char* what;
     std::size_t written;
     std::size_t oldest;  // the index of the first record exported
+    bool humidityAlone = false;
 };
 
 TEST(DialuxExportTest, AWrappedMemoryStartsAfterItsTerminatorAtTheTrueTime) {
@@ -144,20 +152,25 @@ TEST(DialuxExportTest, AWrappedMemoryStartsAfterItsTerminatorAtTheTrueTime) {
         {"terminator in the last slot", 623, 312},
         {"terminator in the first slot", 624, 313},
         {"wrapped twice", 1000, 1000 - 311},
+        // No temperature byte can stop it at the terminator's slot.
+        {"humidity alone", 724, 101, true},
     };
     for (const WrappedCase& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::vector<std::uint8_t> bytes = Wrapped(c.written).Build();
+        const std::vector<std::uint8_t> bytes = Wrapped(c.written, c.humidityAlone).Build();
         DialuxHeader header;
         ExportData data;
         ASSERT_EQ(ReadExportData(std::string(bytes.begin(), bytes.end()), header, data), "");
         // Every slot but the terminator's, oldest first.
-        ASSERT_EQ(data.records.size(), 311u);
+        ASSERT_EQ(data.records.size(), c.humidityAlone ? 623u : 311u);
         for (std::size_t k = 0; k < data.records.size(); ++k) {
             const std::size_t i = c.oldest + k;
             const ExportRecord& r = data.records[k];
             ASSERT_EQ(r.loggerSeconds, kStart + 60 * static_cast<std::int64_t>(i)) << k;
-            ASSERT_EQ(r.temperature, 10 + i / 100) << k;
+            if (c.humidityAlone)
+                ASSERT_EQ(r.temperature, std::nullopt) << k;
+            else
+                ASSERT_EQ(r.temperature, 10 + i / 100) << k;
             ASSERT_EQ(r.humidity, i % 100) << k;
         }
     }
