@@ -53,6 +53,8 @@ TEST_F(StatusWindowTest, ALoggingLoggerShowsItsHeaderReadingsAndMemory) {
     status.LocalTimeRadioButton->click();
     EXPECT_TRUE(status.LaunchStatusLabel->text().isEmpty());
 
+    // The logger's clock runs 7 s behind the host's.
+    dialux->SetClock(kWinterNoon - 7);
     status.RefreshStatus();
     EXPECT_EQ(status.LaunchStatusLabel->text(),
               QStringLiteral("Logger is launched and logging data"));
@@ -66,7 +68,9 @@ TEST_F(StatusWindowTest, ALoggingLoggerShowsItsHeaderReadingsAndMemory) {
     EXPECT_TRUE(status.HumidityLabel->text().endsWith(QStringLiteral(" %")));
     EXPECT_TRUE(status.HostTimeLabel->text().startsWith(QStringLiteral("1/15/2024 7:00:")))
         << status.HostTimeLabel->text().toStdString();
-    EXPECT_EQ(status.TimeDifferenceLabel->text(), QStringLiteral("0"));
+    EXPECT_TRUE(status.LoggerTimeLabel->text().startsWith(QStringLiteral("1/15/2024 6:59:5")))
+        << status.LoggerTimeLabel->text().toStdString();
+    EXPECT_EQ(status.TimeDifferenceLabel->text(), QStringLiteral("7"));
     status.hide();
 }
 
