@@ -280,6 +280,27 @@ TEST(ClassicLink, EveryFaultGivesItsCodeWithoutHanging) {
         {.launchMode = 7, .limitMs = 30000, .sleepCommand = ClassicIO::kSleep});
 }
 
+TEST(ClassicLink, ABlockThatStartsLateIsWaitedForButNotForever) {
+    test::TzGuard tz("UTC0");
+    struct Case {
+        std::uint32_t lateMs;
+        int code;
+    };
+    // A logger takes a while to fetch a block before its first byte; the readout waits
+    // up to 300 ms for any byte of it.
+    for (const Case c : {Case{200, kDeviceOk}, Case{600, kNoByteReturned}}) {
+        ClassicRig rig(ClassicImage(1, 1).Samples(RampSamples(600)).Build());
+        ASSERT_EQ(rig.link->Connect(), kDeviceOk);
+        ASSERT_EQ(rig.link->GetHeaderBlock(), kDeviceOk);
+        rig.logger.GetFaults().lateLetter = ClassicIO::kNextBlock;
+        rig.logger.GetFaults().lateMs = c.lateMs;
+        const int code = RunTransfer(*rig.link, TransferKind::kReadout);
+        EXPECT_EQ(code, c.code) << c.lateMs;
+        if (code == kDeviceOk)
+            EXPECT_EQ(rig.ReadBytes(), rig.MemoryPrefix(247 + 600 + 1)) << c.lateMs;
+    }
+}
+
 TEST(ClassicLink, AReadoutStoppedInsideABlockStillPutsTheLoggerToSleep) {
     test::TzGuard tz("UTC0");
     ClassicRig rig(ClassicImage(1, 1).Wrapped(1, 3000, Ramp).Build());
