@@ -60,10 +60,12 @@ void WagonetSim::SendBlock(std::vector<std::uint8_t>& answer) {
         faults_.shortBlock.reset();
         return;
     }
+    const bool spoil = faults_.badFirstBlockOfEachFile && sent_ == 0 && spoiledFiles_ == file_;
+    if (spoil) ++spoiledFiles_;
     answer.insert(answer.end(), data.begin() + sent_, data.begin() + sent_ + length);
     crc_ = Crc(crc_, data.data() + sent_, length);
     sent_ += length;
-    Put(answer, faults_.badCrcs > 0 ? ~crc_ : crc_);
+    Put(answer, faults_.badCrcs > 0 || spoil ? ~crc_ : crc_);
     if (faults_.badCrcs > 0) --faults_.badCrcs;
 }
 

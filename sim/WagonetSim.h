@@ -19,6 +19,8 @@ struct WagonetFaults {
     std::optional<std::string> id{};
     // The first badCrcs blocks sent carry a wrong CRC.
     int badCrcs = 0;
+    // Each file's first block carries a wrong CRC the first time it is sent.
+    bool badFirstBlockOfEachFile = false;
     // A length of 0 before each file's first block.
     bool emptyBlockFirst = false;
     // The first block of the first file stops after this many bytes.
@@ -63,6 +65,8 @@ class WagonetSim : public SimLogger {
     std::uint32_t sent_ = 0;
     std::uint32_t crc_ = 0;
     bool emptySent_ = false;
+    // Files up to this one have sent their spoiled first block.
+    std::size_t spoiledFiles_ = 0;
     std::uint64_t nowMs_ = 0;
     std::uint64_t blockAt_ = 0;
     std::uint64_t nextFileAt_ = 0;

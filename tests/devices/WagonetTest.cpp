@@ -133,6 +133,15 @@ TEST(Wagonet, FaultsCostAnAttemptOrEndTheReadoutWithTheirText) {
     }
 }
 
+TEST(Wagonet, OnlyFailuresOfTheSameFileInARowEndTheReadout) {
+    // One bad block in each of four files: each file is read on its second attempt.
+    const std::vector<Bytes> files = {File(256, 1), File(50, 2), File(120, 3), File(30, 4)};
+    Rig rig(files, 100, {.badFirstBlockOfEachFile = true});
+    EXPECT_TRUE(rig.Read()) << (rig.ui.messages.empty() ? "" : rig.ui.messages[0]);
+    EXPECT_EQ(rig.wagonet->GetFiles(), files);
+    EXPECT_EQ(rig.carrier.FileOffers(), 8);
+}
+
 TEST(Wagonet, APortThatCannotBeOpenedIsTold) {
     Rig rig({File(10, 1)}, 100);
     rig.port->FailOpen(true);
