@@ -16,12 +16,16 @@ inline void ChooseFiles(pallix::test::ScriptedUi& desktop, const QString& source
                         const QString& target) {
     desktop.dialogScripts.push_back([source](QDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Select Source Datafile"));
-        if (!source.isEmpty()) static_cast<QFileDialog&>(dialog).selectFile(source);
+        auto* files = qobject_cast<QFileDialog*>(&dialog);
+        if (files == nullptr) return platform::kIdCancel;  // another dialog came first
+        if (!source.isEmpty()) files->selectFile(source);
         return platform::kIdOk;
     });
     desktop.dialogScripts.push_back([target](QDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Select Target Text File"));
-        static_cast<QFileDialog&>(dialog).selectFile(target);
+        auto* files = qobject_cast<QFileDialog*>(&dialog);
+        if (files == nullptr) return platform::kIdCancel;
+        files->selectFile(target);
         return platform::kIdOk;
     });
 }

@@ -296,8 +296,9 @@ TEST(ClassicLink, ABlockThatStartsLateIsWaitedForButNotForever) {
         rig.logger.GetFaults().lateMs = c.lateMs;
         const int code = RunTransfer(*rig.link, TransferKind::kReadout);
         EXPECT_EQ(code, c.code) << c.lateMs;
-        if (code == kDeviceOk)
+        if (code == kDeviceOk) {
             EXPECT_EQ(rig.ReadBytes(), rig.MemoryPrefix(247 + 600 + 1)) << c.lateMs;
+        }
     }
 }
 
