@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <utility>
 
@@ -105,6 +107,36 @@ TEST(FileIO, OnlyRegularFilesAreRead) {
     ASSERT_TRUE(WriteFileAtomically(empty, {}));
     EXPECT_TRUE(ReadWholeFile(empty, bytes));
     EXPECT_TRUE(bytes.empty());
+}
+
+// The graph opens a data file through an open stream: a read that fails partway must not
+// pass for a shorter file.
+TEST(FileIO, ReadingAStreamToItsEndFailsOnAReadError) {
+    struct Source {
+        std::size_t left;  // bytes it gives before its reads fail
+        bool fails;
+    };
+    cookie_io_functions_t io{};
+    io.read = [](void* cookie, char* buf, std::size_t size) -> ssize_t {
+        auto* source = static_cast<Source*>(cookie);
+        if (source->left == 0) return source->fails ? -1 : 0;
+        const std::size_t n = std::min(size, source->left);
+        std::fill(buf, buf + n, 'x');
+        source->left -= n;
+        return static_cast<ssize_t>(n);
+    };
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "a read error after 70000 bytes" : "70000 bytes, then the end");
+        Source source{70000, fails};
+        std::FILE* stream = ::fopencookie(&source, "r", io);
+        ASSERT_NE(stream, nullptr);
+        std::vector<std::uint8_t> bytes = {1};
+        EXPECT_EQ(ReadToEnd(stream, bytes), !fails);
+        if (!fails) EXPECT_EQ(bytes.size(), 70000u);
+        std::fclose(stream);
+    }
+    std::vector<std::uint8_t> bytes;
+    EXPECT_FALSE(ReadToEnd(nullptr, bytes));
 }
 
 // A new file is written whole under a free name only; a taken name is left as it was and
