@@ -132,7 +132,9 @@ TEST(FileIO, ReadingAStreamToItsEndFailsOnAReadError) {
         ASSERT_NE(stream, nullptr);
         std::vector<std::uint8_t> bytes = {1};
         EXPECT_EQ(ReadToEnd(stream, bytes), !fails);
-        if (!fails) EXPECT_EQ(bytes.size(), 70000u);
+        if (!fails) {
+            EXPECT_EQ(bytes.size(), 70000u);
+        }
         std::fclose(stream);
     }
     std::vector<std::uint8_t> bytes;
