@@ -65,6 +65,21 @@ TEST_F(ConnectDeviceTest, ThePortChosenAfterAFailureAnswersAndBecomesComPort) {
     EXPECT_EQ(preferences.GetComPort(), 2);
 }
 
+// The carrier's port is a setting of its own: the logger search never starts there.
+TEST_F(ConnectDeviceTest, TheSearchStartsOnComPortNotOnTheCarriersPort) {
+    preferences.SetComPort(2);
+    preferences.m_WagonetComPort = 1;
+    const std::unique_ptr<CDevice> device = CreateDeviceOnComPort(&error);
+
+    ASSERT_NE(dynamic_cast<CVexo*>(device.get()), nullptr);
+    EXPECT_EQ(error, kDeviceOk);
+    EXPECT_EQ(device->GetPort(), 2);
+    EXPECT_TRUE(deviceUi.errorsShown.empty());
+    EXPECT_EQ(deviceUi.Count("retry 1"), 0u);
+    EXPECT_EQ(preferences.GetComPort(), 2);
+    EXPECT_EQ(preferences.GetWagonetComPort(), 1);
+}
+
 TEST_F(ConnectDeviceTest, ACancelledSearchLeavesComPortAsItWas) {
     deviceUi.retryAnswers = {std::nullopt};
     EXPECT_EQ(CreateDeviceOnComPort(&error), nullptr);
