@@ -187,8 +187,13 @@ TEST_F(PreferencesStoreTest, TreeRoundTripsAtItsKeyPaths) {
     ChangeEverything(again);
     EXPECT_EQ(read.m_ReadoutLogfile, "/logs/My Readout.log");
     EXPECT_EQ(read.m_ComPort, 16);
+    // Each port comes back as itself: the carrier's port is no copy of the logger's.
+    EXPECT_EQ(read.m_WagonetComPort, 3);
     EXPECT_EQ(read.m_WgonSpeed, 2);
+    EXPECT_EQ(read.m_Language, 1);
+    EXPECT_EQ(read.m_PrintMode, 0);
     EXPECT_EQ(read.m_HelpConfig, 2);
+    EXPECT_EQ(read.m_WGDisplayDialogMethod, 1);
     EXPECT_EQ(read.m_DateTime.GetDateTimeFormat(false, false, 7, 7, true, '5'),
               again.m_DateTime.GetDateTimeFormat(false, false, 7, 7, true, '5'));
     EXPECT_EQ(read.m_DateTime.GetDateTimeFormat(false, false, 7, 7, true, '5'),
