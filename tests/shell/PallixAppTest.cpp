@@ -42,6 +42,7 @@
 #include "devices/LoggerIDer.h"
 #include "devices/QPacket.h"
 #include "devices/ui/CommTestDlg.h"
+#include "devices/ui/LoggerErrorDlg.h"
 #include "devices/ui/M41ArchiveDlg.h"
 #include "devices/ui/WSLaunchDlg.h"
 #include "devices/ui/WSStatusDlg.h"
@@ -492,6 +493,34 @@ TEST_F(PallixAppTest, AChecksumFailureAsksBeforeSavingUnderTheCorruptName) {
     AnswerAutoSave(CDontAskAgainDlg::kIdYesButton);
     app->SaveOffloadedDatafiles(device);
     EXPECT_EQ(DataFiles(), (QStringList{"Corrupt Datafile.dtf_0000.dtf"}));
+}
+
+// A readout that broke off shows its error and ends there: no AutoSave question, no file
+// of what was read before the break, nothing logged or opened.
+TEST_F(PallixAppTest, AFailedReadoutShowsItsErrorAndSavesNothing) {
+    Start();
+    StoredFilesDevice device({CoolerImage("Pool 3", 1)}, kNoByteReturned);
+    std::vector<int> errorsShown;
+    ui.dialogScripts.push_back([&](QDialog& d) {
+        auto* error = dynamic_cast<CLoggerErrorDlg*>(&d);
+        errorsShown.push_back(error ? error->GetCode() : -1);
+        return int(QDialog::Accepted);
+    });
+    // Should the road go on, whatever it asks next is refused and the refusal confirmed, so
+    // that it still ends.
+    for (int i = 0; i < 3; ++i)
+        ui.dialogScripts.push_back([](QDialog&) { return int(QDialog::Rejected); });
+    ui.messageAnswers = {platform::kIdYes, platform::kIdYes};
+    app->SaveOffloadedDatafiles(device);
+    ui.dialogScripts.clear();
+    ui.messageAnswers = {};
+
+    EXPECT_EQ(errorsShown, std::vector<int>{kNoByteReturned});
+    EXPECT_EQ(ui.dialogsRun, 1);
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_TRUE(DataFiles().isEmpty());
+    EXPECT_TRUE(LogRecords().empty());
+    EXPECT_TRUE(frame->Children().empty());
 }
 
 // The whole road on the wire: Logger > Readout finds the simulated logger on COM1, reads
