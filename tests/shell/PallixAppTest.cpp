@@ -42,6 +42,7 @@
 #include "devices/LoggerIDer.h"
 #include "devices/QPacket.h"
 #include "devices/ui/CommTestDlg.h"
+#include "devices/ui/ConnectRetryDlg.h"
 #include "devices/ui/LoggerErrorDlg.h"
 #include "devices/ui/M41ArchiveDlg.h"
 #include "devices/ui/WSLaunchDlg.h"
@@ -678,6 +679,43 @@ TEST_F(PallixAppTest, GetStatusAsksEveryTimeAndNoLeavesThePortAlone) {
     ASSERT_EQ(ui.messages.size(), 2u);
     EXPECT_EQ(ui.messages[1].text, QString::fromLatin1(CPXApp::kStatusWarning));
     EXPECT_EQ(ui.dialogsRun, 0);
+}
+
+// A logger search the user gives up in the retry dialog ends there: the port's error was
+// shown once, before the question, and no message follows the cancel.
+TEST_F(PallixAppTest, ASearchCancelledInTheRetryDialogEndsWithoutAFurtherError) {
+    UseAsCom1((Folder() + "/no-such-port").toStdString());
+    Start();
+    for (const int command : {CPXApp::kLoggerLaunch, CPXApp::kLoggerReadout,
+                              CPXApp::kReadArchives}) {
+        SCOPED_TRACE(command);
+        std::vector<int> errorsShown;
+        bool retryAsked = false;
+        ui.dialogsRun = 0;
+        ui.dialogScripts.push_back([&](QDialog& d) {
+            auto* error = dynamic_cast<CLoggerErrorDlg*>(&d);
+            errorsShown.push_back(error ? error->GetCode() : -1);
+            return int(QDialog::Accepted);
+        });
+        ui.dialogScripts.push_back([&](QDialog& d) {
+            retryAsked = dynamic_cast<CConnectRetryDlg*>(&d) != nullptr;
+            return int(QDialog::Rejected);
+        });
+        // Whatever comes after the cancel is noted and closed.
+        ui.dialogScripts.push_back([&](QDialog& d) {
+            auto* error = dynamic_cast<CLoggerErrorDlg*>(&d);
+            errorsShown.push_back(error ? error->GetCode() : -1);
+            return int(QDialog::Accepted);
+        });
+        EXPECT_TRUE(app->RunCommand(command));
+        ui.dialogScripts.clear();
+
+        EXPECT_EQ(errorsShown, std::vector<int>{kPortError});
+        EXPECT_TRUE(retryAsked);
+        EXPECT_EQ(ui.dialogsRun, 2);
+        EXPECT_TRUE(ui.messages.empty());
+        EXPECT_EQ(GetApplicationPreferences()->GetComPort(), 1);
+    }
 }
 
 // Help > Test Port opens the port test on the preferred port, without the retry button.
