@@ -250,6 +250,37 @@ TEST_F(PallixAppTest, ADocumentBringsTheDocumentMenusAndClosingAllTakesThemAway)
     EXPECT_FALSE(frame->IsDocumentMenuUp());
 }
 
+// The recent-file list keeps the ten last opened, newest first, each once, across a restart,
+// and File > Recent Files numbers them in that order.
+TEST_F(PallixAppTest, TheRecentFilesAreTheTenLastOpenedNewestFirstEachOnce) {
+    Start();
+    const auto file = [this](int k) { return QStringLiteral("%1/f%2.dtf").arg(Folder()).arg(k); };
+    const auto recentFiles = [this] {
+        std::vector<std::string> files;
+        for (const QString& path : frame->RecentFiles()) files.push_back(path.toStdString());
+        return files;
+    };
+    for (int k = 1; k <= 11; ++k) frame->AddRecentFile(file(k));
+    frame->AddRecentFile(file(5));
+    std::vector<std::string> expected;
+    for (int k : {5, 11, 10, 9, 8, 7, 6, 4, 3, 2}) expected.push_back(file(k).toStdString());
+    EXPECT_EQ(recentFiles(), expected);
+
+    Restart();
+    EXPECT_EQ(recentFiles(), expected);
+    QMenu* recent = nullptr;
+    for (QAction* item : frame->menuBar()->actions().value(0)->menu()->actions())
+        if (item->text() == QStringLiteral("Recent &Files")) recent = item->menu();
+    ASSERT_NE(recent, nullptr);
+    emit recent->aboutToShow();
+    std::vector<std::string> items;
+    for (const QAction* item : recent->actions()) items.push_back(item->text().toStdString());
+    ASSERT_EQ(items.size(), 10u);
+    EXPECT_EQ(items[0], "&1 " + expected[0]);
+    EXPECT_EQ(items[1], "&2 " + expected[1]);
+    EXPECT_EQ(items[9], "&10 " + expected[9]);
+}
+
 // The main window names the active graph window after the program; a maximised one, whose
 // frame merges with the main window's, in brackets, once.
 TEST_F(PallixAppTest, TheTitleNamesTheActiveGraphWindowOnceAndInBracketsWhenMaximised) {
