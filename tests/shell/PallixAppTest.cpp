@@ -281,6 +281,37 @@ TEST_F(PallixAppTest, TheRecentFilesAreTheTenLastOpenedNewestFirstEachOnce) {
     EXPECT_EQ(items[9], "&10 " + expected[9]);
 }
 
+// The main window's graph items show the active graph window's own state: one tool pressed,
+// the plot modes as the graph has them, and a change made there shows here.
+TEST_F(PallixAppTest, TheMainWindowsGraphItemsShowTheActiveGraphsState) {
+    const QString path = Write("cooler.dtf", CoolerImage("Cooler 1", 11));
+    Start({path});
+    ASSERT_EQ(frame->Children().size(), 1u);
+    CGraphView* view = frame->Children()[0]->GetView();
+    const int tools[] = {CGraphView::kToolArrowCmd, CGraphView::kToolZoomCmd,
+                         CGraphView::kToolHandCmd, CGraphView::kToolCrosshairCmd};
+    const auto check = [&](int pressedTool) {
+        for (const int id : tools) {
+            SCOPED_TRACE(id);
+            ASSERT_NE(frame->GetAction(id), nullptr);
+            EXPECT_EQ(frame->GetAction(id)->isChecked(), id == pressedTool);
+        }
+        for (const int id : {CGraphView::kConnectAllPoints, CGraphView::kMarkAllPoints}) {
+            SCOPED_TRACE(id);
+            ASSERT_NE(view->GetAction(id), nullptr);
+            EXPECT_EQ(frame->GetAction(id)->isChecked(), view->GetAction(id)->isChecked());
+        }
+    };
+    check(CGraphView::kToolArrowCmd);
+    const bool connected = view->GetAction(CGraphView::kConnectAllPoints)->isChecked();
+
+    frame->GetAction(CGraphView::kToolZoomCmd)->trigger();
+    frame->GetAction(CGraphView::kConnectAllPoints)->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_NE(view->GetAction(CGraphView::kConnectAllPoints)->isChecked(), connected);
+    check(CGraphView::kToolZoomCmd);
+}
+
 // The main window names the active graph window after the program; a maximised one, whose
 // frame merges with the main window's, in brackets, once.
 TEST_F(PallixAppTest, TheTitleNamesTheActiveGraphWindowOnceAndInBracketsWhenMaximised) {
