@@ -196,6 +196,13 @@ TEST(StateLaunchDlg, FillsItsControlsFromTheLogger) {
     EXPECT_EQ(back.wrapAround, 1);
     EXPECT_EQ(back.stealthMode, 1);
     EXPECT_EQ(back.delayedStart, 0);
+
+    // Each box gives its own choice, whatever the other one holds.
+    Control<QCheckBox>(*dialog, StateDlg::kIdStealth)->setChecked(false);
+    ASSERT_TRUE(dialog->UpdateData(true));
+    dialog->GetChoices(back);
+    EXPECT_EQ(back.wrapAround, 1);
+    EXPECT_EQ(back.stealthMode, 0);
 }
 
 TEST(StateLaunchDlg, TheCurrentStateIsTheTextTheFieldsHoldNow) {
