@@ -380,6 +380,36 @@ TEST(SensorDescriptorTest, BuiltInConversions) {
     EXPECT_EQ(list.GetConversion(11).unit, "in");
     EXPECT_EQ(list.GetConversion(12).inputCount, 2);
     EXPECT_EQ(list.GetConversion(13).unit, "*F");
+
+    // What each one-input series shows for a reading of 10 in the sensor's own unit.
+    const struct {
+        const char* property;
+        const char* from;
+        const char* to;
+        double value;
+    } cases[] = {
+        {"Temperature", "*C", "*F", 50},        {"Wind Speed", "m/s", "KPH", 36},
+        {"Gust Speed", "m/s", "KPH", 36},       {"Wind Speed", "m/s", "MPH", 22.369},
+        {"Gust Speed", "m/s", "MPH", 22.369},   {"Wind Speed", "m/s", "Knots", 19.438},
+        {"Gust Speed", "m/s", "Knots", 19.438}, {"Pressure", "mbar", "in Hg", 0.295},
+        {"Pressure", "mbar", "mm Hg", 7.5006},  {"Pressure", "mbar", "Pascals", 1000},
+        {"Pressure", "mbar", "KPascals", 1},    {"Rain", "mm", "in", 0.3937007874015748},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.property) + " in " + c.to);
+        const LXAuxEntry* entry = nullptr;
+        for (int i = 0; i < list.GetConversionCount(); ++i) {
+            const LXAuxEntry& e = list.GetConversion(i);
+            if (e.inputCount == 1 && e.inputs[0].property == c.property &&
+                e.inputs[0].unit == c.from && e.unit == c.to)
+                entry = &e;
+        }
+        ASSERT_NE(entry, nullptr);
+        const double x = 10;
+        double v = 0;
+        ASSERT_EQ(entry->Convert({&x, 1}, v), 0);
+        EXPECT_NEAR(v, c.value, 1e-9);
+    }
 }
 
 struct Series {
