@@ -42,6 +42,36 @@ TEST(Axis, SetRangeOrdersWidensAndRespectsTheLock) {
     EXPECT_GT(max - min, 0.0001);
 }
 
+// The series dialog's new axis is a copy of the series' axis: it must come with every
+// setting the axis dialog edits, a locked range still locked.
+TEST(Axis, ACopyKeepsEverySettingOfTheAxisDialog) {
+    test::TzGuard tz(kEastern);
+    const LGColor blue{0, 0, 0xFFFF};
+    LGValueAxis value(kSideRight, "RH", 10, 60);
+    LGAbsTimeAxis time(kSideTop, "Time", Local(2021, 3, 1), Local(2021, 3, 5));
+    for (LGAxis* axis : {static_cast<LGAxis*>(&value), static_cast<LGAxis*>(&time)}) {
+        axis->SetCustomTicks(true, 3600, 7200);
+        axis->SetShowGridlines(true);
+        axis->SetColor(blue);
+        axis->SetLockBounds(true);
+    }
+    const LGValueAxis valueCopy(value);
+    const LGAbsTimeAxis timeCopy(time);
+    for (const auto& [copy, from] :
+         {std::pair<const LGAxis*, const LGAxis*>{&valueCopy, &value}, {&timeCopy, &time}}) {
+        SCOPED_TRACE(from->GetName());
+        EXPECT_EQ(copy->GetSide(), from->GetSide());
+        EXPECT_STREQ(copy->GetName(), from->GetName());
+        EXPECT_EQ(Range(*copy), Range(*from));
+        EXPECT_TRUE(copy->HasCustomTicks());
+        EXPECT_EQ(copy->GetMinorInterval(), 3600);
+        EXPECT_EQ(copy->GetMajorInterval(), 7200);
+        EXPECT_TRUE(copy->GetShowGridlines());
+        EXPECT_EQ(copy->GetColor(), blue);
+        EXPECT_TRUE(copy->GetLockBounds());
+    }
+}
+
 TEST(Axis, TimeRangesStayBetween1980And2038) {
     test::TzGuard tz(kEastern);
     LGAbsTimeAxis axis(kSideBottom, "Time", Local(2021, 3, 1), Local(2021, 3, 2));
