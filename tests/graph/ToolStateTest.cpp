@@ -217,18 +217,24 @@ TEST_F(ToolStateTest, HoldingTheZoomButtonStepsByFivePerCent) {
         Show(ViewOf(*image_));
         state_->SetToolMode(ToolState::kToolZoom);
         state_->OnKey(ToolState::kKeyControl, out);
-        const QPoint p = PlotPoint(0.25, 0.5);
+        // Off centre both ways, so that each end's own distance to the point counts.
+        const QPoint p = PlotPoint(0.25, 0.7);
         const double t = series_[0]->PixelToTime(p.x());
+        const double v = series_[0]->PixelToValue(p.y());
         At(p);
         ASSERT_TRUE(state_->HitTest());
         state_->SetButtonDown(true);
         state_->BeginZoom();
         const auto [a, b] = RangeOf(TimeAxis());
+        const auto [low, high] = RangeOf(LeftAxis());
         state_->ZoomStep();
         const auto [a1, b1] = RangeOf(TimeAxis());
         const double sign = out ? -1 : 1;
         EXPECT_NEAR(a1, a + sign * 0.05 * (t - a), 1e-3);
         EXPECT_NEAR(b1, b - sign * 0.05 * (b - t), 1e-3);
+        const auto [low1, high1] = RangeOf(LeftAxis());
+        EXPECT_NEAR(low1, low + sign * 0.05 * (v - low), 1e-6);
+        EXPECT_NEAR(high1, high - sign * 0.05 * (high - v), 1e-6);
         // The cursor of a held zoom.
         EXPECT_EQ(state_->GetCursorId(),
                   out ? ToolState::kCursorZoomOut : ToolState::kCursorZoomIn);
