@@ -194,6 +194,29 @@ TEST_F(SheaferTest, SeriesInfoGoesIntoTheDataFileOrBesideIt) {
     }
 }
 
+// With "display data after export" set, each format's file is opened once written, and
+// the setting outlives the batch: a custom run is no quiet one.
+TEST_F(SheaferTest, EachFormatOpensItsExportWhenAskedAndKeepsTheChoice) {
+    const QString input = Write("run 1.dtf", Classic(3));
+    settings.m_Export.m_IncludeSeriesInfoInExport = 0;
+    for (Dlg::ExportModel model : {Dlg::kExcel, Dlg::kLotus, Dlg::kCustom}) {
+        SCOPED_TRACE(model);
+        settings.m_Export.m_DisplayDataAfterExport = 1;
+        desktop.opened.clear();
+        Dlg dialog(settings);
+        dialog.m_ExportModel = model;
+        dialog.m_SameFile = 0;
+        dialog.WriteControls();
+        dialog.SetInputFiles({input});
+        dialog.OnExport();
+        ASSERT_EQ(desktop.opened.size(), 1u);
+        EXPECT_EQ(QFileInfo(desktop.opened[0]).absoluteFilePath(),
+                  QFileInfo(Path("run 1.txt")).absoluteFilePath());
+        EXPECT_EQ(settings.m_Export.m_DisplayDataAfterExport, 1);
+        QFile::remove(Path("run 1.txt"));
+    }
+}
+
 TEST_F(SheaferTest, EveryFileItKnowsIsExportedInEachFormatAndReadsBack) {
     const struct {
         Dlg::ExportModel model;
