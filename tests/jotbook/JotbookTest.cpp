@@ -33,7 +33,8 @@ Bytes Write(const CReadoutLog& log) { return test::LogBytes(log); }
 
 void PutSample(const fs::path& path, CalTime modified) {
     PutFile(path, Bytes{1, 2, 3});
-    const timespec times[2] = {{modified, 0}, {modified, 0}};
+    // Read long after it was written: the save date is the write's, not the last read's.
+    const timespec times[2] = {{modified + 9000000, 0}, {modified, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 }
 
