@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -128,6 +130,32 @@ TEST_F(StarterStart, RunsTheInstallerInItsOwnFolder) {
     EXPECT_TRUE(started_);
     EXPECT_TRUE(AppearsWithin(ownMarker_, std::chrono::seconds(60)));
     EXPECT_FALSE(fs::exists(plantedMarker_));
+}
+
+// Signals blocked in the launcher are not handed on: an installer that could not be
+// interrupted or told to end would keep a cancelled setup running.
+TEST_F(StarterStart, TheInstallerStartsWithNoSignalBlocked) {
+    const fs::path report = dir_.File("blocked");
+    // Not a shell script: the shell clears its signal mask when it starts.
+    std::ofstream(own_ / kInstallerName)
+        << "#!/usr/bin/env python3\nimport os\n"
+        << "line = next(l for l in open('/proc/self/status') if l.startswith('SigBlk'))\n"
+        << "open('" << report.string() << ".part', 'w').write(line)\n"
+        << "os.rename('" << report.string() << ".part', '" << report.string() << "')\n";
+    fs::permissions(own_ / kInstallerName, fs::perms::owner_all);
+    sigset_t blocked, before;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGTERM);
+    sigaddset(&blocked, SIGUSR1);
+    ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &blocked, &before), 0);
+    const int exitCode = Run();
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    EXPECT_EQ(exitCode, 0);
+    ASSERT_TRUE(started_);
+    ASSERT_TRUE(AppearsWithin(report, std::chrono::seconds(60)));
+    std::string line;
+    std::getline(std::ifstream(report), line);
+    EXPECT_EQ(line, "SigBlk:\t0000000000000000");
 }
 
 TEST_F(StarterStart, NeverRunsOneFromTheCurrentFolderOrThePath) {
