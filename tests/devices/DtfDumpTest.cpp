@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "datamodel/LiteLanguage.h"
+#include "datamodel/TimeStampFile.h"
 #include "tests/support/ClassicImage.h"
 #include "tests/support/Golden.h"
 #include "tests/support/PlusImage.h"
@@ -101,6 +102,7 @@ TEST(DtfDump, HandMadeImages) {
              .Description("Freezer door")
              .Deployment(7)
              .LaunchSeconds(launch)
+             .StatusFlags(TimeStampFile::kStealthFlag)  // and not wrapped
              .OpenText("Open")
              .CloseText("Closed")
              .Records({Record(0), Record(61, true), Record(7300), Record(7301, true)})
