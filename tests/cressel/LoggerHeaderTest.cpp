@@ -242,7 +242,9 @@ TEST(LoggerTimeTest, DatesAndLoggerSecondsConvertBothWays) {
     const TimeCase cases[] = {
         {CivilTm(2000, 1, 1), 0},
         {CivilTm(2000, 1, 1, 23, 59, 59), 86399},
-        {CivilTm(2000, 3, 1), 5184000},  // 2000 is a leap year
+        {CivilTm(2000, 2, 29), 5097600},  // 2000 is a leap year
+        {CivilTm(2000, 3, 1), 5184000},
+        {CivilTm(2024, 2, 29, 12), 762523200u},
         {CivilTm(2001, 1, 1), 366u * 86400},
         {CivilTm(2100, 2, 28, 23, 59, 59), 3160857599u},  // 2100 is not
         {CivilTm(2100, 3, 1), 3160857600u},
