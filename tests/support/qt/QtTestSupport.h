@@ -13,6 +13,7 @@
 #include <QString>
 #include <deque>
 #include <functional>
+#include <stdexcept>
 #include <vector>
 
 #include "platform/qt/UiServices.h"
@@ -45,6 +46,9 @@ class ScriptedUi : public platform::UiServices {
         ++dialogsRun;
         if (dialogScripts.empty()) {
             ADD_FAILURE() << "unexpected dialog " << dialog.windowTitle().toStdString();
+            // Code that reopens a dialog after every refusal would otherwise never end.
+            if (++unexpectedDialogs >= kMaxUnexpectedDialogs)
+                throw std::runtime_error("unscripted dialogs keep opening: the code loops");
             return QDialog::Rejected;
         }
         DialogScript script = std::move(dialogScripts.front());
@@ -66,6 +70,10 @@ class ScriptedUi : public platform::UiServices {
     int beeps = 0;
     int dialogsRun = 0;
     bool openSucceeds = true;
+
+  private:
+    static constexpr int kMaxUnexpectedDialogs = 50;
+    int unexpectedDialogs = 0;
 };
 
 // The folder below which this test program, and the programs it starts, keep their
