@@ -139,6 +139,14 @@ TEST_F(ConfirmationTest, SwitchedOffInThePreferencesAnswersWithoutShowing) {
     EXPECT_TRUE(ui.sounds.empty());
 }
 
+TEST_F(ConfirmationTest, AnAnswerGivenUntickedIsNotTheOneASwitchedOffQuestionGives) {
+    EXPECT_EQ(Ask("AutoSave", 0, 0, false, Dlg::kIdNoButton), Dlg::kNo);
+    EXPECT_EQ(Ask("Launch", 0, 0, false, Dlg::kIdNoButton), Dlg::kNo);
+    tree.m_Confirmation.m_Ask.fill(0);
+    EXPECT_EQ(AskAgain("AutoSave", 0, 0), Dlg::kYes);
+    EXPECT_EQ(AskAgain("Launch", 0, 0), Dlg::kYes);
+}
+
 TEST_F(ConfirmationTest, UnknownKeyIsAlwaysAskedAndNeverRemembered) {
     EXPECT_EQ(Ask("NoSuchKey", 2, 0, true, Dlg::kIdYesButton), Dlg::kYes);
     EXPECT_EQ(AskAgain("NoSuchKey", 2, 0), -2);
