@@ -312,23 +312,32 @@ TEST(VexoFerrix, AFileThatCannotBeReadIsSkippedAndTheRestKept) {
 }
 
 TEST(VexoFerrix, ACancelledReadoutReturnsTrueWithCode16AndNoDataFile) {
-    VexoRig rig(test::FerrixImage(9)
-                    .Serial(kVexoSerial)
-                    .AddFile(StateMemory(701, 600))
-                    .AddFile(EventMemory(702))
-                    .Build());
-    // Half way through.
-    rig.ui.cancelWhen = [&] { return rig.ui.runs.back().positions.back() >= 50; };
-    ASSERT_TRUE(rig.device->Readout());
-    EXPECT_EQ(rig.device->GetErrorCode(), kUserCancelled);
-    EXPECT_EQ(rig.device->GetDatafileCount(), 0);
+    struct Case {
+        const char* line;
+        std::uint8_t deafSpeeds;
+    };
+    // At 1200 baud the rest of a block takes seconds to arrive.
+    for (const Case c : {Case{"fastest speed", 0}, Case{"1200 baud", 0xFE}}) {
+        SCOPED_TRACE(c.line);
+        VexoRig rig(test::FerrixImage(9)
+                        .Serial(kVexoSerial)
+                        .AddFile(StateMemory(701, 600))
+                        .AddFile(EventMemory(702))
+                        .Build());
+        rig.ferrix.SetDeafSpeeds(c.deafSpeeds);
+        // Half way through.
+        rig.ui.cancelWhen = [&] { return rig.ui.runs.back().positions.back() >= 50; };
+        ASSERT_TRUE(rig.device->Readout());
+        EXPECT_EQ(rig.device->GetErrorCode(), kUserCancelled);
+        EXPECT_EQ(rig.device->GetDatafileCount(), 0);
 
-    // Closing lets the rest of the block pass, so the goodbye is heard and answered.
-    EXPECT_TRUE(rig.device->Close());
-    EXPECT_EQ(rig.Heard().back(), VexoFerrixIO::kGoodbye);
-    EXPECT_TRUE(rig.ferrix.IsAsleep());
-    EXPECT_FALSE(rig.port->IsOpen());
-    EXPECT_LT(rig.Elapsed(), kBoundMs);
+        // Closing lets the rest of the block pass, so the goodbye is heard and answered.
+        EXPECT_TRUE(rig.device->Close());
+        EXPECT_EQ(rig.Heard().back(), VexoFerrixIO::kGoodbye);
+        EXPECT_TRUE(rig.ferrix.IsAsleep());
+        EXPECT_FALSE(rig.port->IsOpen());
+        EXPECT_LT(rig.Elapsed(), kBoundMs);
+    }
 }
 
 // The report as the launch shows it, then a warning when the battery runs low: below 85 %
