@@ -522,6 +522,10 @@ TEST_F(PallixAppTest, TransferDeviceFilesAreSavedUnderNumberedNamesLoggedAndOpen
 
 TEST_F(PallixAppTest, AnswerNoToAutoSaveAsksForEachNameAndAConfirmedCancelDropsTheFile) {
     Start();
+    // The dialog opens in the data folder, not in the export folder.
+    const QString exports = Folder() + "/exports";
+    QDir().mkpath(exports);
+    SetExportFolder(exports);
     StoredFilesDevice device({CoolerImage("Pool 3", 1), CoolerImage("Pool 4", 2)});
     AnswerAutoSave(CDontAskAgainDlg::kIdNoButton);
     QString proposed;
@@ -542,6 +546,10 @@ TEST_F(PallixAppTest, AnswerNoToAutoSaveAsksForEachNameAndAConfirmedCancelDropsT
     ui.messageAnswers = {};
 
     EXPECT_TRUE(proposed.endsWith(QStringLiteral("Pool 3.dtf"))) << proposed.toStdString();
+    EXPECT_EQ(QFileInfo(proposed).absolutePath().toStdString(),
+              QDir(data).absolutePath().toStdString());
+    EXPECT_EQ(QDir(GetExportFolder()).absolutePath().toStdString(),
+              QDir(exports).absolutePath().toStdString());
     EXPECT_EQ(DataFiles(), (QStringList{"first.dtf"}));
     EXPECT_EQ(LogRecords().size(), 1u);
     EXPECT_FALSE(app->GetViewDetails()->isVisible());
