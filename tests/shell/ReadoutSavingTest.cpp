@@ -323,6 +323,38 @@ TEST_F(ReadoutSavingTest, AVexoFerrixIsLaunchedAgainOnlyAfterAReadoutWithoutFaul
     }
 }
 
+// A launch of its own, from the Logger menu, follows no readout: its 60 % battery is low
+// for it, and the user is warned.
+TEST_F(ReadoutSavingTest, AVexoFerrixLaunchedOnItsOwnWarnsOfItsBatteryAtTheHigherLevel) {
+    sim::VexoFerrixSim ferrix(
+        [] {
+            test::FerrixImage memory(9);
+            memory.Serial(kVexoSerial);
+            memory.AddFile(DoorMemory(501, "Door 1"));
+            return memory.Build();
+        }(),
+        {}, 60);
+    sim::PtyLine line{ferrix, 57600};
+    IOPort::ResetMilliseconds();
+    ASSERT_TRUE(line.Start());
+    Start(line.DevicePath());
+    AcceptReminder();
+    EXPECT_TRUE(app->RunCommand(CPXApp::kLoggerLaunch));
+    line.Stop();
+
+    EXPECT_TRUE(ui.dialogScripts.empty());
+    EXPECT_EQ(ferrix.Launches(), 1);
+    EXPECT_EQ(LaunchReports(kVexoSerial), 1u);
+    const std::vector<std::string> texts = Messages();
+    EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
+                            [](const std::string& text) {
+                                return text.find("battery voltage is getting low") !=
+                                       std::string::npos;
+                            }),
+              1)
+        << ::testing::PrintToString(texts);
+}
+
 // ---- the Optic Ferrix's road, on the serial port ----
 
 TEST_F(ReadoutSavingTest, AnOpticFerrixIsReadOutOnItsPortSavedAndLaunchedAgainWhenAllWasSaved) {
