@@ -340,6 +340,34 @@ TEST_F(PallixAppTest, TheTitleNamesTheActiveGraphWindowOnceAndInBracketsWhenMaxi
     }
 }
 
+// File > Open starts in the data folder, not in the export folder, and opens the file
+// chosen there.
+TEST_F(PallixAppTest, FileOpenStartsInTheDataFolderAndOpensTheChosenFile) {
+    const QString exports = Folder() + "/exports";
+    QDir().mkpath(exports);
+    const QString path = data + "/cooler.dtf";
+    ASSERT_TRUE(platform::WriteFileAtomically(path.toStdString(), CoolerImage("Cooler 1", 11)));
+    Start();
+    SetExportFolder(exports);
+    QString folder;
+    ui.dialogScripts.push_back([&](QDialog& d) {
+        auto* files = dynamic_cast<QFileDialog*>(&d);
+        if (!files) {
+            ADD_FAILURE() << d.windowTitle().toStdString();
+            return int(QDialog::Rejected);
+        }
+        folder = files->directory().absolutePath();
+        files->selectFile(path);
+        return int(QDialog::Accepted);
+    });
+    frame->GetAction(CPXApp::kFileOpen)->trigger();
+
+    EXPECT_TRUE(ui.dialogScripts.empty());
+    EXPECT_EQ(folder.toStdString(), QDir(data).absolutePath().toStdString());
+    ASSERT_EQ(frame->Children().size(), 1u);
+    EXPECT_EQ(frame->Children()[0]->GetDocument()->GetPathName(), path);
+}
+
 TEST_F(PallixAppTest, AFileThatIsNoDataFileLeavesNoWindow) {
     const QString path = Write("notes.dtf", {'h', 'e', 'l', 'l', 'o'});
     Start();
