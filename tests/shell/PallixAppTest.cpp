@@ -420,6 +420,50 @@ void DropFiles(QWidget& target, const QStringList& paths) {
     EXPECT_TRUE(drop.isAccepted());
 }
 
+// File > Export's items in the main window run the active graph's own export, each in
+// its own format, asked for through the export dialog and then the file's name.
+TEST_F(PallixAppTest, TheMainWindowsExportItemsRunTheActiveGraphsExports) {
+    const QString path = Write("cooler.dtf", CoolerImage("Cooler 1", 11));
+    Start({path});
+    ASSERT_EQ(frame->Children().size(), 1u);
+    struct Case {
+        int id;
+        const char* file;
+        std::string start;  // the file's first bytes
+    };
+    const Case cases[] = {
+        {CGraphDoc::kExportExcelText, "excel.txt", "Date Time\tTemp   (*F)\r\n"},
+        // A workbook's first record.
+        {CGraphDoc::kExportExcelFile, "sheet.xls", std::string("\x09\x00", 2)},
+        {CGraphDoc::kExportLotus, "lotus.txt", "Date Time,Temp   (*F)\r\n"},
+        {CGraphDoc::kExportCustom, "custom.txt", "Date,Time,Temp   (*F)\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        QAction* item = frame->GetAction(c.id);
+        ASSERT_NE(item, nullptr);
+        const QString out = Folder() + "/" + c.file;
+        QStringList shown;
+        ui.dialogScripts.push_back([&](QDialog& d) {
+            shown << d.metaObject()->className();
+            return int(QDialog::Accepted);
+        });
+        ui.dialogScripts.push_back([&](QDialog& d) {
+            shown << d.metaObject()->className();
+            if (auto* files = dynamic_cast<QFileDialog*>(&d)) files->selectFile(out);
+            return int(QDialog::Accepted);
+        });
+        item->trigger();
+        ui.dialogScripts.clear();
+
+        EXPECT_EQ(shown.join(',').toStdString(), "pallix::CExportDlg,pallix::CFileOpenSaveDlg");
+        std::vector<std::uint8_t> bytes;
+        ASSERT_TRUE(platform::ReadWholeFile(out.toStdString(), bytes));
+        EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + std::min(bytes.size(), c.start.size())),
+                  c.start);
+    }
+}
+
 TEST_F(PallixAppTest, ADataFileDroppedOnTheMainWindowOpensAsADocument) {
     const QString cooler = Write("Walk-in cooler.dtf", CoolerImage("Walk-in cooler", 310457));
     const QString freezer = Write("Freezer.dtf", CoolerImage("Freezer", 310458));
