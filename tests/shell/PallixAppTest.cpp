@@ -915,6 +915,19 @@ TEST_F(PallixAppTest, NewGraphWindowsCascadeInsideTheWorkArea) {
     }
     EXPECT_GE(restarts, 1);
     test::SaveImage(frame->grab().toImage(), QStringLiteral("pallix_cascade"));
+
+    // A minimised window is passed over: the next one steps on from the last one shown.
+    app->OnCloseAll();
+    QCoreApplication::processEvents();
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(app->OpenDatafile(paths[i]));
+    QCoreApplication::processEvents();
+    frame->Children().back()->showMinimized();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(app->OpenDatafile(paths[2]));
+    QCoreApplication::processEvents();
+    const std::vector<CPXChildFrame*> children = frame->Children();
+    ASSERT_EQ(children.size(), 3u);
+    EXPECT_EQ(children[2]->pos(), children[0]->pos() + step);
 }
 
 TEST_F(PallixAppTest, TheWindowWithTwoGraphsAndTheLogLooksRight) {
