@@ -228,6 +228,27 @@ TEST_F(PallixAppTest, StartsWithItsMenusToolBarAndReadoutLogAndNoDocument) {
     EXPECT_EQ(frame->GetAction(CPXApp::kLoggerLaunch)->statusTip(),
               QStringLiteral("Launch a single logger"));
     EXPECT_EQ(frame->GetToolBar()->actions().size(), 26);
+
+    // Window > Readout Log: the bar's toggle, then the bar's own commands.
+    QMenu* window = nullptr;
+    for (QAction* menu : frame->menuBar()->actions())
+        if (menu->text() == QStringLiteral("&Window")) window = menu->menu();
+    ASSERT_NE(window, nullptr);
+    QMenu* logMenu = nullptr;
+    for (QAction* item : window->actions())
+        if (item->text() == QStringLiteral("Readout &Log")) logMenu = item->menu();
+    ASSERT_NE(logMenu, nullptr);
+    std::vector<std::string> items;
+    for (QAction* item : logMenu->actions()) {
+        items.push_back(item->text().toStdString());
+        const int id = item->data().toInt();
+        if (item != frame->GetAction(CPXMainFrame::kReadoutLogBar) && !item->isSeparator())
+            EXPECT_EQ(item, frame->GetLogBar()->GetAction(id)) << items.back();
+    }
+    EXPECT_EQ(items, (std::vector<std::string>{"&Readout Log", "", "Open &Readout Log",
+                                               "&Export Readout Log", "&Open Selected Entries",
+                                               "&Insert Log Entries", "&Delete Selected Entries",
+                                               "&Clear All Entries"}));
 }
 
 TEST_F(PallixAppTest, ADocumentBringsTheDocumentMenusAndClosingAllTakesThemAway) {
