@@ -242,8 +242,9 @@ TEST_F(PallixAppTest, StartsWithItsMenusToolBarAndReadoutLogAndNoDocument) {
     for (QAction* item : logMenu->actions()) {
         items.push_back(item->text().toStdString());
         const int id = item->data().toInt();
-        if (item != frame->GetAction(CPXMainFrame::kReadoutLogBar) && !item->isSeparator())
+        if (item != frame->GetAction(CPXMainFrame::kReadoutLogBar) && !item->isSeparator()) {
             EXPECT_EQ(item, frame->GetLogBar()->GetAction(id)) << items.back();
+        }
     }
     EXPECT_EQ(items, (std::vector<std::string>{"&Readout Log", "", "Open &Readout Log",
                                                "&Export Readout Log", "&Open Selected Entries",
