@@ -157,6 +157,44 @@ TEST_F(SheaferTest, BrowseOffersDataFilesThenAllFiles) {
     EXPECT_TRUE(dialog.GetInputFiles().isEmpty());
 }
 
+// The folder the files were last taken from is kept, with its slash, and a browse opens
+// in the folder kept.
+TEST_F(SheaferTest, BrowseComesBackToTheFolderOfTheLastChoice) {
+    const QString picked = Path("picked");
+    ASSERT_TRUE(QDir().mkpath(picked));
+    const QString input = picked + QStringLiteral("/run 1.dtf");
+    ASSERT_TRUE(platform::WriteFileAtomically(input.toStdString(), Classic(3)));
+    {
+        Dlg dialog(settings);
+        desktop.dialogScripts.push_back([&](QDialog& d) {
+            auto& files = dynamic_cast<QFileDialog&>(d);
+            files.setDirectory(picked);
+            files.selectFile(input);
+            return int(QDialog::Accepted);
+        });
+        dialog.OnBrowse();
+        EXPECT_EQ(dialog.GetInputFiles(), QStringList{input});
+    }
+    EXPECT_EQ(platform::SettingsStore::Profile().GetProfileString(Dlg::kPersistSection,
+                                                                  "dtfPersistPath", ""),
+              picked.toStdString() + "/");
+    // As a later start finds it: a folder this run never visited, so the file dialog's own
+    // memory of the last one cannot stand in for the kept one.
+    const QString kept = Path("kept");
+    ASSERT_TRUE(QDir().mkpath(kept));
+    ASSERT_TRUE(platform::SettingsStore::Profile().WriteProfileString(
+        Dlg::kPersistSection, "dtfPersistPath", kept.toStdString() + "/"));
+    Dlg again(settings);
+    QString opensIn;
+    desktop.dialogScripts.push_back([&](QDialog& d) {
+        opensIn = dynamic_cast<QFileDialog&>(d).directory().absolutePath();
+        return int(QDialog::Rejected);
+    });
+    again.OnBrowse();
+    EXPECT_EQ(opensIn.toStdString(), kept.toStdString());
+    EXPECT_TRUE(again.GetInputFiles().isEmpty());
+}
+
 // The series information, when the export settings include it, heads the data file with
 // the choice on and goes to a "_info.txt" file beside it with the choice off; without it
 // the choice changes nothing.
