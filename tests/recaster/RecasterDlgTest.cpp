@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -380,6 +381,29 @@ TEST_F(RecasterTest, TheAboutEntryRunsTheAboutBox) {
     EXPECT_EQ(ui.dialogsRun, 1);
     dlg.OnSysCommand(0xF020);  // anything else is the desktop's
     EXPECT_EQ(ui.dialogsRun, 1);
+}
+
+// The ports are named as the logger numbers them, from 00, each on the row of its sensor.
+TEST_F(RecasterTest, EachSensorRowNamesItsPortFromZero) {
+    QGridLayout* grid = nullptr;
+    for (QGridLayout* layout : dlg.findChildren<QGridLayout*>())
+        if (layout->indexOf(List(0)) >= 0) grid = layout;
+    ASSERT_NE(grid, nullptr);
+    const auto textAt = [&](int row, int column) {
+        QLayoutItem* item = grid->itemAtPosition(row, column);
+        auto* label = item ? qobject_cast<QLabel*>(item->widget()) : nullptr;
+        return label ? label->text() : QStringLiteral("(no label)");
+    };
+    EXPECT_EQ(textAt(0, 0), QStringLiteral("Port"));
+    EXPECT_EQ(textAt(0, 1), QStringLiteral("Sensor"));
+    for (int p = 0; p < CRecasterDlg::kPortCount; ++p) {
+        SCOPED_TRACE(p);
+        int row = -1, column = -1, rows = 0, columns = 0;
+        grid->getItemPosition(grid->indexOf(List(p)), &row, &column, &rows, &columns);
+        EXPECT_EQ(textAt(row, 0).toStdString(), "Port 0" + std::to_string(p));
+        grid->getItemPosition(grid->indexOf(Static(p)), &row, &column, &rows, &columns);
+        EXPECT_EQ(textAt(row, 0).toStdString(), "Port 0" + std::to_string(p));
+    }
 }
 
 TEST_F(RecasterTest, Screenshot) {
