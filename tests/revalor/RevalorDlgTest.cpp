@@ -157,6 +157,34 @@ TEST(Revalor, DropListsOnlyEventFilesWithUnderscoredOutputNames) {
     EXPECT_TRUE(rig.FileName()->text().isEmpty());
 }
 
+// A stored float is listed as it reads to a float's six digits, not as the double it
+// widens to.
+TEST(Revalor, ListedValuesShowAFloatsDigits) {
+    const struct {
+        float stored;
+        const char* shown;
+    } cases[] = {{0.1f, "0.1"}, {123456.7f, "123457"}, {-0.3f, "-0.3"}, {1e-5f, "1e-05"}};
+    Rig rig;
+    QStringList paths;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const std::string path = rig.dir.File("v" + std::to_string(i) + ".dtf");
+        WriteBytes(path, EventBytes(cases[i].stored));
+        paths << Rig::Q(path);
+    }
+    rig.dialog->DropFiles(paths);
+    ASSERT_EQ(rig.dialog->GetList()->GetItemCount(), static_cast<int>(std::size(cases)));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].shown);
+        const int row = static_cast<int>(i);
+        EXPECT_EQ(rig.Cell(row, CRevalorDlg::kNewValueColumn).toStdString(), cases[i].shown);
+        EXPECT_EQ(rig.Cell(row, CRevalorDlg::kOldValueColumn).toStdString(), cases[i].shown);
+    }
+    // Unticking the common value gives the old ones back in the same form.
+    rig.SetApplyToAll(true, QStringLiteral("2"));
+    rig.SetApplyToAll(false, QStringLiteral("2"));
+    EXPECT_EQ(rig.Cell(0, CRevalorDlg::kNewValueColumn).toStdString(), "0.1");
+}
+
 TEST(Revalor, FilesDroppedOnTheWindowAreListed) {
     Rig rig;
     WriteBytes(rig.A(), EventBytes(1.5f));
