@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QUrl>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -212,6 +213,34 @@ TEST_F(RecasterTest, AnotherPathTypedGetsTheChangedCopyAndTheOpenedFileStays) {
     Bytes expected = original;
     expected[kCode0] = 0x81;
     EXPECT_EQ(ReadBytes(copy), expected);
+}
+
+// Names outside ASCII, one of them outside Latin-1 too, are opened and written as named.
+TEST_F(RecasterTest, NamesBeyondAsciiAreOpenedAndWrittenAsNamed) {
+    const Bytes original = ChoiceFile().Build();
+    const std::string path = Write("Flu\u00DFm\u00FCndung \u20AC.dtf", original);
+    dlg.OnDropFiles({Q(path)});
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join('|').toStdString();
+    ASSERT_NE(dlg.GetImage(), nullptr);
+    EXPECT_EQ(Path()->text(), Q(path));
+
+    List(0)->setCurrentIndex(0);
+    const std::string copy = dir.File("K\u00F6pie \u20AC.dtf");
+    Path()->setText(Q(copy));
+    dlg.OnApplyChanges();
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join('|').toStdString();
+    Bytes expected = original;
+    expected[kCode0] = 0x81;
+    EXPECT_EQ(ReadBytes(copy), expected);
+    EXPECT_EQ(ReadBytes(path), original);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.File("")))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> both = {std::filesystem::path(path).filename().string(),
+                                     std::filesystem::path(copy).filename().string()};
+    std::sort(both.begin(), both.end());
+    EXPECT_EQ(names, both);
 }
 
 TEST_F(RecasterTest, FilesThatAreNotMultichannelAreRefused) {
