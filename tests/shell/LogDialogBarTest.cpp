@@ -243,14 +243,14 @@ TEST_F(LogDialogBarTest, AddedRecordIsRowZeroAloneSelectedWhateverTheSort) {
 TEST_F(LogDialogBarTest, HeaderClicksSortAscendingThenDescending) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     auto record = [&](const std::string& path, const std::string& model, std::int32_t deployment,
-                      OleDateTime start) {
-        return CReadoutJotbook(path, model, 1, deployment, "", start, kNoon, 1, -1, kNoon);
+                      OleDateTime start, std::int32_t ferrix) {
+        return CReadoutJotbook(path, model, 1, deployment, "", start, kNoon, 1, ferrix, kNoon);
     };
     const OleDateTime noon(kNoon);
     const OleDateTime later(OleDateTime::kValid, noon.days + 0.4 / 86400);  // shows as noon
-    auto bar = Open({record("/1", "beta", 5, later), record("/2", "Alpha", -1, noon),
-                     record("/3", "gamma", 3, OleDateTime(OleDateTime::kValid, nan)),
-                     record("/4", "Delta", 0, OleDateTime(OleDateTime::kInvalid, 0))});
+    auto bar = Open({record("/1", "beta", 5, later, 7), record("/2", "Alpha", -1, noon, -1),
+                     record("/3", "gamma", 3, OleDateTime(OleDateTime::kValid, nan), 0),
+                     record("/4", "Delta", 0, OleDateTime(OleDateTime::kInvalid, 0), 2)});
     // Rows that compare equal keep the order the previous sort left.
     struct Case {
         int column;
@@ -263,6 +263,8 @@ TEST_F(LogDialogBarTest, HeaderClicksSortAscendingThenDescending) {
         {Bar::kColDeployment, {"/4", "/2", "/3", "/1"}, {"/1", "/3", "/4", "/2"}},
         // Dates that mean nothing first, then by the records' own values, fractions too.
         {Bar::kColStartDate, {"/3", "/4", "/2", "/1"}, {"/1", "/2", "/3", "/4"}},
+        // A file read out with no Ferrix (/2) sorts with serial 0 (/3), not after every Ferrix.
+        {Bar::kColFerrixSerial, {"/2", "/3", "/4", "/1"}, {"/1", "/4", "/2", "/3"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.column);
