@@ -13,10 +13,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QLockFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstring>
+#include <future>
 #include <optional>
 #include <string>
 #include <vector>
@@ -357,6 +360,37 @@ TEST_F(HandBackChannelTest, ASecondStartHandsOverItsFileAndEnds) {
     EXPECT_TRUE(ui.messages.empty());
     // The first instance still holds the channel.
     EXPECT_TRUE(instance->IsListening());
+}
+
+// A file opened from the desktop while the first Pallix is still starting: it holds the
+// lock but does not listen yet, for longer than a blink. The lock stays held throughout,
+// as the first one's does; its channel is served by hand here.
+TEST_F(HandBackChannelTest, ASecondStartWaitsForAFirstThatIsStillSettingUp) {
+    instance.reset();
+    QLockFile starting(serverPath + QStringLiteral(".lock"));
+    ASSERT_TRUE(starting.tryLock(0));
+    auto sent = std::async(std::launch::async,
+                           [&] { return SingleInstance::SendToRunning(dataFile, serverPath); });
+    ASSERT_NE(sent.wait_for(std::chrono::milliseconds(1500)), std::future_status::ready);
+
+    QLocalServer first;
+    ASSERT_TRUE(first.listen(serverPath));
+    ASSERT_TRUE(first.waitForNewConnection(kBoundMs));
+    QLocalSocket* socket = first.nextPendingConnection();
+    ASSERT_NE(socket, nullptr);
+    HandBackParser parser;
+    while (parser.GetState() == HandBackParser::State::Incomplete && socket->waitForReadyRead(kBoundMs)) {
+        const QByteArray bytes = socket->readAll();
+        parser.Feed(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                    static_cast<std::size_t>(bytes.size()));
+    }
+    ASSERT_EQ(parser.GetState(), HandBackParser::State::Complete);
+    const char answer = static_cast<char>(kHandBackAnswer);
+    socket->write(&answer, 1);
+    socket->waitForBytesWritten(kBoundMs);
+    EXPECT_TRUE(sent.get());
+    EXPECT_EQ(parser.Message().kind, HandBackKind::Open);
+    EXPECT_EQ(parser.Message().path, QFile::encodeName(dataFile).toStdString());
 }
 
 TEST_F(HandBackChannelTest, NobodyListeningIsToldAtOnce) {
