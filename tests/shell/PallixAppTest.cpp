@@ -649,6 +649,24 @@ TEST_F(PallixAppTest, AnswerNoToAutoSaveAsksForEachNameAndAConfirmedCancelDropsT
     EXPECT_FALSE(app->GetViewDetails()->isVisible());
 }
 
+// The preview borrows the details window; one the user had open stays open after it.
+TEST_F(PallixAppTest, ViewDetailsOpenBeforeASaveUnderAChosenNameStaysOpen) {
+    Start();
+    app->OnViewDetails();
+    ASSERT_TRUE(app->GetViewDetails()->isVisible());
+    StoredFilesDevice device({CoolerImage("Pool 3", 1)});
+    AnswerAutoSave(CDontAskAgainDlg::kIdNoButton);
+    ui.dialogScripts.push_back([&](QDialog& d) {
+        static_cast<QFileDialog&>(d).selectFile(data + "/first.dtf");
+        return int(QDialog::Accepted);
+    });
+    app->SaveOffloadedDatafiles(device);
+
+    EXPECT_EQ(DataFiles(), (QStringList{"first.dtf"}));
+    EXPECT_TRUE(app->GetViewDetails()->isVisible());
+    EXPECT_TRUE(frame->GetAction(CPXApp::kViewDetails)->isChecked());
+}
+
 TEST_F(PallixAppTest, AChecksumFailureAsksBeforeSavingUnderTheCorruptName) {
     Start();
     StoredFilesDevice device({CoolerImage("Pool 3", 1)}, kDatafileChecksum);
