@@ -709,8 +709,8 @@ TEST(TextPrint, AFileIsPrintedOnThePrinterChosenInTheDialog) {
         for (qsizetype k = 0; k < pages.size(); ++k) {
             SCOPED_TRACE(k + 1);
             EXPECT_TRUE(pages[k].contains(QStringLiteral("Cooler 3.txt")));
-            EXPECT_TRUE(pages[k].contains(
-                QRegularExpression(QStringLiteral("\\bPage %1\\s*$").arg(k + 1))))
+            EXPECT_TRUE(
+                pages[k].contains(QRegularExpression(QStringLiteral("\\bPage %1\\s*$").arg(k + 1))))
                 << pages[k].right(200).toStdString();
         }
         EXPECT_TRUE(pages.constFirst().contains(QStringLiteral("line 0\n")));

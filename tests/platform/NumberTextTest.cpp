@@ -41,7 +41,7 @@ TEST(NumberText, FixedTextWritesTheDecimalsAsked) {
         const char* text;
     } cases[] = {
         {100.0, 2, "100.00"}, {3.14159, 3, "3.142"}, {1.25, 1, "1.2"},
-        {-7.5, 0, "-8"},      {0.05, 0, "0"},       {-40.0, 1, "-40.0"},
+        {-7.5, 0, "-8"},      {0.05, 0, "0"},        {-40.0, 1, "-40.0"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

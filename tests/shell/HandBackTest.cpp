@@ -379,7 +379,8 @@ TEST_F(HandBackChannelTest, ASecondStartWaitsForAFirstThatIsStillSettingUp) {
     QLocalSocket* socket = first.nextPendingConnection();
     ASSERT_NE(socket, nullptr);
     HandBackParser parser;
-    while (parser.GetState() == HandBackParser::State::Incomplete && socket->waitForReadyRead(kBoundMs)) {
+    while (parser.GetState() == HandBackParser::State::Incomplete &&
+           socket->waitForReadyRead(kBoundMs)) {
         const QByteArray bytes = socket->readAll();
         parser.Feed(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
                     static_cast<std::size_t>(bytes.size()));

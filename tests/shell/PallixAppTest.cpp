@@ -481,8 +481,9 @@ TEST_F(PallixAppTest, TheMainWindowsExportItemsRunTheActiveGraphsExports) {
         EXPECT_EQ(shown.join(',').toStdString(), "pallix::CExportDlg,pallix::CFileOpenSaveDlg");
         std::vector<std::uint8_t> bytes;
         ASSERT_TRUE(platform::ReadWholeFile(out.toStdString(), bytes));
-        EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + std::min(bytes.size(), c.start.size())),
-                  c.start);
+        EXPECT_EQ(
+            std::string(bytes.begin(), bytes.begin() + std::min(bytes.size(), c.start.size())),
+            c.start);
     }
 }
 
@@ -868,8 +869,8 @@ TEST_F(PallixAppTest, GetStatusAsksEveryTimeAndNoLeavesThePortAlone) {
 TEST_F(PallixAppTest, ASearchCancelledInTheRetryDialogEndsWithoutAFurtherError) {
     UseAsCom1((Folder() + "/no-such-port").toStdString());
     Start();
-    for (const int command : {CPXApp::kLoggerLaunch, CPXApp::kLoggerReadout,
-                              CPXApp::kReadArchives}) {
+    for (const int command :
+         {CPXApp::kLoggerLaunch, CPXApp::kLoggerReadout, CPXApp::kReadArchives}) {
         SCOPED_TRACE(command);
         std::vector<int> errorsShown;
         bool retryAsked = false;
@@ -937,8 +938,8 @@ TEST_F(PallixAppTest, NewGraphWindowsCascadeInsideTheWorkArea) {
         const std::vector<CPXChildFrame*> children = frame->Children();
         const QRect placed = children.back()->geometry();
         SCOPED_TRACE(path.toStdString());
-        EXPECT_TRUE(area.contains(placed)) << placed.x() << "," << placed.y() << " "
-                                           << placed.width() << "x" << placed.height();
+        EXPECT_TRUE(area.contains(placed))
+            << placed.x() << "," << placed.y() << " " << placed.width() << "x" << placed.height();
         if (children.size() == 1) {
             EXPECT_EQ(placed.topLeft(), QPoint(0, 0));
             continue;

@@ -590,8 +590,8 @@ TEST_F(WrapGridTest, TheMemoShowsEveryLineOfItsRow) {
             EXPECT_EQ(grid.Editor()->verticalScrollBar()->value(), 0);
         }
         EXPECT_GE(grid.GetRowLineCount(1), 5);
-        pallix::test::SaveImage(grid.grab().toImage(),
-                                QStringLiteral("wrap-grid-memo-") + font.family().toLower().remove(u' '));
+        pallix::test::SaveImage(grid.grab().toImage(), QStringLiteral("wrap-grid-memo-") +
+                                                           font.family().toLower().remove(u' '));
     }
 }
 
