@@ -10,9 +10,9 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QUrl>
-#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -233,14 +233,11 @@ TEST_F(RecasterTest, NamesBeyondAsciiAreOpenedAndWrittenAsNamed) {
     expected[kCode0] = 0x81;
     EXPECT_EQ(ReadBytes(copy), expected);
     EXPECT_EQ(ReadBytes(path), original);
-    std::vector<std::string> names;
+    std::set<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(dir.File("")))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    std::vector<std::string> both = {std::filesystem::path(path).filename().string(),
-                                     std::filesystem::path(copy).filename().string()};
-    std::sort(both.begin(), both.end());
-    EXPECT_EQ(names, both);
+        names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{std::filesystem::path(path).filename().string(),
+                                            std::filesystem::path(copy).filename().string()}));
 }
 
 TEST_F(RecasterTest, FilesThatAreNotMultichannelAreRefused) {

@@ -43,7 +43,6 @@
 #include "devices/QPacket.h"
 #include "devices/ui/CommTestDlg.h"
 #include "devices/ui/ConnectRetryDlg.h"
-#include "devices/ui/LoggerErrorDlg.h"
 #include "devices/ui/M41ArchiveDlg.h"
 #include "devices/ui/WSLaunchDlg.h"
 #include "devices/ui/WSStatusDlg.h"
@@ -658,7 +657,7 @@ TEST_F(PallixAppTest, ViewDetailsOpenBeforeASaveUnderAChosenNameStaysOpen) {
     StoredFilesDevice device({CoolerImage("Pool 3", 1)});
     AnswerAutoSave(CDontAskAgainDlg::kIdNoButton);
     ui.dialogScripts.push_back([&](QDialog& d) {
-        static_cast<QFileDialog&>(d).selectFile(data + "/first.dtf");
+        if (auto* files = dynamic_cast<QFileDialog*>(&d)) files->selectFile(data + "/first.dtf");
         return int(QDialog::Accepted);
     });
     app->SaveOffloadedDatafiles(device);
@@ -685,11 +684,7 @@ TEST_F(PallixAppTest, AFailedReadoutShowsItsErrorAndSavesNothing) {
     Start();
     StoredFilesDevice device({CoolerImage("Pool 3", 1)}, kNoByteReturned);
     std::vector<int> errorsShown;
-    ui.dialogScripts.push_back([&](QDialog& d) {
-        auto* error = dynamic_cast<CLoggerErrorDlg*>(&d);
-        errorsShown.push_back(error ? error->GetCode() : -1);
-        return int(QDialog::Accepted);
-    });
+    ui.dialogScripts.push_back(test::NoteErrorCode(errorsShown));
     // Should the road go on, whatever it asks next is refused and the refusal confirmed, so
     // that it still ends.
     for (int i = 0; i < 3; ++i)
@@ -875,21 +870,13 @@ TEST_F(PallixAppTest, ASearchCancelledInTheRetryDialogEndsWithoutAFurtherError) 
         std::vector<int> errorsShown;
         bool retryAsked = false;
         ui.dialogsRun = 0;
-        ui.dialogScripts.push_back([&](QDialog& d) {
-            auto* error = dynamic_cast<CLoggerErrorDlg*>(&d);
-            errorsShown.push_back(error ? error->GetCode() : -1);
-            return int(QDialog::Accepted);
-        });
+        ui.dialogScripts.push_back(test::NoteErrorCode(errorsShown));
         ui.dialogScripts.push_back([&](QDialog& d) {
             retryAsked = dynamic_cast<CConnectRetryDlg*>(&d) != nullptr;
             return int(QDialog::Rejected);
         });
         // Whatever comes after the cancel is noted and closed.
-        ui.dialogScripts.push_back([&](QDialog& d) {
-            auto* error = dynamic_cast<CLoggerErrorDlg*>(&d);
-            errorsShown.push_back(error ? error->GetCode() : -1);
-            return int(QDialog::Accepted);
-        });
+        ui.dialogScripts.push_back(test::NoteErrorCode(errorsShown));
         EXPECT_TRUE(app->RunCommand(command));
         ui.dialogScripts.clear();
 

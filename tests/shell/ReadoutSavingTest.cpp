@@ -294,12 +294,7 @@ TEST_F(ReadoutSavingTest, AVexoFerrixIsLaunchedAgainOnlyAfterAReadoutWithoutFaul
         std::string description;
         AnswerAutoSave(CDontAskAgainDlg::kIdYesButton, &description, [&] { TakeAWhile(vexo); });
         std::vector<int> errorsShown;
-        if (c.unparsedFile)
-            ui.dialogScripts.push_back([&](QDialog& d) {
-                auto* error = dynamic_cast<CLoggerErrorDlg*>(&d);
-                errorsShown.push_back(error ? error->GetCode() : -1);
-                return int(QDialog::Accepted);
-            });
+        if (c.unparsedFile) ui.dialogScripts.push_back(test::NoteErrorCode(errorsShown));
         app->SaveOffloadedDatafiles(*vexo.device);
 
         EXPECT_TRUE(ui.dialogScripts.empty());

@@ -2,6 +2,8 @@
 
 #include <QDir>
 
+#include "devices/ui/LoggerErrorDlg.h"
+
 namespace pallix::test {
 
 int Press(QDialog& dialog, int id) {
@@ -20,6 +22,14 @@ int Press(QDialog& dialog, int id) {
 
 ScriptedUi::DialogScript PressScript(int id) {
     return [id](QDialog& dialog) { return Press(dialog, id); };
+}
+
+ScriptedUi::DialogScript NoteErrorCode(std::vector<int>& codes) {
+    return [&codes](QDialog& dialog) {
+        auto* error = dynamic_cast<CLoggerErrorDlg*>(&dialog);
+        codes.push_back(error ? error->GetCode() : -1);
+        return int(QDialog::Accepted);
+    };
 }
 
 std::map<QString, QString> StoredValues(const QString& folder) {

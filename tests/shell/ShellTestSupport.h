@@ -28,6 +28,8 @@ namespace pallix::test {
 int Press(QDialog& dialog, int id);
 // A script that clicks one button.
 ScriptedUi::DialogScript PressScript(int id);
+// A script that notes an error dialog's code (-1 for any other dialog) and closes it.
+ScriptedUi::DialogScript NoteErrorCode(std::vector<int>& codes);
 
 // Runs work on a thread of its own while this thread serves its events, until the work is
 // done, however long that takes; the work's result. What the work's end left queued here,

@@ -275,6 +275,14 @@ TEST_F(LaunchFormTest, TheLiveDisplayShowsTheReadingAndBothClocks) {
 class StatusFormTest : public LoggerFormTest {
   protected:
     TLoggerStatus status{session, header, ui, lost};
+
+    // The status of a logger whose 5194 samples are all still free.
+    void ExpectNothingUsed(const char* launchStatus) {
+        EXPECT_EQ(status.LaunchStatusLabel->text(), QString::fromUtf8(launchStatus));
+        EXPECT_EQ(status.MemoryUsedLabel->text(), QStringLiteral("0"));
+        EXPECT_EQ(status.PercentUsedLabel->text(), QStringLiteral("0 %"));
+        EXPECT_EQ(status.MemoryRemainingLabel->text(), QStringLiteral("5194"));
+    }
 };
 
 TEST_F(StatusFormTest, IntervalAndOffsetTexts) {
@@ -301,11 +309,7 @@ TEST_F(StatusFormTest, ALoggerOnHoldShowsNothingUsed) {
         session.WriteMemory(header.LaunchBlockPos(kIntervalPos), std::string("\x0e\x10", 2)));
     status.show();
     status.RefreshStatus();
-    EXPECT_EQ(status.LaunchStatusLabel->text(),
-              QStringLiteral("Logger setup loaded, awaiting launch"));
-    EXPECT_EQ(status.MemoryUsedLabel->text(), QStringLiteral("0"));
-    EXPECT_EQ(status.PercentUsedLabel->text(), QStringLiteral("0 %"));
-    EXPECT_EQ(status.MemoryRemainingLabel->text(), QStringLiteral("5194"));
+    ExpectNothingUsed("Logger setup loaded, awaiting launch");
     EXPECT_EQ(status.NumberOfWrapsLabel->text(), QStringLiteral("0"));
     EXPECT_EQ(status.TimeDifferenceLabel->text(), QStringLiteral("7"));
     EXPECT_FALSE(lost.isVisible());
@@ -321,10 +325,7 @@ TEST_F(StatusFormTest, ANeverLaunchedLoggerShowsNothingUsed) {
     ASSERT_TRUE(ReadHeader(session, ui, header));
     status.show();
     status.RefreshStatus();
-    EXPECT_EQ(status.LaunchStatusLabel->text(), QStringLiteral("Logger is not launched"));
-    EXPECT_EQ(status.MemoryUsedLabel->text(), QStringLiteral("0"));
-    EXPECT_EQ(status.PercentUsedLabel->text(), QStringLiteral("0 %"));
-    EXPECT_EQ(status.MemoryRemainingLabel->text(), QStringLiteral("5194"));
+    ExpectNothingUsed("Logger is not launched");
     EXPECT_FALSE(lost.isVisible());
 }
 
@@ -351,11 +352,7 @@ TEST_F(StatusFormTest, ALoggerAwaitingItsStartSaysSoUntilItLogs) {
     EXPECT_TRUE(session.FLaunched);
     status.show();
     status.RefreshStatus();
-    EXPECT_EQ(status.LaunchStatusLabel->text(),
-              QStringLiteral("Logger launched, awaiting start time"));
-    EXPECT_EQ(status.MemoryUsedLabel->text(), QStringLiteral("0"));
-    EXPECT_EQ(status.PercentUsedLabel->text(), QStringLiteral("0 %"));
-    EXPECT_EQ(status.MemoryRemainingLabel->text(), QStringLiteral("5194"));
+    ExpectNothingUsed("Logger launched, awaiting start time");
     SaveScreenshot(status, QStringLiteral("cressel-logger-status-awaiting-start"));
 
     // Twenty-five minutes past the start: three samples.
